@@ -1,0 +1,19 @@
+# Compile options for the project's own code: strict warnings, optional sanitizers.
+add_library(pw_options INTERFACE)
+target_compile_options(pw_options INTERFACE -Wall -Wextra -Werror -Wno-unused-parameter)
+target_compile_definitions(pw_options INTERFACE
+  PAWPRINT_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
+  PAWPRINT_VERSION="${PROJECT_VERSION}"
+  GLM_FORCE_SILENT_WARNINGS GLM_ENABLE_EXPERIMENTAL)
+if(PAWPRINT_SANITIZE)
+  target_compile_options(pw_options INTERFACE -fsanitize=address,undefined -fno-omit-frame-pointer
+                                              -fno-sanitize-recover=undefined)
+  target_link_options(pw_options INTERFACE -fsanitize=address,undefined)
+  target_compile_definitions(pw_options INTERFACE PAWPRINT_SANITIZE=1)
+endif()
+
+# Component classes register themselves at static-initialisation time, so the engine and the game
+# are object libraries: every program links all of their objects, compiled once.
+function(pw_link_game target)
+  target_link_libraries(${target} PRIVATE pawprint_game pawprint_engine)
+endfunction()

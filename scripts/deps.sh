@@ -1,0 +1,55 @@
+#!/usr/bin/env bash
+# Installs the Debian packages the build needs, only those that are missing, so a second run
+# does no network work. Sourced by scripts/play and scripts/test.
+set -euo pipefail
+
+PAWPRINT_PACKAGES=(
+  build-essential cmake pkg-config ccache
+  libbullet-dev librecast-dev
+  libsdl2-dev libsdl2-mixer-dev libepoxy-dev
+  libimgui-dev libstb-dev libglm-dev
+  libsqlite3-dev nlohmann-json3-dev libspdlog-dev libcli11-dev
+  libgtest-dev libgmock-dev libbenchmark-dev
+  fonts-dejavu-core
+)
+# Packages only the tests need (the windowed screenshot test runs under a virtual display).
+PAWPRINT_TEST_PACKAGES=(xvfb xauth libgl1-mesa-dri desktop-file-utils appstream)
+
+pawprint_missing() {
+  local p missing=()
+  for p in "$@"; do
+    if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+      missing+=("$p")
+    fi
+  done
+  echo "${missing[@]:-}"
+}
+
+pawprint_install() {
+  local missing
+  missing=$(pawprint_missing "$@")
+  [ -z "$missing" ] && return 0
+  echo "pawprint: installing missing packages: $missing"
+  local sudo=""
+  if [ "$(id -u)" -ne 0 ]; then
+    if command -v sudo >/dev/null 2>&1; then sudo="sudo"; else
+      echo "pawprint: need root (or sudo) to install: $missing" >&2; return 1; fi
+  fi
+  # shellcheck disable=SC2086
+  $sudo env DEBIAN_FRONTEND=noninteractive apt-get update -q
+  # shellcheck disable=SC2086
+  $sudo env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends $missing
+}
+
+# Configures (once) and builds one build folder. $1 = folder, rest = extra CMake options.
+pawprint_build() {
+  local dir=$1; shift
+  local launcher=()
+  if command -v ccache >/dev/null 2>&1; then
+    launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
+  fi
+  if [ ! -f "$dir/CMakeCache.txt" ]; then
+    cmake -S "$PAWPRINT_ROOT" -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo "${launcher[@]}" "$@"
+  fi
+  cmake --build "$dir" --parallel "$(nproc)"
+}
