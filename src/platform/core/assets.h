@@ -1,0 +1,125 @@
+// Content assets referenced by name from scene files (templates, sounds, animation controllers,
+// materials...). Each asset type declares where its files live and how one loads:
+//
+//   template <> struct AssetTraits<SoundClip> {
+//       static constexpr const char* folder = "sounds";
+//       static constexpr const char* extension = ".wav";
+//       static std::shared_ptr<SoundClip> load(const std::filesystem::path&, std::string& error);
+//   };
+//
+// A field of type Asset<T> takes the asset's name ("bark" -> content/sounds/bark.wav).
+#pragma once
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <typeindex>
+#include <unordered_map>
+
+#include "platform/core/engine.h"
+#include "platform/core/reflect.h"
+
+namespace pw {
+
+template <class T>
+struct AssetTraits;
+
+template <class T>
+class Asset {
+public:
+    Asset() = default;
+    Asset(std::string name, std::shared_ptr<T> ptr) : m_name(std::move(name)), m_ptr(std::move(ptr)) {}
+    const std::string& name() const { return m_name; }
+    T* get() const { return m_ptr.get(); }
+    T* operator->() const { return m_ptr.get(); }
+    T& operator*() const { return *m_ptr; }
+    explicit operator bool() const { return bool(m_ptr); }
+    const std::shared_ptr<T>& shared() const { return m_ptr; }
+    friend bool operator==(const Asset& a, const Asset& b) { return a.m_ptr == b.m_ptr; }
+
+private:
+    std::string m_name;
+    std::shared_ptr<T> m_ptr;
+};
+
+// Loaded assets of the running engine, by type and name. A failed load is remembered, so a
+// missing file is reported once.
+class AssetCache : public EngineService {
+public:
+    template <class T>
+    Asset<T> get(const std::string& name, std::string& error) {
+        auto& slot = m_entries[Key{typeid(T), name}];
+        if (!slot.loaded) {
+            slot.loaded = true;
+            if (!validName(name)) {
+                slot.error = "invalid asset name \"" + name + "\"";
+            } else {
+                auto path = Engine::current().contentDir() / AssetTraits<T>::folder / (name + AssetTraits<T>::extension);
+                std::string why;
+                std::shared_ptr<T> p;
+                if (!std::filesystem::exists(path)) why = "no such file " + path.string();
+                else p = AssetTraits<T>::load(path, why);
+                slot.ptr = p;
+                if (!p) slot.error = why.empty() ? "could not load " + path.string() : why;
+            }
+        }
+        error = slot.error;
+        return slot.ptr ? Asset<T>(name, std::static_pointer_cast<T>(slot.ptr)) : Asset<T>();
+    }
+    // Adds an asset made in code (tests, generated content).
+    template <class T>
+    void put(const std::string& name, std::shared_ptr<T> asset) {
+        auto& slot = m_entries[Key{typeid(T), name}];
+        slot.loaded = true;
+        slot.ptr = std::move(asset);
+        slot.error.clear();
+    }
+    void clear() { m_entries.clear(); }
+    // Names are plain relative paths inside their folder: no "..", no absolute paths.
+    static bool validName(const std::string& name);
+
+private:
+    struct Key {
+        std::type_index type;
+        std::string name;
+        bool operator==(const Key&) const = default;
+    };
+    struct KeyHash {
+        std::size_t operator()(const Key& k) const { return k.type.hash_code() ^ std::hash<std::string>()(k.name); }
+    };
+    struct Entry {
+        bool loaded = false;
+        std::shared_ptr<void> ptr;
+        std::string error;
+    };
+    std::unordered_map<Key, Entry, KeyHash> m_entries;
+};
+
+template <class T>
+Asset<T> loadAsset(const std::string& name, std::string& error) {
+    return Engine::current().service<AssetCache>().get<T>(name, error);
+}
+
+template <class T>
+struct FieldCodec<Asset<T>> {
+    static bool read(Asset<T>& out, const Json& j, LoadContext& ctx, const std::string& path) {
+        if (j.is_null()) {
+            out = {};
+            return true;
+        }
+        if (!j.is_string()) {
+            ctx.error(path, "expected an asset name, got " + jsonTypeName(j));
+            return false;
+        }
+        std::string error;
+        Asset<T> a = loadAsset<T>(j.get<std::string>(), error);
+        if (!a) {
+            ctx.error(path, error);
+            return false;
+        }
+        out = std::move(a);
+        return true;
+    }
+    static Json write(const Asset<T>& a) { return a ? Json(a.name()) : Json(nullptr); }
+};
+
+}  // namespace pw

@@ -1,0 +1,81 @@
+#include "platform/core/component.h"
+
+#include "platform/core/engine.h"
+#include "platform/core/log.h"
+#include "platform/core/scheduler.h"
+
+namespace pw {
+
+Component::~Component() = default;
+
+Transform& Component::transform() const { return m_object->transform(); }
+
+std::string_view Component::className() const { return m_class ? std::string_view(m_class->name) : "Component"; }
+
+void Component::setEnabled(bool on) {
+    if (m_enabled == on) return;
+    m_enabled = on;
+    if (m_object && m_object->m_registered && !m_destroyed) Engine::current().activationChanged(*this);
+}
+
+bool Component::isActiveAndEnabled() const {
+    return m_enabled && !m_destroyed && m_object && m_object->activeInHierarchy();
+}
+
+RoutineId Component::startRoutine(Routine r) {
+    if (m_destroyed || !m_object || !m_object->activeInHierarchy()) {
+        log::warn("engine", "{} on {}: a routine cannot start on an inactive object", className(), m_object ? m_object->name() : "?");
+        return {};  // the Routine's destructor frees the frame
+    }
+    return Engine::current().scheduler().start(*this, std::move(r));
+}
+
+void Component::stopRoutine(RoutineId id) {
+    if (!id) return;
+    Engine::current().scheduler().stop(id);
+}
+
+void Component::stopAllRoutines() {
+    auto ids = std::move(m_routines);
+    m_routines.clear();
+    for (RoutineId id : ids) Engine::current().scheduler().stop(id);
+}
+
+bool Component::isRoutineRunning(RoutineId id) const { return Engine::current().scheduler().running(id); }
+
+void Component::invoke(std::string_view op, float delay) {
+    Engine::current().scheduler().invoke(*this, std::string(op), Engine::current().time().time + delay, -1.0);
+}
+
+void Component::invokeRepeating(std::string_view op, float delay, float interval) {
+    Engine::current().scheduler().invoke(*this, std::string(op), Engine::current().time().time + delay, interval);
+}
+
+void Component::cancelInvoke(std::string_view op) { Engine::current().scheduler().cancelInvoke(*this, op); }
+
+bool Component::isInvoking(std::string_view op) const { return Engine::current().scheduler().isInvoking(*this, op); }
+
+bool Component::call(std::string_view op, const Value& arg) {
+    if (!m_class) return false;
+    const OpInfo* info = m_class->findOp(op);
+    if (!info) return false;
+    bool fits = true;
+    switch (info->arg) {
+        case ArgKind::None: break;
+        case ArgKind::Int: fits = valueAs<int>(arg).has_value(); break;
+        case ArgKind::Float: fits = valueAs<float>(arg).has_value(); break;
+        case ArgKind::Bool: fits = valueAs<bool>(arg).has_value(); break;
+        case ArgKind::String: fits = valueAs<std::string>(arg).has_value(); break;
+        case ArgKind::Vec3: fits = valueAs<Vec3>(arg).has_value(); break;
+        case ArgKind::Object: fits = valueAs<Ref<SceneObject>>(arg).has_value(); break;
+    }
+    if (!fits) {
+        log::warn("engine", "{}.{}: argument {} does not fit (wants {})", className(), op, describeValue(arg),
+                  argKindName(info->arg));
+        return false;
+    }
+    info->call(this, arg);
+    return true;
+}
+
+}  // namespace pw

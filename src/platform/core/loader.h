@@ -1,0 +1,76 @@
+// Scene and template files: JSON with comments, objects with ids, nested children, components
+// with fields, references to objects ("@id") and to components ("@id:Class"), templates and
+// assets by name. A file loads as a whole or not at all: every error of the file is reported
+// (file, JSON path, reason) and nothing of it reaches the world.
+//
+// Object keys: id, name, tag, layer, active, static, position, rotation (Euler degrees), scale,
+// components (each {"type": Class, "enabled": bool, ...fields}), children, and template (the
+// object is a copy of that template, whose root takes this entry's other keys; "overrides"
+// sets fields of the copy's root components: {"Class": {field: value}}).
+#pragma once
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/core/assets.h"
+#include "platform/core/reflect.h"
+
+namespace pw {
+
+// An object template from content/templates: a tree of objects with components.
+struct ObjectTemplate {
+    std::string name;
+    std::string file;
+    Json root;
+};
+
+template <>
+struct AssetTraits<ObjectTemplate> {
+    static constexpr const char* folder = "templates";
+    static constexpr const char* extension = ".json";
+    static std::shared_ptr<ObjectTemplate> load(const std::filesystem::path& path, std::string& error);
+};
+
+class Loader {
+public:
+    struct Staged {
+        std::vector<std::unique_ptr<SceneObject>> objects;  // file order, parents first
+    };
+
+    // Parses a file (comments allowed); nothing on failure, with the error recorded.
+    std::optional<Json> parseFile(const std::filesystem::path& path);
+    std::optional<Staged> stageFile(const std::filesystem::path& path);
+    // Builds the objects of a scene document ({"objects": [...]}) without adding them anywhere.
+    std::optional<Staged> stageScene(const Json& doc, const std::string& file);
+    // Builds one object tree (a template's root).
+    std::optional<Staged> stageObject(const Json& object, const std::string& file);
+    // Adds staged objects to the running engine; returns them in file order (awake not yet run).
+    std::vector<SceneObject*> commit(Staged& staged, int sceneId);
+
+    const std::vector<LoadError>& errors() const { return m_ctx.errors; }
+    std::vector<std::string> errorTexts() const;
+
+    static std::vector<std::string> readSceneList(const std::filesystem::path& path, std::vector<std::string>& errors);
+
+private:
+    struct Scope;
+    SceneObject* buildObject(const Json& j, const std::string& path, Scope& scope, Staged& out, int depth);
+    void readComponentFields(Scope& scope);
+
+    LoadContext m_ctx;
+};
+
+// Copies a template into the running scene; awake and onEnable run at once. nullptr (with the
+// reasons logged) when the template's content does not load.
+SceneObject* instantiate(const ObjectTemplate& tpl, const Vec3& position, const Quat& rotation,
+                         SceneObject* parent = nullptr);
+SceneObject* instantiate(const Asset<ObjectTemplate>& tpl, const Vec3& position, const Quat& rotation,
+                         SceneObject* parent = nullptr);
+SceneObject* instantiate(const Asset<ObjectTemplate>& tpl, SceneObject* parent = nullptr);
+
+// Checks every scene and template under `contentDir`; returns the error lines.
+std::vector<std::string> checkContent(const std::filesystem::path& contentDir);
+
+}  // namespace pw

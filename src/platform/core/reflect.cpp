@@ -1,0 +1,100 @@
+#include "platform/core/reflect.h"
+
+#include <cxxabi.h>
+#include <spdlog/fmt/fmt.h>
+
+#include <cstdlib>
+
+#include "platform/core/scene_object.h"
+
+namespace pw {
+
+std::string LoadError::text() const { return file + ": " + path + ": " + reason; }
+
+std::string jsonTypeName(const Json& j) {
+    switch (j.type()) {
+        case Json::value_t::null: return "null";
+        case Json::value_t::boolean: return j.get<bool>() ? "true" : "false";
+        case Json::value_t::number_integer:
+        case Json::value_t::number_unsigned: return "integer " + j.dump();
+        case Json::value_t::number_float: return "number " + j.dump();
+        case Json::value_t::string: return "string " + j.dump();
+        case Json::value_t::array: return "an array";
+        case Json::value_t::object: return "an object";
+        default: return "a value";
+    }
+}
+
+bool checkRange(const FieldInfo& f, const Json& j, LoadContext& ctx, const std::string& path) {
+    if (!f.hasRange || !j.is_number()) return true;
+    double v = j.get<double>();
+    if (v < f.min || v > f.max) {
+        ctx.error(path, fmt::format("{} is outside {}..{}", j.dump(), f.min, f.max));
+        return false;
+    }
+    return true;
+}
+
+bool readFields(const std::vector<FieldInfo>& fields, void* self, const Json& j, LoadContext& ctx,
+                const std::string& path, std::initializer_list<std::string_view> alsoAllowed,
+                const char* what) {
+    bool ok = true;
+    for (auto& [key, val] : j.items()) {
+        bool allowed = false;
+        for (auto a : alsoAllowed) allowed |= key == a;
+        if (allowed) continue;
+        const FieldInfo* f = nullptr;
+        for (const auto& fi : fields)
+            if (fi.name == key) {
+                f = &fi;
+                break;
+            }
+        std::string p = path + "/" + key;
+        if (!f) {
+            ctx.error(p, std::string("unknown field of this ") + what);
+            ok = false;
+            continue;
+        }
+        if (!checkRange(*f, val, ctx, p)) {
+            ok = false;
+            continue;
+        }
+        ok &= f->read(self, val, ctx, p);
+    }
+    return ok;
+}
+
+ClassRegistry& ClassRegistry::instance() {
+    static ClassRegistry r;
+    return r;
+}
+
+void ClassRegistry::add(ComponentClass* cls) { m_byName[cls->name] = cls; }
+
+const ComponentClass* ClassRegistry::find(std::string_view name) const {
+    auto it = m_byName.find(std::string(name));
+    return it == m_byName.end() ? nullptr : it->second;
+}
+
+std::vector<const ComponentClass*> ClassRegistry::all() const {
+    std::vector<const ComponentClass*> out;
+    for (auto& [n, c] : m_byName) out.push_back(c);
+    return out;
+}
+
+std::string demangle(const char* name) {
+    int status = 0;
+    char* d = abi::__cxa_demangle(name, nullptr, nullptr, &status);
+    std::string out = status == 0 && d ? d : name;
+    std::free(d);
+    if (out.rfind("pw::", 0) == 0) out = out.substr(4);
+    return out;
+}
+
+std::string refDisplayName(const Handled* h) {
+    if (auto* o = dynamic_cast<const SceneObject*>(h)) return "@" + o->name();
+    if (auto* c = dynamic_cast<const Component*>(h)) return "@" + c->object().name() + ":" + std::string(c->className());
+    return "@?";
+}
+
+}  // namespace pw

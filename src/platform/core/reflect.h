@@ -1,0 +1,233 @@
+// Fields and operations declared once per class, read by the loader, the script runner and
+// --dump-state; the class registry that creates components by name.
+//
+// Contents: 1. load context and errors  2. field codecs  3. Describe<T>  4. class registry
+#pragma once
+#include <nlohmann/json.hpp>
+
+#include <array>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <typeindex>
+#include <typeinfo>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/core/component.h"
+#include "platform/core/math.h"
+#include "platform/core/ref.h"
+#include "platform/core/value.h"
+
+namespace pw {
+
+using Json = nlohmann::json;
+
+// ---- 1. Load context and errors -------------------------------------------------------------
+
+struct LoadError {
+    std::string file;
+    std::string path;  // JSON pointer, e.g. /objects/2/components/0/health
+    std::string reason;
+    std::string text() const;
+};
+
+class LoadContext {
+public:
+    std::string file;
+    std::vector<LoadError> errors;
+    // Resolves "@id" or "@id:Class" to an object or a component; sets `why` when it cannot.
+    std::function<Handled*(std::string_view ref, const std::type_info& want, std::string& why)> resolveRef;
+
+    void error(const std::string& path, std::string reason) {
+        errors.push_back({file, path.empty() ? "/" : path, std::move(reason)});
+    }
+    bool ok() const { return errors.empty(); }
+};
+
+std::string jsonTypeName(const Json& j);
+
+// ---- 2. Field codecs ------------------------------------------------------------------------
+// FieldCodec<T>::read(T&, json, ctx, path) -> bool (records an error on failure);
+// FieldCodec<T>::write(const T&) -> json.
+
+template <class T, class = void>
+struct FieldCodec;  // no codec: a compile error names the type
+
+template <class T>
+struct EnumNames {  // specialise with `static constexpr std::array names{...}` to load by name
+};
+
+template <class T> class Describe;
+
+template <class T>
+concept Described = requires(Describe<T>& d) { T::describe(d); };
+
+template <class T>
+concept HasEnumNames = std::is_enum_v<T> && requires { EnumNames<T>::names; };
+
+struct FieldInfo {
+    std::string name;
+    std::function<bool(void* self, const Json& j, LoadContext& ctx, const std::string& path)> read;
+    std::function<Json(const void* self)> write;
+    bool hasRange = false;
+    double min = 0, max = 0;
+};
+
+struct OpInfo {
+    std::string name;
+    ArgKind arg = ArgKind::None;
+    std::function<void(void* self, const Value& arg)> call;  // arg already checked
+};
+
+template <class T>
+class Describe {
+public:
+    std::vector<FieldInfo> fields;
+    std::vector<OpInfo> ops;
+
+    struct FieldHandle {
+        FieldInfo& info;
+        // The value must stay within [min, max]; the loader rejects others.
+        FieldHandle& range(double min, double max) {
+            info.hasRange = true;
+            info.min = min;
+            info.max = max;
+            return *this;
+        }
+    };
+
+    template <class C, class M>
+    FieldHandle field(std::string name, M C::*member) {
+        static_assert(std::is_base_of_v<C, T>, "the field must belong to the described class");
+        FieldInfo info;
+        info.name = name;
+        info.read = [member, name](void* self, const Json& j, LoadContext& ctx, const std::string& path) {
+            return FieldCodec<M>::read(static_cast<T*>(self)->*member, j, ctx, path);
+        };
+        info.write = [member](const void* self) {
+            return FieldCodec<M>::write(static_cast<const T*>(self)->*member);
+        };
+        fields.push_back(std::move(info));
+        return FieldHandle{fields.back()};
+    }
+
+    // Bound operations: void f(), or void f(A) with A one of int, float, bool, std::string,
+    // Vec3, SceneObject*, Ref<SceneObject>. A Routine result is started on the component.
+    template <class C, class R, class... A>
+    void op(std::string name, R (C::*fn)(A...));
+
+    // Includes the fields and operations of a base class.
+    template <class B>
+    void base() {
+        static_assert(std::is_base_of_v<B, T>);
+        Describe<B> b;
+        B::describe(b);
+        for (auto& f : b.fields) {
+            FieldInfo g = f;
+            auto r = f.read;
+            auto w = f.write;
+            g.read = [r](void* self, const Json& j, LoadContext& ctx, const std::string& p) {
+                return r(static_cast<B*>(static_cast<T*>(self)), j, ctx, p);
+            };
+            g.write = [w](const void* self) { return w(static_cast<const B*>(static_cast<const T*>(self))); };
+            fields.push_back(std::move(g));
+        }
+        for (auto& o : b.ops) {
+            OpInfo g = o;
+            auto c = o.call;
+            g.call = [c](void* self, const Value& v) { c(static_cast<B*>(static_cast<T*>(self)), v); };
+            ops.push_back(std::move(g));
+        }
+    }
+};
+
+// Reads every field of a described record from a JSON object; unknown keys are errors.
+template <class T>
+bool readDescribed(T& out, const Json& j, LoadContext& ctx, const std::string& path,
+                   std::initializer_list<std::string_view> alsoAllowed = {});
+template <class T>
+Json writeDescribed(const T& v);
+
+// ---- 4. Class registry ----------------------------------------------------------------------
+
+enum Hook : unsigned {
+    HookUpdate = 1u << 0,
+    HookFixedUpdate = 1u << 1,
+    HookLateUpdate = 1u << 2,
+    HookOnGui = 1u << 3,
+};
+
+struct ComponentClass {
+    std::string name;
+    std::type_index type = typeid(void);
+    std::function<std::unique_ptr<Component>()> create;
+    std::vector<FieldInfo> fields;
+    std::vector<OpInfo> ops;
+    unsigned hooks = 0;
+    std::unordered_map<std::string, std::size_t> fieldIndex, opIndex;
+
+    const FieldInfo* findField(std::string_view n) const {
+        auto it = fieldIndex.find(std::string(n));
+        return it == fieldIndex.end() ? nullptr : &fields[it->second];
+    }
+    const OpInfo* findOp(std::string_view n) const {
+        auto it = opIndex.find(std::string(n));
+        return it == opIndex.end() ? nullptr : &ops[it->second];
+    }
+};
+
+class ClassRegistry {
+public:
+    static ClassRegistry& instance();
+    void add(ComponentClass* cls);
+    const ComponentClass* find(std::string_view name) const;
+    std::vector<const ComponentClass*> all() const;
+
+private:
+    std::unordered_map<std::string, ComponentClass*> m_byName;
+};
+
+std::string demangle(const char* name);
+
+template <class T>
+ComponentClass& componentClassOf() {
+    static ComponentClass* cls = [] {
+        auto* c = new ComponentClass;
+        c->name = demangle(typeid(T).name());
+        c->type = typeid(T);
+        if constexpr (std::is_default_constructible_v<T> && !std::is_abstract_v<T>)
+            c->create = [] { return std::unique_ptr<Component>(new T()); };
+        if constexpr (Described<T>) {
+            Describe<T> d;
+            T::describe(d);
+            c->fields = std::move(d.fields);
+            c->ops = std::move(d.ops);
+        }
+        for (std::size_t i = 0; i < c->fields.size(); ++i) c->fieldIndex[c->fields[i].name] = i;
+        for (std::size_t i = 0; i < c->ops.size(); ++i) c->opIndex.emplace(c->ops[i].name, i);
+        // A hook counts as used when the class (or a base below Component) overrides it.
+        if (!std::is_same_v<decltype(&T::update), void (Component::*)()>) c->hooks |= HookUpdate;
+        if (!std::is_same_v<decltype(&T::fixedUpdate), void (Component::*)()>) c->hooks |= HookFixedUpdate;
+        if (!std::is_same_v<decltype(&T::lateUpdate), void (Component::*)()>) c->hooks |= HookLateUpdate;
+        if (!std::is_same_v<decltype(&T::onGui), void (Component::*)()>) c->hooks |= HookOnGui;
+        return c;
+    }();
+    return *cls;
+}
+
+template <class T>
+bool registerComponent(const char* name) {
+    ComponentClass& c = componentClassOf<T>();
+    c.name = name;
+    ClassRegistry::instance().add(&c);
+    return true;
+}
+
+#define PW_COMPONENT(T) \
+    [[maybe_unused]] static const bool pw_registered_component_##T = ::pw::registerComponent<T>(#T);
+
+}  // namespace pw
+
+#include "platform/core/reflect_inl.h"

@@ -1,0 +1,121 @@
+// Routines: timed behaviour written as C++20 coroutines owned by a component.
+//
+//   Routine AttackCombo() { ...; co_await wait(atkDelay1); ... }
+//   startRoutine(AttackCombo());
+//
+// A routine runs at once up to its first wait. Awaitables: wait(seconds) in scaled game time
+// (frozen at time scale 0), waitRealtime(seconds), nextFrame(), until(predicate), and another
+// Routine (runs it to its end first). Routines end when their owner is destroyed or its object is
+// deactivated, and never resume into a freed component.
+#pragma once
+#include <coroutine>
+#include <cstdint>
+#include <exception>
+#include <functional>
+#include <type_traits>
+#include <utility>
+
+namespace pw {
+
+class Component;
+
+struct RoutineId {
+    std::uint32_t index = 0;
+    std::uint32_t generation = 0;
+    explicit operator bool() const { return index != 0; }
+    friend bool operator==(const RoutineId&, const RoutineId&) = default;
+};
+
+class [[nodiscard]] Routine {
+public:
+    struct promise_type {
+        Component* owner = nullptr;
+        RoutineId id;                          // the root routine this frame runs under
+        std::coroutine_handle<> continuation;  // the routine awaiting this one, if any
+
+        promise_type() = default;
+        // Member coroutines: the first parameter is the object, which is the owner.
+        template <class C, class... A>
+            requires std::is_base_of_v<Component, std::remove_cvref_t<C>>
+        explicit promise_type(C& self, A&&...) : owner(&self) {}
+
+        Routine get_return_object() {
+            return Routine(std::coroutine_handle<promise_type>::from_promise(*this));
+        }
+        std::suspend_always initial_suspend() noexcept { return {}; }
+        struct FinalAwaiter {
+            bool await_ready() noexcept { return false; }
+            std::coroutine_handle<> await_suspend(std::coroutine_handle<promise_type> h) noexcept {
+                if (auto c = h.promise().continuation) return c;
+                return std::noop_coroutine();
+            }
+            void await_resume() noexcept {}
+        };
+        FinalAwaiter final_suspend() noexcept { return {}; }
+        void return_void() {}
+        [[noreturn]] void unhandled_exception() { std::terminate(); }  // game code never throws
+    };
+    using Handle = std::coroutine_handle<promise_type>;
+
+    Routine() = default;
+    explicit Routine(Handle h) : m_handle(h) {}
+    Routine(Routine&& o) noexcept : m_handle(std::exchange(o.m_handle, {})) {}
+    Routine& operator=(Routine&& o) noexcept {
+        if (this != &o) {
+            if (m_handle) m_handle.destroy();
+            m_handle = std::exchange(o.m_handle, {});
+        }
+        return *this;
+    }
+    ~Routine() {
+        if (m_handle) m_handle.destroy();
+    }
+    Handle release() { return std::exchange(m_handle, {}); }
+    explicit operator bool() const { return bool(m_handle); }
+
+    // co_await on a routine runs it as a child of the awaiting routine.
+    struct ChildAwaiter {
+        Handle child;
+        bool await_ready() { return !child || child.done(); }
+        std::coroutine_handle<> await_suspend(Handle parent) {
+            child.promise().continuation = parent;
+            child.promise().id = parent.promise().id;
+            if (!child.promise().owner) child.promise().owner = parent.promise().owner;
+            return child;
+        }
+        void await_resume() {}
+    };
+    ChildAwaiter operator co_await() & { return {m_handle}; }
+    ChildAwaiter operator co_await() && { return {m_handle}; }
+
+private:
+    Handle m_handle;
+};
+
+namespace routine_detail {
+enum class WaitKind { GameTime, RealTime, NextFrame, Until };
+// Registers the suspended frame `h` with the running engine's scheduler.
+void schedule(Routine::Handle h, WaitKind kind, double seconds, std::function<bool()> pred);
+}  // namespace routine_detail
+
+struct WaitAwaiter {
+    routine_detail::WaitKind kind;
+    double seconds = 0;
+    std::function<bool()> pred;
+    bool await_ready() const { return false; }
+    void await_suspend(Routine::Handle h) { routine_detail::schedule(h, kind, seconds, std::move(pred)); }
+    void await_resume() const {}
+};
+
+// Resumes after `seconds` of scaled game time (on the first frame at or past that time).
+inline WaitAwaiter wait(double seconds) { return {routine_detail::WaitKind::GameTime, seconds, {}}; }
+// Resumes after `seconds` of real time, whatever the time scale.
+inline WaitAwaiter waitRealtime(double seconds) { return {routine_detail::WaitKind::RealTime, seconds, {}}; }
+// Resumes in the next frame's routine phase.
+inline WaitAwaiter nextFrame() { return {routine_detail::WaitKind::NextFrame, 0, {}}; }
+// Resumes in the first routine phase where `pred` returns true (checked once a frame).
+inline WaitAwaiter until(std::function<bool()> pred) {
+    return {routine_detail::WaitKind::Until, 0, std::move(pred)};
+}
+
+}  // namespace pw

@@ -1,0 +1,89 @@
+// Template members of SceneObject and Component (included by scene_object.h).
+#pragma once
+#include "platform/core/reflect.h"
+
+namespace pw {
+
+template <class T>
+T* SceneObject::add() {
+    static_assert(std::is_base_of_v<Component, T>);
+    auto c = std::make_unique<T>();
+    T* raw = c.get();
+    raw->m_class = &componentClassOf<T>();
+    attach(std::move(c));
+    return raw;
+}
+
+template <class T>
+T* SceneObject::get() const {
+    for (const auto& c : m_components)
+        if (!c->m_destroyed)
+            if (auto* t = dynamic_cast<T*>(c.get())) return t;
+    return nullptr;
+}
+
+template <class T>
+std::vector<T*> SceneObject::getAll() const {
+    std::vector<T*> out;
+    for (const auto& c : m_components)
+        if (!c->m_destroyed)
+            if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+    return out;
+}
+
+template <class T>
+T* SceneObject::getInChildren(bool includeInactive) {
+    if (includeInactive || m_activeInHierarchy)
+        if (T* t = get<T>()) return t;
+    for (Transform* ch : m_transform.children())
+        if (T* t = ch->object().getInChildren<T>(includeInactive)) return t;
+    return nullptr;
+}
+
+template <class T>
+std::vector<T*> SceneObject::getAllInChildren(bool includeInactive) {
+    std::vector<T*> out;
+    if (includeInactive || m_activeInHierarchy)
+        for (T* t : getAll<T>()) out.push_back(t);
+    for (Transform* ch : m_transform.children())
+        for (T* t : ch->object().getAllInChildren<T>(includeInactive)) out.push_back(t);
+    return out;
+}
+
+template <class T>
+T* SceneObject::getInParent() {
+    for (SceneObject* o = this; o; o = o->parent())
+        if (T* t = o->get<T>()) return t;
+    return nullptr;
+}
+
+template <class T>
+T* Component::get() const {
+    return m_object->get<T>();
+}
+template <class T>
+T* Component::getInChildren(bool includeInactive) const {
+    return m_object->getInChildren<T>(includeInactive);
+}
+template <class T>
+T* Component::getInParent() const {
+    return m_object->getInParent<T>();
+}
+
+std::string refDisplayName(const Handled* h);
+
+template <class T>
+T* refTarget(Handled* h) {
+    if (auto* t = dynamic_cast<T*>(h)) return t;
+    if constexpr (std::is_base_of_v<Component, T>)
+        if (auto* o = dynamic_cast<SceneObject*>(h)) return o->get<T>();
+    return nullptr;
+}
+
+template <class T>
+Json FieldCodec<Ref<T>>::write(const Ref<T>& r) {
+    if (!r) return nullptr;
+    return refDisplayName(r.get());
+}
+
+}  // namespace pw

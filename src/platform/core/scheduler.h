@@ -1,0 +1,80 @@
+// The routine scheduler: owns every running routine, resumes waits that fall due, and the
+// delayed calls of operations by name. Part of the engine; components use it through
+// Component::startRoutine / invoke.
+#pragma once
+#include <string>
+#include <vector>
+
+#include "platform/core/ref.h"
+#include "platform/core/routine.h"
+
+namespace pw {
+
+class Scheduler {
+public:
+    Scheduler() { m_slots.push_back({}); }
+    ~Scheduler();
+
+    RoutineId start(Component& owner, Routine r);
+    void stop(RoutineId id);
+    bool running(RoutineId id) const;
+    // Resumes the waits due at game time `time` / real time `realTime`.
+    void resumeDue();
+
+    void schedule(Routine::Handle h, routine_detail::WaitKind kind, double seconds, std::function<bool()> pred);
+
+    // Delayed calls of an operation by name on a component.
+    void invoke(Component& c, std::string op, double due, double interval);
+    void cancelInvoke(const Component& c, std::string_view op);
+    bool isInvoking(const Component& c, std::string_view op) const;
+    void runInvokes(double time);
+
+    std::size_t runningCount() const { return m_running; }
+    // Called at the start of every frame: the clock that new waits are measured from.
+    void clock(double time, double realTime, long frame) {
+        m_time = time;
+        m_realTime = realTime;
+        m_frame = frame;
+    }
+
+private:
+    struct Slot {
+        Routine::Handle root;
+        Component* owner = nullptr;
+        std::uint32_t generation = 1;
+        bool active = false;
+        bool resuming = false;     // the routine is executing right now
+        bool stopRequested = false;
+    };
+    struct Wait {
+        Routine::Handle coro;
+        RoutineId id;
+        double due;
+        std::function<bool()> pred;
+        long scheduledIn;  // the frame it was scheduled in; resumes on a later frame at the earliest
+    };
+    struct Invoke {
+        Ref<Component> target;
+        std::string op;
+        double due;
+        double interval;  // < 0: once
+        bool cancelled = false;
+    };
+    void resume(const Wait& w);
+    void finishIfDone(RoutineId id);
+    void release(std::uint32_t index);
+    bool alive(RoutineId id) const {
+        return id.index < m_slots.size() && m_slots[id.index].active && m_slots[id.index].generation == id.generation &&
+               !m_slots[id.index].stopRequested;
+    }
+
+    std::vector<Slot> m_slots;
+    std::vector<std::uint32_t> m_free;
+    std::vector<Wait> m_gameWaits, m_realWaits, m_frameWaits, m_untilWaits, m_processing;
+    std::vector<Invoke> m_invokes;
+    std::size_t m_running = 0;
+    double m_time = 0, m_realTime = 0;
+    long m_frame = 0;
+};
+
+}  // namespace pw

@@ -1,0 +1,80 @@
+#include "platform/core/value.h"
+
+#include <spdlog/fmt/fmt.h>
+
+#include "platform/core/scene_object.h"
+
+namespace pw {
+
+const char* argKindName(ArgKind k) {
+    switch (k) {
+        case ArgKind::None: return "none";
+        case ArgKind::Int: return "int";
+        case ArgKind::Float: return "float";
+        case ArgKind::Bool: return "bool";
+        case ArgKind::String: return "string";
+        case ArgKind::Vec3: return "vector";
+        case ArgKind::Object: return "object";
+    }
+    return "none";
+}
+
+std::string describeValue(const Value& v) {
+    struct V {
+        std::string operator()(std::monostate) const { return "(none)"; }
+        std::string operator()(int i) const { return std::to_string(i); }
+        std::string operator()(float f) const { return fmt::format("{}", f); }
+        std::string operator()(bool b) const { return b ? "true" : "false"; }
+        std::string operator()(const std::string& s) const { return "\"" + s + "\""; }
+        std::string operator()(const Vec3& p) const { return fmt::format("({}, {}, {})", p.x, p.y, p.z); }
+        std::string operator()(const Ref<SceneObject>& o) const { return o ? "@" + o->name() : "null"; }
+    };
+    return std::visit(V{}, v);
+}
+
+template <>
+std::optional<int> valueAs<int>(const Value& v) {
+    if (std::holds_alternative<std::monostate>(v)) return 0;
+    if (auto* i = std::get_if<int>(&v)) return *i;
+    if (auto* b = std::get_if<bool>(&v)) return int(*b);
+    return std::nullopt;
+}
+template <>
+std::optional<float> valueAs<float>(const Value& v) {
+    if (std::holds_alternative<std::monostate>(v)) return 0.0f;
+    if (auto* f = std::get_if<float>(&v)) return *f;
+    if (auto* i = std::get_if<int>(&v)) return float(*i);
+    return std::nullopt;
+}
+template <>
+std::optional<bool> valueAs<bool>(const Value& v) {
+    if (std::holds_alternative<std::monostate>(v)) return false;
+    if (auto* b = std::get_if<bool>(&v)) return *b;
+    if (auto* i = std::get_if<int>(&v)) return *i != 0;
+    return std::nullopt;
+}
+template <>
+std::optional<std::string> valueAs<std::string>(const Value& v) {
+    if (std::holds_alternative<std::monostate>(v)) return std::string();
+    if (auto* s = std::get_if<std::string>(&v)) return *s;
+    return std::nullopt;
+}
+template <>
+std::optional<Vec3> valueAs<Vec3>(const Value& v) {
+    if (std::holds_alternative<std::monostate>(v)) return Vec3(0);
+    if (auto* p = std::get_if<Vec3>(&v)) return *p;
+    return std::nullopt;
+}
+template <>
+std::optional<Ref<SceneObject>> valueAs<Ref<SceneObject>>(const Value& v) {
+    if (std::holds_alternative<std::monostate>(v)) return Ref<SceneObject>();
+    if (auto* o = std::get_if<Ref<SceneObject>>(&v)) return *o;
+    return std::nullopt;
+}
+template <>
+std::optional<SceneObject*> valueAs<SceneObject*>(const Value& v) {
+    if (auto r = valueAs<Ref<SceneObject>>(v)) return r->get();
+    return std::nullopt;
+}
+
+}  // namespace pw
