@@ -1,0 +1,49 @@
+// The data directory and the file operations every store uses: atomic replacement of a file, a
+// plain read, and setting a damaged file aside (renamed, never deleted).
+#pragma once
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace pw {
+
+// Where the game keeps its stored state. Chosen in this order:
+//   1. DataDir::set(path)          (the app's --data-dir flag)
+//   2. $PAWPRINT_DATA_DIR
+//   3. $XDG_DATA_HOME/pawprint     (only an absolute XDG_DATA_HOME counts, as the XDG rules say)
+//   4. $HOME/.local/share/pawprint (HOME from the password database when unset)
+// Empty variables count as unset. The directory is created on first use.
+class DataDir {
+public:
+    // Explicit override; an empty path clears it so the environment decides again.
+    static void set(const std::filesystem::path& dir);
+
+    // The directory chosen by the rules above, created if missing (a failure is logged once; the
+    // path is still returned and the stores that use it report their own errors).
+    static std::filesystem::path path();
+
+    // The directory the rules choose right now, without creating it.
+    static std::filesystem::path resolve();
+
+    // `name` inside the data directory (sub-folders allowed). Empty for a name that is empty,
+    // absolute, or has a ".." part: such a name could point outside the directory.
+    static std::filesystem::path file(std::string_view name);
+};
+
+// Replaces `target` with `bytes` so that a crash at any point leaves either the old or the new
+// file whole: a temporary file in the same directory is written, synced, renamed over the target,
+// then the directory is synced. On failure the target is untouched, the temporary is removed, and
+// `error` (when given) says what failed.
+bool writeFileAtomic(const std::filesystem::path& target, std::string_view bytes,
+                     std::string* error = nullptr);
+
+// The whole file, or nullopt when it cannot be opened or read.
+std::optional<std::string> readFile(const std::filesystem::path& path);
+
+// Renames a damaged file to "<name>.damaged-<UTC YYYYMMDDTHHMMSSZ>", adding "-1", "-2"... when that
+// name is taken; never overwrites and never deletes. Returns the new path, or an empty path when
+// the file could not be renamed (`error` says why).
+std::filesystem::path setAside(const std::filesystem::path& path, std::string* error = nullptr);
+
+}  // namespace pw
