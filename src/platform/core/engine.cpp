@@ -6,6 +6,7 @@
 #include "platform/core/loader.h"
 #include "platform/core/log.h"
 #include "platform/core/scheduler.h"
+#include "platform/storage/settings.h"
 
 namespace pw {
 
@@ -39,6 +40,7 @@ Engine::~Engine() {
     Engine* keep = g_current;
     g_current = this;
     for (auto* s : orderedServices()) s->sceneUnloading();
+    Settings::flush();
     std::vector<SceneObject*> roots = rootObjects();
     for (SceneObject* o : roots) removeNow(o);
     m_objects.clear();
@@ -67,6 +69,7 @@ std::vector<EngineService*> Engine::orderedServices() const {
 void Engine::setPaused(bool paused) {
     if (m_paused == paused) return;
     m_paused = paused;
+    Settings::flush();  // a paused game may never come back
     for (auto* s : orderedServices()) s->pauseChanged(paused);
 }
 
@@ -260,6 +263,8 @@ void Engine::endFrame() {
     }
     if (m_listsNeedCompaction) compactRemoved();
     for (auto* s : orderedServices()) s->endFrame();
+    // Changed settings reach the disk at least once a second (on the writer thread).
+    Settings::frameEnd(m_time.unscaledTime);
 
     if (m_asyncLoad && m_asyncLoad->allowSceneActivation && !m_asyncLoad->isDone) {
         m_pendingScene = m_asyncLoad->name;
@@ -361,6 +366,11 @@ bool Engine::loadSceneNow(std::string_view name, std::vector<std::string>* error
     return performLoad(std::string(name), errors);
 }
 
+void Engine::quit() {
+    m_quitRequested = true;
+    Settings::flush();
+}
+
 void Engine::onSceneReset(std::function<void()> reset) { m_sceneResets.push_back(std::move(reset)); }
 
 void Engine::unloadScene() {
@@ -413,6 +423,7 @@ bool Engine::performLoad(const std::string& name, std::vector<std::string>* erro
         }
         return false;
     }
+    Settings::flush();
     unloadScene();
     m_sceneName = name;
     ++m_sceneId;

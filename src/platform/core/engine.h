@@ -124,7 +124,8 @@ public:
     int sceneId() const { return m_sceneId; }
     // Class-wide world state registers a reset that runs whenever a scene loads.
     void onSceneReset(std::function<void()> reset);
-    void quit() { m_quitRequested = true; }
+    // Ends the run after this frame; settings are flushed at once.
+    void quit();
     bool quitRequested() const { return m_quitRequested; }
 
     // Services.

@@ -1,0 +1,109 @@
+// The pawprint executable as a user and CI run it: flags, exit codes, scripts, state dumps.
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <sys/wait.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Outcome {
+    int code;
+    std::string output;
+};
+
+// Runs the game with `args`; stdout and stderr together.
+Outcome pawprint(const std::string& args) {
+    std::string cmd = std::string("'") + PAWPRINT_EXE_PATH + "' " + args + " 2>&1";
+    FILE* p = ::popen(cmd.c_str(), "r");
+    std::string out;
+    std::array<char, 4096> buf;
+    while (std::size_t n = std::fread(buf.data(), 1, buf.size(), p)) out.append(buf.data(), n);
+    int status = ::pclose(p);
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, out};
+}
+
+class CliTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir = fs::temp_directory_path() / ("pawprint-cli-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "-" + std::to_string(::getpid()));
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        data = "--data-dir '" + (dir / "data").string() + "' ";
+    }
+    void TearDown() override { fs::remove_all(dir); }
+    std::string file(const std::string& name, const std::string& text) {
+        std::ofstream(dir / name) << text;
+        return "'" + (dir / name).string() + "'";
+    }
+    fs::path dir;
+    std::string data;
+};
+
+TEST_F(CliTest, HeadlessRunOfATestSceneExitsCleanly) {
+    Outcome r = pawprint(data + "--headless --frames 120 --scene EngineTest");
+    EXPECT_EQ(r.code, 0) << r.output;
+    r = pawprint("--version");
+    EXPECT_EQ(r.code, 0);
+    EXPECT_NE(r.output.find("pawprint "), std::string::npos);
+}
+
+TEST_F(CliTest, BadInputGivesExitCodeTwoWithAReason) {
+    struct Case {
+        std::string args;
+        std::string says;
+    } cases[] = {
+        {"--headless --no-such-flag", "no-such-flag"},
+        {"--headless --frames 10 --scene NoSuchScene", "cannot open the file"},
+        {"--headless --frames 10 --scene EngineTest --script " + file("bad.json", R"([{"dance": 1}])"), "unknown action"},
+        {"--headless --frames 10 --scene EngineTest --script " + file("broken.json", "[{"), "not valid JSON"},
+    };
+    for (const auto& c : cases) {
+        Outcome r = pawprint(data + c.args);
+        EXPECT_EQ(r.code, 2) << c.args << "\n" << r.output;
+        EXPECT_NE(r.output.find(c.says), std::string::npos) << c.args << "\n" << r.output;
+    }
+}
+
+TEST_F(CliTest, AFailingExpectationExitsOneAndNamesIt) {
+    std::string script = file("s.json", R"([
+        {"wait": 0.5},
+        {"expect": {"active": "HUD/Panel/OkBtn", "equals": true}},
+        {"expect": {"active": "HUD/WinPanel", "equals": true}}
+    ])");
+    Outcome r = pawprint(data + "--headless --scene EngineTest --script " + script);
+    EXPECT_EQ(r.code, 1) << r.output;
+    EXPECT_NE(r.output.find("s.json: /2: expectation failed: active flag of \"HUD/WinPanel\" is false, expected true"),
+              std::string::npos) << r.output;
+}
+
+TEST_F(CliTest, DumpStateWritesSceneSettingsWalletAndLog) {
+    std::string out = (dir / "state.json").string();
+    Outcome r = pawprint(data + "--headless --frames 30 --scene EngineTest --dump-state '" + out + "'");
+    ASSERT_EQ(r.code, 0) << r.output;
+    std::ifstream in(out);
+    auto doc = nlohmann::json::parse(in);
+    EXPECT_EQ(doc["scene"], "EngineTest");
+    EXPECT_TRUE(doc["settings"].is_object());
+    EXPECT_TRUE(doc["wallet"].is_object());
+    bool loaded = false;
+    for (auto& l : doc["log"]) loaded |= l["text"].get<std::string>().find("loaded scene \"EngineTest\"") != std::string::npos;
+    EXPECT_TRUE(loaded);
+}
+
+TEST_F(CliTest, ContentCheckNamesFileAndPath) {
+    fs::create_directories(dir / "content" / "scenes");
+    std::ofstream(dir / "content/scenes/list.json") << R"({"scenes": ["A"]})";
+    std::ofstream(dir / "content/scenes/A.json") << R"({"objects": [{"name": 5}]})";
+    Outcome r = pawprint("--check-content --content '" + (dir / "content").string() + "'");
+    EXPECT_EQ(r.code, 2);
+    EXPECT_NE(r.output.find("A.json: /objects/0/name: expected a string"), std::string::npos) << r.output;
+}
+
+}  // namespace
