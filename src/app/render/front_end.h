@@ -1,0 +1,31 @@
+// The windowed front end: opens the game's window (SDL2 + OpenGL 3.3 core), runs the engine's
+// frame loop in real time, feeds input, draws the world and the UI, writes screenshots.
+// The only code that touches SDL2 windows, OpenGL and Dear ImGui; the game and the engine stay
+// headless and are read each frame.
+#pragma once
+#include <cstdint>
+#include <string>
+
+namespace pw {
+
+class Engine;
+
+struct WindowOptions {
+    bool windowed = true;          // a resizable window (the default)
+    bool fullscreen = false;       // desktop-sized full screen instead
+    int width = 1280;              // window size in pixels
+    int height = 720;
+    bool vsync = true;             // wait for the display's refresh
+    int fpsCap = 0;                // frames per second at most; 0: no cap beyond vsync
+    std::string screenshotPath;    // non-empty: write a PNG after `frames` frames and exit
+    long frames = -1;              // frames to run (-1: until closed)
+    std::string scene;             // empty: the first scene of the scene list
+    std::uint64_t seed = 12345;    // seed of the random engine (main seeds it; kept for the log)
+};
+
+// Exit codes: 0 closed normally, 2 bad input (scene, options), 3 no display or no OpenGL 3.3
+// (the message says what is missing and how to run headless), 4 the screenshot could not be
+// written.
+int runWindowed(Engine& engine, const WindowOptions& opts);
+
+}  // namespace pw
