@@ -1,0 +1,178 @@
+// QuestManager: the hub of a play scene. Owns the quest list and the choice of what to play
+// (numbered quest, daily mission or free mode), the placement of the player, the briefing, the
+// start of play, objective counting, success, failure and rewards, the in-play switch
+// (TagPlayer) and the score of the current play. Exactly one exists per play scene; others reach
+// it through QuestManager::ins.
+//
+// Contents: scene references, run-time state, lifecycle operations, in-play switch and rewards,
+// report hooks.
+//
+// Screens, panels and labels are scene objects: showing a panel is switching its object on; a
+// label or button is the object that carries the UI widget.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "customization/characters.h"
+#include "platform/core/component.h"
+#include "platform/core/reflect.h"
+#include "platform/core/scene_object.h"
+#include "quest/quest_reqs.h"
+#include "story/cut_scene_manager.h"
+
+class StatusC;
+class MapCanvasController;
+
+class QuestManager : public pw::Component {
+public:
+    // The quest manager of the current play scene; null outside play scenes.
+    static inline QuestManager* ins = nullptr;
+
+    // ---- Scene references and settings (in declaration order) ----
+    std::vector<Characters> Character;      // player characters
+    std::int32_t character_index = 0;       // active entry of Character
+    bool character = false;                 // an owned character matched "ActivePlayer"
+    pw::Ref<pw::SceneObject> Player;        // the player character in play
+    bool Test = false;                      // test override of the stored level and quest
+    std::int32_t ForTestLevel = 1;
+    std::int32_t ForTestQuest = 1;
+    std::int32_t ForTestPlayer = 0;
+    std::vector<QuestReqs> Quest;           // quests of this world, in play order
+    std::vector<cutSceneManager> CutScenes;
+    bool inFreeMode = false;
+    pw::Ref<pw::SceneObject> FreeMode;      // player placement in free mode
+    pw::Ref<pw::SceneObject> mapPnl;
+    pw::Ref<pw::SceneObject> CareSystem;
+    pw::Ref<pw::SceneObject> careCanvas;
+    pw::Ref<pw::SceneObject> InstructionPanel;  // briefing; its OK calls StartGame
+    pw::Ref<pw::SceneObject> QuestBtn;
+    pw::Ref<pw::SceneObject> SuccessPanel;
+    pw::Ref<pw::SceneObject> QuestEndPanel;  // success of the last quest
+    pw::Ref<pw::SceneObject> MainCanvas;
+    pw::Ref<pw::SceneObject> PopUpCanvas;
+    pw::Ref<pw::SceneObject> pausePanel;
+    pw::Ref<pw::SceneObject> RevivePanel;
+    pw::Ref<pw::SceneObject> FailurePanel;
+    pw::Ref<pw::SceneObject> MainCam;        // follow camera
+    pw::Ref<pw::SceneObject> OtherCam;       // overview camera
+    pw::Ref<pw::SceneObject> GameBtns;       // all in-play control buttons
+    pw::Ref<pw::SceneObject> TargetPnl;      // objective counter; first child holds the label
+    pw::Ref<pw::SceneObject> legendaryAnimalWarning;
+    pw::Ref<pw::SceneObject> GetYourReward;  // hint shown when a reward item comes out
+    pw::Ref<pw::SceneObject> Pet;
+    pw::Ref<pw::SceneObject> Kid;
+    std::vector<pw::Ref<pw::SceneObject>> companions;  // the clan
+    pw::Ref<StatusC> status;                 // the player's status, taken when a quest loads
+    pw::Ref<pw::SceneObject> InstructionalDiscription;  // briefing text label
+    pw::Ref<pw::SceneObject> TargetText;     // counter text label
+    pw::Ref<pw::SceneObject> scoreOnSuccess;
+    pw::Ref<pw::SceneObject> scoreOnFail;
+    pw::Ref<pw::SceneObject> CurrentScore;   // live score label
+    pw::Ref<pw::SceneObject> pauseBtn;
+    pw::Ref<pw::SceneObject> resumeBtn;
+    pw::Ref<pw::SceneObject> nextLevelBtn;
+    pw::Ref<pw::SceneObject> DblRwrd;
+    pw::Ref<pw::SceneObject> ClanBtn;
+    pw::Ref<pw::SceneObject> PetBtn;
+    pw::Ref<pw::SceneObject> CareBtn;
+    pw::Ref<pw::SceneObject> FireBallAttackBtn;
+    pw::Ref<pw::SceneObject> EnergyBallAttackBtn;
+    pw::Ref<pw::SceneObject> HowlButton;
+    std::vector<pw::Ref<pw::SceneObject>> AttacksLeft;  // labels: special attacks left
+    pw::Ref<pw::SceneObject> AtkWatchVideoPnl;
+
+    // ---- Run-time state ----
+    std::int32_t currentQuest = 0;     // index into Quest (or the daily mission number)
+    std::int32_t TargetsAchieved = 0;  // objective counter of the current quest
+    bool withFriends = false;          // companions to bring back at TagPlayer(true)
+    bool withKid = false;
+    bool withPet = false;
+    bool isCompleted = false;          // the quest-end sequence has started
+    bool Failed = false;               // the quest has failed for good
+    std::int32_t currentScore = 0;     // score of this play of the scene
+    bool isInDailyMission = false;
+    std::int32_t cutSceneNo = 0;       // index into CutScenes of the cut scene playing
+    std::int32_t textureValue = 0;
+    std::int32_t hatNo = 0;
+    std::int32_t GlassesNo = 0;
+    std::int32_t TotalScore = 0;       // coins as last read by a revive
+    std::int32_t UnlockSkill_1_At = 0;
+    std::int32_t UnlockSkill_2_At = 0;
+    std::int32_t Unlock_Clan_At = 0;
+    std::int32_t Unlock_Pet_At = 0;
+    pw::Ref<MapCanvasController> mapScript;  // receives the player's placement
+    pw::Ref<pw::SceneObject> dialogPnl;
+    pw::Ref<pw::SceneObject> dialogueText;
+    bool inCutScene = false;
+    std::int32_t PlayerLevel = 1;
+    bool GameEnd = false;              // last quest done, or the stored quest lies beyond the list
+    bool expGained = false;            // the level-up show ends by completing the quest
+    bool inLevelUp = false;            // the level-up show runs
+    bool RewardCollected = false;
+    std::vector<pw::Ref<pw::SceneObject>> BoneInMouth;  // reward of quest index 4
+    pw::Ref<pw::SceneObject> MateWithHat;               // released at the end of quest index 10
+    pw::Ref<pw::SceneObject> FoodToEat;                 // reward of quest index 13
+    pw::Ref<pw::SceneObject> PlayerEatPosition;
+    pw::Ref<pw::SceneObject> DayNightTime;  // object carrying the sky kit's time-of-day controller
+    bool CS_Played = false;            // the end-of-quest cut scene has been played
+    std::int32_t ad = 0;               // kind of the pending video reward
+    bool reward = false;               // a video reward is pending
+    // Experience reported through GainExp during this play, applied by the player's progress
+    // when the quest ends.
+    std::int32_t pendingExp = 0;
+
+    static void describe(pw::Describe<QuestManager>& d);
+
+    // ---- Engine hooks ----
+    void awake() override;      // creation of the play scene
+    void start() override;      // after every object of the scene exists
+    void onDestroy() override;  // clears ins
+
+    // ---- Lifecycle ----
+    void StartUpChecks();       // free mode, a start cut scene, or the quest briefing
+    void loadQuest();           // place and ready the player, show the briefing
+    void loadFreeMode();
+    void StartGame();           // briefing OK: starts play
+    void CheckQuestProgress();  // after every change of TargetsAchieved or currentScore
+    pw::Routine levelUp(float x);  // the quest-end sequence (runs once per quest)
+    void QuestCompleted();      // pays the score, shows the success panel
+    void QuestFail(bool canRevive);
+    void RaceLost();
+    void NextQuest();           // success panel's next: store progress, back to level select
+    void RetryQuest();          // failure panel's retry: store progress, reload the scene
+    void saveData();            // writes the player's level and statistics
+    void ReadyPlayer();         // reads the cosmetic choices
+
+    // ---- In-play switch, rewards, report hooks ----
+    void TagPlayer(bool val);   // puts the player into play (true) or takes it out (false)
+    void checkForQuest();       // end of the level-up show: restart the current quest
+    void GetReward();           // the player picked up the quest's reward item
+    void ActivateReward();      // makes the reward item appear
+    void Oncap(int id);         // shows hat `id` of the active character
+    pw::SceneObject* Setarrow();  // compass arrow of the active character
+    void EatAnAnimal();         // eat button
+    void DrinkWater();          // drink button
+    void GainExp(int exp);      // experience earned (enemy killed, food eaten)
+
+    // ---- Cut-scene hooks ----
+    // A cut scene found for the start (UseAtLevelEnd false) or the end of the current quest is
+    // handed to the text cut-scene player; when no player is present it counts as ended at once.
+    void playCutScene(int index);
+    // The end-of-quest cut scene finished or was skipped: the reward comes out if one is
+    // pending, else the quest-end sequence starts.
+    void endCutSceneFinished();
+
+    // ---- Queries used by the quest logic and its callers ----
+    // The current quest record, or null when currentQuest lies outside the list.
+    const QuestReqs* currentQuestReqs() const;
+    bool questInList() const { return currentQuest >= 0 && currentQuest < std::int32_t(Quest.size()); }
+
+private:
+    pw::Routine hideAfter(pw::Ref<pw::SceneObject> obj, float seconds);
+    void removeHerdCopies();
+
+    std::vector<pw::Ref<pw::SceneObject>> m_herdCopies;  // copies the last StartGame made
+    pw::RoutineId m_questEnd;                            // the running quest-end sequence
+    pw::RoutineId m_drinking;                            // the running drinking sequence
+};
