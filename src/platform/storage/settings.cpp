@@ -209,6 +209,33 @@ struct Writer {
     }
 };
 
+// One row's value column as its type column says; false when they disagree.
+bool readValue(sqlite3_stmt* st, StoredValue& out) {
+    const int type = sqlite3_column_int(st, 1);
+    const int stored = sqlite3_column_type(st, 2);
+    if (type == 0 && stored == SQLITE_INTEGER) {
+        std::int64_t i = sqlite3_column_int64(st, 2);
+        if (i < std::numeric_limits<std::int32_t>::min() || i > std::numeric_limits<std::int32_t>::max())
+            return false;
+        out = static_cast<std::int32_t>(i);
+        return true;
+    }
+    if (type == 1 && (stored == SQLITE_FLOAT || stored == SQLITE_INTEGER)) {
+        out = static_cast<float>(sqlite3_column_double(st, 2));
+        return true;
+    }
+    if (type == 1 && stored == SQLITE_NULL) {  // NaN, which SQLite keeps as NULL
+        out = std::numeric_limits<float>::quiet_NaN();
+        return true;
+    }
+    if (type == 2 && stored == SQLITE_TEXT) {
+        const char* t = reinterpret_cast<const char*>(sqlite3_column_text(st, 2));
+        out = std::string(t ? t : "", static_cast<std::size_t>(sqlite3_column_bytes(st, 2)));
+        return true;
+    }
+    return false;
+}
+
 int countCommit(void* writer) {
     ++static_cast<Writer*>(writer)->commits;
     return 0;  // 0: let the commit proceed
@@ -312,31 +339,18 @@ bool SettingsStore::open(const fs::path& file) {
 
     // Load everything: from here on reads never touch the file.
     sqlite::Statement sel(db, kSelectAll);
-    int rc;
+    int rc = SQLITE_DONE;
     std::size_t skipped = 0;
     while (sel && (rc = sqlite3_step(sel.get())) == SQLITE_ROW) {
         sqlite3_stmt* st = sel.get();
         std::string key(reinterpret_cast<const char*>(sqlite3_column_blob(st, 0)),
                         static_cast<std::size_t>(sqlite3_column_bytes(st, 0)));
-        int type = sqlite3_column_int(st, 1);
-        int stored = sqlite3_column_type(st, 2);
-        std::optional<StoredValue> v;
-        if (type == 0 && stored == SQLITE_INTEGER) {
-            std::int64_t i = sqlite3_column_int64(st, 2);
-            if (i >= std::numeric_limits<std::int32_t>::min() &&
-                i <= std::numeric_limits<std::int32_t>::max())
-                v = StoredValue(static_cast<std::int32_t>(i));
-        } else if (type == 1 && (stored == SQLITE_FLOAT || stored == SQLITE_INTEGER)) {
-            v = StoredValue(static_cast<float>(sqlite3_column_double(st, 2)));
-        } else if (type == 1 && stored == SQLITE_NULL) {
-            v = StoredValue(std::numeric_limits<float>::quiet_NaN());
-        } else if (type == 2 && stored == SQLITE_TEXT) {
-            const char* t = reinterpret_cast<const char*>(sqlite3_column_text(st, 2));
-            v = StoredValue(std::string(t ? t : "", static_cast<std::size_t>(sqlite3_column_bytes(st, 2))));
-        }
-        if (v) m->values.emplace(std::move(key), Slot{std::move(*v)});
+        StoredValue v;
+        if (readValue(st, v)) m->values.emplace(std::move(key), Slot{std::move(v)});
         else ++skipped;
     }
+    if (rc != SQLITE_DONE)
+        log::error(kCategory, "{}: reading stopped early: {}", file.string(), sqlite3_errmsg(db));
     if (skipped)
         log::warn(kCategory, "{}: ignored {} rows whose value does not match their type",
                   file.string(), skipped);
