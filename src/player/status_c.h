@@ -1,0 +1,165 @@
+// StatusC: the fighting statistics of every living character (the player, "Ally" companions and
+// "Enemy" creatures). All damage, healing, experience, status effects, buffs and death go
+// through it. Also the three records it owns: elem (damage percent per element), Resist
+// (chances to shrug an effect off) and HiddenStat (hidden abilities).
+//
+// Contents: records, fields (in the game's declaration order), hooks, operations, routines.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/core/component.h"
+#include "platform/core/loader.h"
+#include "platform/core/reflect.h"
+#include "platform/core/scene_object.h"
+
+class QuestManager;
+class GamePlay;
+
+// Damage multiplier of one element, in percent: 100 normal, 0 immune, 200 double.
+struct elem {
+    std::string elementName;
+    std::int32_t effective = 100;
+
+    static void describe(pw::Describe<elem>& d) {
+        d.field("elementName", &elem::elementName);
+        d.field("effective", &elem::effective);
+    }
+};
+
+// Percent chances to shrug an effect off.
+struct Resist {
+    std::int32_t poisonResist = 0;
+    std::int32_t silenceResist = 0;
+    std::int32_t webResist = 0;
+    std::int32_t stunResist = 0;
+
+    static void describe(pw::Describe<Resist>& d) {
+        d.field("poisonResist", &Resist::poisonResist);
+        d.field("silenceResist", &Resist::silenceResist);
+        d.field("webResist", &Resist::webResist);
+        d.field("stunResist", &Resist::stunResist);
+    }
+};
+
+struct HiddenStat {
+    bool doubleJump = false;
+    std::int32_t drainTouch = 0;  // percent of damage dealt the attacker regains as health
+    std::int32_t autoGuard = 0;   // guard chance
+    std::int32_t mpReduce = 0;    // percent off skill mana cost
+
+    static void describe(pw::Describe<HiddenStat>& d) {
+        d.field("doubleJump", &HiddenStat::doubleJump);
+        d.field("drainTouch", &HiddenStat::drainTouch);
+        d.field("autoGuard", &HiddenStat::autoGuard);
+        d.field("mpReduce", &HiddenStat::mpReduce);
+    }
+};
+
+class StatusC : public pw::Component {
+public:
+    using Template = pw::Asset<pw::ObjectTemplate>;
+
+    std::string characterName;
+    std::int32_t characterId = 0;
+    std::int32_t level = 1;
+    std::int32_t atk = 0;
+    std::int32_t def = 0;
+    std::int32_t matk = 0;
+    std::int32_t mdef = 0;
+    std::int32_t exp = 0;
+    std::int32_t maxExp = 100;
+    std::int32_t maxHealth = 0;
+    std::int32_t health = 0;
+    std::int32_t maxMana = 100;
+    float mana = 100.0f;
+    std::int32_t statusPoint = 0;
+    std::int32_t skillPoint = 0;
+    bool dead = false;      // set once when health reaches zero; blocks further damage
+    bool immortal = false;  // every hit answered "Invulnerable"
+    bool temp = false;
+    pw::Ref<QuestManager> Quest;      // found at start-up
+    pw::Ref<GamePlay> manager;        // found at start-up; popup template for experience gains
+    pw::Ref<pw::SceneObject> player;  // found at start-up: the object tagged "Player"
+    std::string popDamage;            // last result text of an ice tick
+    Template Popup;                   // floating text (DamagePopupC) used by ice ticks
+    pw::Ref<pw::SceneObject> mainModel;  // its clip player animates when useMecanim is false
+    std::int32_t addAtk = 0;   // recomputed by CalculateStatus
+    std::int32_t addDef = 0;   // scene data
+    std::int32_t addMatk = 0;  // recomputed by CalculateStatus
+    std::int32_t addMdef = 0;  // scene data
+    Template deathBody;        // corpse that replaces the character at death
+    std::string DeathAnimation;
+    std::string spawnPointName;
+    std::int32_t buffAtk = 0;
+    std::int32_t buffDef = 0;
+    std::int32_t buffMatk = 0;
+    std::int32_t buffMdef = 0;
+    std::int32_t weaponAtk = 0;
+    std::int32_t weaponMatk = 0;
+    bool poison = false;
+    bool iced = false;
+    bool silence = false;
+    bool web = false;
+    bool stun = false;
+    bool freeze = false;  // stun, web or ice lasts: movement and attacks do not act
+    bool dodge = false;   // every hit answered "Evaded"
+    bool brave = false;
+    bool barrier = false;
+    bool mbarrier = false;
+    bool faith = false;
+    Template poisonEffect;
+    Template silenceEffect;
+    Template stunEffect;
+    Template webbedUpEffect;
+    std::string stunAnimation;  // poses, played by name
+    std::string webbedUpAnimation;
+    std::string icedUpAnimation;
+    std::vector<elem> elementEffective = std::vector<elem>(5);
+    Resist statusResist;
+    Resist eqResist;
+    Resist totalResist;
+    HiddenStat hiddenStatus;
+    bool useMecanim = false;      // true: animation state machine; false: clip player of mainModel
+    std::string sendMsgWhenDead;  // message sent to the character's own components at death
+
+    static void describe(pw::Describe<StatusC>& d);
+
+    void start() override;
+
+    // Recomputes addAtk, addMatk, the caps of health and mana, and totalResist.
+    void CalculateStatus();
+    // One physical or magic hit; returns the text to show ("Evaded", "Invulnerable", "Guard" or
+    // the damage dealt). An element outside elementEffective drops the hit and returns "".
+    std::string OnDamage(int amount, int element);
+    std::string OnMagicDamage(int amount, int element);
+    void Heal(int hp, int mp);
+    void gainEXP(int gain);
+    void LevelUp(int remainingEXP);
+    void Death();
+    // 0 poison, 1 silence, 2 stun, 3 web, 4 ice; other ids do nothing.
+    void ApplyAbnormalStat(int statId, float dur);
+    // 1 barrier, 2 magic barrier, 3 brave, 4 faith; other ids do nothing.
+    void ApplyBuff(int statId, float dur, int amount);
+
+    // The timed effects, each a routine owned by this component. Each does nothing when its own
+    // effect already runs: effects neither stack nor refresh.
+    pw::Routine OnPoison(int hurtTime);
+    pw::Routine OnSilence(float dur);
+    pw::Routine OnStun(float dur);
+    pw::Routine OnWebbedUp(float dur);
+    pw::Routine OnIced(int hurtTime);
+    pw::Routine OnBarrier(int amount, float dur);
+    pw::Routine OnMagicBarrier(int amount, float dur);
+    pw::Routine OnBrave(int amount, float dur);
+    pw::Routine OnFaith(int amount, float dur);
+
+private:
+    std::string hit(int amount, int element, bool magic);
+    bool resisted(int resist) const;
+    void refreshFreeze() { freeze = stun || web || iced; }
+    void playPose(const std::string& pose);
+    void stopPose(const std::string& pose);
+    void scoreKill();
+};
