@@ -91,9 +91,12 @@ private:
     friend class Engine;
     friend class Loader;
     friend class Scheduler;
+    // Started, enabled and on an active object: the frame loop reads only this flag, which sits
+    // next to the object's vtable pointer, so a frame touches one cache line per component.
+    bool m_live = false;
+    bool m_enabled = true;
     SceneObject* m_object = nullptr;
     const ComponentClass* m_class = nullptr;
-    bool m_enabled = true;
     bool m_awoken = false;
     bool m_enabledCalled = false;  // onEnable ran and onDisable has not yet
     bool m_started = false;

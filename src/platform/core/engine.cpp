@@ -33,13 +33,14 @@ long Time::frameCount() { return Engine::current().time().frameCount; }
 Engine::Engine() : m_scheduler(std::make_unique<Scheduler>()) {
     m_previous = g_current;
     g_current = this;
+    Scheduler::s_current = m_scheduler.get();
 }
 
 Engine::~Engine() {
     // Everything goes, with its onDisable and onDestroy, while the engine is still current.
     Engine* keep = g_current;
     g_current = this;
-    for (auto* s : orderedServices()) s->sceneUnloading();
+    eachService([&](EngineService* s) { s->sceneUnloading(); });
     Settings::flush();
     std::vector<SceneObject*> roots = rootObjects();
     for (SceneObject* o : roots) removeNow(o);
@@ -47,6 +48,7 @@ Engine::~Engine() {
     m_scheduler.reset();
     m_services.clear();
     g_current = keep == this ? m_previous : keep;
+    Scheduler::s_current = g_current ? g_current->m_scheduler.get() : nullptr;
 }
 
 Engine& Engine::current() {
@@ -56,21 +58,24 @@ Engine& Engine::current() {
 
 bool Engine::exists() { return g_current != nullptr; }
 
-std::vector<EngineService*> Engine::orderedServices() const {
-    if (m_serviceOrder.size() != m_services.size()) {
-        m_serviceOrder.clear();
-        for (auto& [t, s] : m_services) m_serviceOrder.push_back(s.get());
-        std::stable_sort(m_serviceOrder.begin(), m_serviceOrder.end(),
-                         [](EngineService* a, EngineService* b) { return a->order() < b->order(); });
-    }
-    return m_serviceOrder;
+void Engine::sortServices() {
+    if (!m_serviceOrderDirty) return;
+    m_serviceOrderDirty = false;
+    std::stable_sort(m_serviceOrder.begin(), m_serviceOrder.end(),
+                     [](EngineService* a, EngineService* b) { return a->order() < b->order(); });
+}
+
+// By index: a service created during a phase joins it without invalidating the walk.
+template <class F>
+void Engine::eachService(F&& f) {
+    for (std::size_t i = 0; i < m_serviceOrder.size(); ++i) f(m_serviceOrder[i]);
 }
 
 void Engine::setPaused(bool paused) {
     if (m_paused == paused) return;
     m_paused = paused;
     Settings::flush();  // a paused game may never come back
-    for (auto* s : orderedServices()) s->pauseChanged(paused);
+    eachService([&](EngineService* s) { s->pauseChanged(paused); });
 }
 
 template <class F>
@@ -79,7 +84,7 @@ void Engine::forEachLive(std::vector<Component*>& list, F&& f) {
     Component** data = list.data();
     for (std::size_t i = 0; i < n; ++i) {
         Component* c = data[i];
-        if (c->m_enabled && !c->m_destroyed && c->m_object->m_activeInHierarchy) f(c);
+        if (c->m_live) f(c);
     }
 }
 
@@ -90,19 +95,19 @@ void Engine::frame(float unscaledDt) {
     t.time += t.deltaTime;
     t.unscaledTime += unscaledDt;
     ++t.frameCount;
+    sortServices();
     m_scheduler->clock(t.time, t.unscaledTime, t.frameCount);
 
-    auto services = orderedServices();
-    for (auto* s : services) s->beginFrame(unscaledDt);
+    eachService([&](EngineService* s) { s->beginFrame(unscaledDt); });
     runStarts();
     runFixedSteps();
     forEachLive(m_update, [](Component* c) { c->update(); });
     m_scheduler->resumeDue();
     m_scheduler->runInvokes(t.time);
-    for (auto* s : orderedServices()) s->animate(t.deltaTime);
+    eachService([&](EngineService* s) { s->animate(t.deltaTime); });
     forEachLive(m_lateUpdate, [](Component* c) { c->lateUpdate(); });
     forEachLive(m_onGui, [](Component* c) { c->onGui(); });
-    for (auto* s : orderedServices()) s->gui();
+    eachService([&](EngineService* s) { s->gui(); });
     endFrame();
 }
 
@@ -115,6 +120,7 @@ void Engine::runStarts() {
         if (c->m_destroyed || c->m_started) continue;
         if (!c->isActiveAndEnabled()) continue;  // starts when it is next enabled
         c->m_started = true;
+        c->m_live = true;
         unsigned hooks = c->m_class ? c->m_class->hooks : ~0u;
         if (hooks & HookUpdate) m_update.push_back(c);
         if (hooks & HookFixedUpdate) m_fixedUpdate.push_back(c);
@@ -133,7 +139,7 @@ void Engine::runFixedSteps() {
         t.inFixedStep = true;
         t.fixedTime += step;
         forEachLive(m_fixedUpdate, [](Component* c) { c->fixedUpdate(); });
-        for (auto* s : orderedServices()) s->fixedStep(float(step));
+        eachService([&](EngineService* s) { s->fixedStep(float(step)); });
         t.inFixedStep = false;
     }
 }
@@ -184,6 +190,7 @@ void Engine::enableComponent(Component& c) {
     }
     if (c.m_enabled && !c.m_enabledCalled) {
         c.m_enabledCalled = true;
+        c.m_live = c.m_started;
         c.onEnable();
         if (!c.m_started && !c.m_startQueued) {
             c.m_startQueued = true;
@@ -195,6 +202,7 @@ void Engine::enableComponent(Component& c) {
 void Engine::disableComponent(Component& c) {
     if (!c.m_enabledCalled) return;
     c.m_enabledCalled = false;
+    c.m_live = false;
     c.onDisable();
 }
 
@@ -232,6 +240,7 @@ void Engine::destroyComponentNow(Component& c) {
     c.stopAllRoutines();
     if (c.m_awoken) c.onDestroy();
     c.m_destroyed = true;
+    c.m_live = false;
     m_listsNeedCompaction = true;
 }
 
@@ -243,9 +252,8 @@ void Engine::removeNow(SceneObject* o) {
     for (std::size_t i = 0; i < o->m_components.size(); ++i) destroyComponentNow(*o->m_components[i]);
     o->m_destroyed = true;
     m_listsNeedCompaction = true;
-    for (auto* s : orderedServices()) s->objectRemoved(*o);
-    auto it = m_byTag.find(o->m_tag);
-    if (it != m_byTag.end()) std::erase(it->second, o);
+    eachService([&](EngineService* s) { s->objectRemoved(*o); });
+    // The tag index drops removed objects in one pass at compaction (lookups skip them until).
 }
 
 void Engine::endFrame() {
@@ -262,7 +270,7 @@ void Engine::endFrame() {
         }
     }
     if (m_listsNeedCompaction) compactRemoved();
-    for (auto* s : orderedServices()) s->endFrame();
+    eachService([&](EngineService* s) { s->endFrame(); });
     // Changed settings reach the disk at least once a second (on the writer thread).
     Settings::frameEnd(m_time.unscaledTime);
 
@@ -374,7 +382,7 @@ void Engine::quit() {
 void Engine::onSceneReset(std::function<void()> reset) { m_sceneResets.push_back(std::move(reset)); }
 
 void Engine::unloadScene() {
-    for (auto* s : orderedServices()) s->sceneUnloading();
+    eachService([&](EngineService* s) { s->sceneUnloading(); });
     for (SceneObject* o : rootObjects())
         if (o->m_sceneId != 0) removeNow(o);
     std::erase_if(m_removals, [](const PendingRemoval& r) {
@@ -405,6 +413,7 @@ void Engine::compactRemoved() {
             for (Transform* ch : t.m_children) ch->m_parent = nullptr;
             t.m_children.clear();
         }
+    for (auto& [tag, list] : m_byTag) std::erase_if(list, [](SceneObject* o) { return o->m_destroyed; });
     std::erase_if(m_objects, [](const std::unique_ptr<SceneObject>& o) { return o->m_destroyed; });
     m_listsNeedCompaction = false;
 }
@@ -429,7 +438,7 @@ bool Engine::performLoad(const std::string& name, std::vector<std::string>* erro
     ++m_sceneId;
     auto objects = loader.commit(*staged, m_sceneId);
     activateLoaded(objects);
-    for (auto* s : orderedServices()) s->sceneLoaded(name);
+    eachService([&](EngineService* s) { s->sceneLoaded(name); });
     log::info("scene", "loaded scene \"{}\" ({} objects)", name, objects.size());
     return true;
 }

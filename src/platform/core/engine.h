@@ -152,7 +152,8 @@ private:
     void enableComponent(Component& c);
     void disableComponent(Component& c);
     void destroyComponentNow(Component& c);
-    std::vector<EngineService*> orderedServices() const;
+    template <class F> void eachService(F&& f);
+    void sortServices();
 
     TimeState m_time;
     double m_fixedAccumulator = 0;
@@ -170,7 +171,8 @@ private:
     std::vector<PendingRemoval> m_removals;
     std::unique_ptr<class Scheduler> m_scheduler;
     std::unordered_map<std::type_index, std::unique_ptr<EngineService>> m_services;
-    mutable std::vector<EngineService*> m_serviceOrder;
+    std::vector<EngineService*> m_serviceOrder;
+    bool m_serviceOrderDirty = false;
     std::filesystem::path m_contentDir;
     std::vector<std::string> m_sceneList;
     bool m_sceneListRead = false;
@@ -191,7 +193,9 @@ S& Engine::service() {
     auto s = std::make_unique<S>();
     S& ref = *s;
     m_services.emplace(typeid(S), std::move(s));
-    m_serviceOrder.clear();
+    // Joins the phases at once (at the end of the order); sorted at the next frame's start.
+    m_serviceOrder.push_back(&ref);
+    m_serviceOrderDirty = true;
     return ref;
 }
 

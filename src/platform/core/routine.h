@@ -10,6 +10,7 @@
 #pragma once
 #include <coroutine>
 #include <cstdint>
+#include <cstddef>
 #include <exception>
 #include <functional>
 #include <type_traits>
@@ -26,6 +27,11 @@ struct RoutineId {
     friend bool operator==(const RoutineId&, const RoutineId&) = default;
 };
 
+namespace routine_detail {
+void* allocateFrame(std::size_t size);
+void freeFrame(void* p, std::size_t size) noexcept;
+}  // namespace routine_detail
+
 class [[nodiscard]] Routine {
 public:
     struct promise_type {
@@ -38,6 +44,9 @@ public:
         template <class C, class... A>
             requires std::is_base_of_v<Component, std::remove_cvref_t<C>>
         explicit promise_type(C& self, A&&...) : owner(&self) {}
+
+        static void* operator new(std::size_t size) { return routine_detail::allocateFrame(size); }
+        static void operator delete(void* p, std::size_t size) noexcept { routine_detail::freeFrame(p, size); }
 
         Routine get_return_object() {
             return Routine(std::coroutine_handle<promise_type>::from_promise(*this));
@@ -93,29 +102,37 @@ private:
 };
 
 namespace routine_detail {
-enum class WaitKind { GameTime, RealTime, NextFrame, Until };
-// Registers the suspended frame `h` with the running engine's scheduler.
-void schedule(Routine::Handle h, WaitKind kind, double seconds, std::function<bool()> pred);
+enum class WaitKind { GameTime, RealTime, NextFrame };
+// Register the suspended frame `h` with the running engine's scheduler.
+void schedule(Routine::Handle h, WaitKind kind, double seconds);
+void scheduleUntil(Routine::Handle h, std::function<bool()> pred);
+// Coroutine frames come from size-class pools, so routines that run together sit together.
+void* allocateFrame(std::size_t size);
+void freeFrame(void* p, std::size_t size) noexcept;
 }  // namespace routine_detail
 
 struct WaitAwaiter {
     routine_detail::WaitKind kind;
     double seconds = 0;
+    bool await_ready() const { return false; }
+    void await_suspend(Routine::Handle h) const { routine_detail::schedule(h, kind, seconds); }
+    void await_resume() const {}
+};
+
+struct UntilAwaiter {
     std::function<bool()> pred;
     bool await_ready() const { return false; }
-    void await_suspend(Routine::Handle h) { routine_detail::schedule(h, kind, seconds, std::move(pred)); }
+    void await_suspend(Routine::Handle h) { routine_detail::scheduleUntil(h, std::move(pred)); }
     void await_resume() const {}
 };
 
 // Resumes after `seconds` of scaled game time (on the first frame at or past that time).
-inline WaitAwaiter wait(double seconds) { return {routine_detail::WaitKind::GameTime, seconds, {}}; }
+inline WaitAwaiter wait(double seconds) { return {routine_detail::WaitKind::GameTime, seconds}; }
 // Resumes after `seconds` of real time, whatever the time scale.
-inline WaitAwaiter waitRealtime(double seconds) { return {routine_detail::WaitKind::RealTime, seconds, {}}; }
+inline WaitAwaiter waitRealtime(double seconds) { return {routine_detail::WaitKind::RealTime, seconds}; }
 // Resumes in the next frame's routine phase.
-inline WaitAwaiter nextFrame() { return {routine_detail::WaitKind::NextFrame, 0, {}}; }
+inline WaitAwaiter nextFrame() { return {routine_detail::WaitKind::NextFrame, 0}; }
 // Resumes in the first routine phase where `pred` returns true (checked once a frame).
-inline WaitAwaiter until(std::function<bool()> pred) {
-    return {routine_detail::WaitKind::Until, 0, std::move(pred)};
-}
+inline UntilAwaiter until(std::function<bool()> pred) { return {std::move(pred)}; }
 
 }  // namespace pw

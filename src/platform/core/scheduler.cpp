@@ -3,6 +3,8 @@
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
 
+#include <memory>
+
 namespace pw {
 
 namespace {
@@ -80,24 +82,44 @@ void Scheduler::stop(RoutineId id) {
 
 bool Scheduler::running(RoutineId id) const { return alive(id); }
 
-void Scheduler::schedule(Routine::Handle h, routine_detail::WaitKind kind, double seconds,
-                         std::function<bool()> pred) {
-    RoutineId id = h.promise().id;
-    using K = routine_detail::WaitKind;
-    switch (kind) {
-        case K::GameTime: m_gameWaits.push_back({h, id, m_time + seconds, {}, m_frame}); break;
-        case K::RealTime: m_realWaits.push_back({h, id, m_realTime + seconds, {}, m_frame}); break;
-        case K::NextFrame: m_frameWaits.push_back({h, id, 0, {}, m_frame}); break;
-        case K::Until: m_untilWaits.push_back({h, id, 0, std::move(pred), m_frame}); break;
-    }
+void Scheduler::resume(const Wait& w) {
+    m_slots[w.id.index].resuming = true;
+    w.coro.resume();
+    Slot& s = m_slots[w.id.index];  // the slot vector may have grown meanwhile
+    s.resuming = false;
+    if (s.stopRequested || s.root.done()) release(w.id.index);
 }
 
-void Scheduler::resume(const Wait& w) {
-    Slot& s = m_slots[w.id.index];
-    s.resuming = true;
-    w.coro.resume();
-    m_slots[w.id.index].resuming = false;  // the slot vector may have grown meanwhile
-    finishIfDone(w.id);
+template <class Due>
+void Scheduler::walk(std::vector<Wait>& list, Due isDue) {
+    const std::size_t n0 = list.size();
+    if (n0 == 0) return;
+    std::size_t keep = 0;  // entries [0, keep) stay; the walk compacts in place
+    for (std::size_t i = 0; i < n0; ++i) {
+        // Frames of routines live all over memory: fetch a few ahead while this one runs.
+        if (i + 4 < n0) {
+            __builtin_prefetch(list[i + 4].coro.address());
+            __builtin_prefetch(&m_slots[list[i + 4].id.index]);
+        }
+        const Wait w = list[i];
+        if (!alive(w.id)) continue;  // stopped or finished: drop the wait
+        if (w.scheduledIn < m_frame && isDue(w)) {
+            m_reuseList = &list;
+            m_reuseIndex = keep;
+            m_reused = false;
+            resume(w);
+            m_reuseList = nullptr;
+            if (m_reused) ++keep;
+        } else {
+            if (keep != i) list[keep] = w;
+            ++keep;
+        }
+    }
+    // Waits added during the walk sit after the old entries: close the gap.
+    if (keep < n0) {
+        std::move(list.begin() + std::ptrdiff_t(n0), list.end(), list.begin() + std::ptrdiff_t(keep));
+        list.resize(keep + (list.size() - n0));
+    }
 }
 
 void Scheduler::resumeDue() {
@@ -105,26 +127,19 @@ void Scheduler::resumeDue() {
     // Each list is walked over the waits it held when the phase began. A wait scheduled during
     // this frame (a routine started in update, or one that waits again) resumes on a later frame
     // at the earliest.
-    auto walk = [&](std::vector<Wait>& list, auto isDue) {
-        if (list.empty()) return;
-        m_processing.clear();
-        m_processing.swap(list);
-        for (std::size_t i = 0; i < m_processing.size(); ++i) {
-            Wait& w = m_processing[i];
-            if (!alive(w.id)) continue;  // stopped or finished: drop the wait
-            if (w.scheduledIn < m_frame && isDue(w)) {
-                Wait copy = std::move(w);
-                resume(copy);
-            } else {
-                list.push_back(std::move(w));
-            }
-        }
-        m_processing.clear();
-    };
     walk(m_frameWaits, [](const Wait&) { return true; });
     walk(m_gameWaits, [&](const Wait& w) { return time + kDueTolerance >= w.due; });
     walk(m_realWaits, [&](const Wait& w) { return realTime + kDueTolerance >= w.due; });
-    walk(m_untilWaits, [](const Wait& w) { return w.pred(); });
+    if (!m_untilWaits.empty()) {
+        m_untilProcessing.clear();
+        m_untilProcessing.swap(m_untilWaits);
+        for (auto& u : m_untilProcessing) {
+            if (!alive(u.wait.id)) continue;
+            if (u.wait.scheduledIn < m_frame && u.pred()) resume(u.wait);
+            else m_untilWaits.push_back(std::move(u));
+        }
+        m_untilProcessing.clear();
+    }
 }
 
 void Scheduler::invoke(Component& c, std::string op, double due, double interval) {
@@ -160,8 +175,52 @@ void Scheduler::runInvokes(double time) {
 }
 
 namespace routine_detail {
-void schedule(Routine::Handle h, WaitKind kind, double seconds, std::function<bool()> pred) {
-    Engine::current().scheduler().schedule(h, kind, seconds, std::move(pred));
+void schedule(Routine::Handle h, WaitKind kind, double seconds) { Scheduler::s_current->schedule(h, kind, seconds); }
+void scheduleUntil(Routine::Handle h, std::function<bool()> pred) { Scheduler::s_current->scheduleUntil(h, std::move(pred)); }
+
+namespace {
+// Free lists of coroutine frames by 64-byte size class; larger frames use the heap.
+constexpr std::size_t kClass = 64, kClasses = 32;
+struct FramePool {
+    std::vector<void*> free[kClasses];
+    std::vector<std::unique_ptr<std::byte[]>> blocks;
+    ~FramePool() = default;
+};
+FramePool& framePool() {
+    static FramePool pool;
+    return pool;
+}
+}  // namespace
+
+void* allocateFrame(std::size_t size) {
+    std::size_t c = (size + kClass - 1) / kClass;
+#ifdef PAWPRINT_SANITIZE
+    c = kClasses;  // the sanitizer build checks every frame on its own
+#endif
+    if (c >= kClasses) return ::operator new(size);
+    auto& list = framePool().free[c];
+    if (list.empty()) {
+        // Carve a block of frames of this class, contiguous in memory.
+        const std::size_t n = 64, bytes = c * kClass;
+        auto block = std::make_unique<std::byte[]>(n * bytes);
+        for (std::size_t i = n; i-- > 0;) list.push_back(block.get() + i * bytes);
+        framePool().blocks.push_back(std::move(block));
+    }
+    void* p = list.back();
+    list.pop_back();
+    return p;
+}
+
+void freeFrame(void* p, std::size_t size) noexcept {
+    std::size_t c = (size + kClass - 1) / kClass;
+#ifdef PAWPRINT_SANITIZE
+    c = kClasses;
+#endif
+    if (c >= kClasses) {
+        ::operator delete(p);
+        return;
+    }
+    framePool().free[c].push_back(p);
 }
 }  // namespace routine_detail
 

@@ -1,0 +1,91 @@
+// Frame overhead of the component model and the cost of resuming routines, each against the
+// bare loop it has to stay close to.
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <vector>
+
+#include "bench_ratio.h"
+#include "platform/core/engine.h"
+
+using namespace pw;
+
+namespace {
+
+constexpr int kCount = 10000;
+
+struct Ticker : Component {
+    int ticks = 0;
+    void update() override { ++ticks; }
+};
+
+struct Sleeper : Component {
+    int ticks = 0;
+    Routine Loop() {
+        for (;;) {
+            ++ticks;
+            co_await nextFrame();
+        }
+    }
+};
+
+void BM_EngineFrame10kUpdates(benchmark::State& state) {
+    Engine e;
+    for (int i = 0; i < kCount; ++i) createObject("T")->add<Ticker>();
+    e.frame(1.0f / 60);
+    for (auto _ : state) e.frame(1.0f / 60);
+}
+BENCHMARK(BM_EngineFrame10kUpdates);
+
+// The same components' update called in a bare loop: what the frame loop adds is the rest.
+void BM_BareVirtualLoop10k(benchmark::State& state) {
+    Engine e;
+    std::vector<Component*> ptrs;
+    for (int i = 0; i < kCount; ++i) ptrs.push_back(createObject("T")->add<Ticker>());
+    for (auto _ : state) {
+        for (Component* p : ptrs) p->update();
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_BareVirtualLoop10k);
+
+void BM_Resume10kRoutines(benchmark::State& state) {
+    Engine e;
+    for (int i = 0; i < kCount; ++i) {
+        auto* s = createObject("S")->add<Sleeper>();
+        s->startRoutine(s->Loop());
+    }
+    e.frame(1.0f / 60);
+    for (auto _ : state) e.frame(1.0f / 60);
+}
+BENCHMARK(BM_Resume10kRoutines);
+
+// The routines' work called directly on the same components.
+__attribute__((noinline)) void tick(Sleeper* s) {
+    ++s->ticks;
+    benchmark::ClobberMemory();
+}
+
+void BM_Direct10kCalls(benchmark::State& state) {
+    Engine e;
+    std::vector<Sleeper*> sleepers;
+    for (int i = 0; i < kCount; ++i) sleepers.push_back(createObject("S")->add<Sleeper>());
+    void (*volatile fn)(Sleeper*) = tick;
+    for (auto _ : state)
+        for (Sleeper* s : sleepers) fn(s);
+}
+BENCHMARK(BM_Direct10kCalls);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    // Never touch the user's settings from a benchmark.
+    auto dir = std::filesystem::temp_directory_path() / "pawprint-bench";
+    std::filesystem::create_directories(dir);
+    ::setenv("PAWPRINT_DATA_DIR", dir.c_str(), 1);
+    return pw::bench::runWithRatios(argc, argv,
+                                    {{"BM_EngineFrame10kUpdates", "BM_BareVirtualLoop10k", 1.5},
+                                     {"BM_Resume10kRoutines", "BM_Direct10kCalls", 2.0}});
+}
