@@ -102,6 +102,8 @@ int main(int argc, char** argv) {
         if (wantWindow) {
             pw::WindowOptions w;
             w.fullscreen = fullscreen && !windowed;
+            w.windowed = !w.fullscreen;
+            w.seed = seed;
             w.vsync = !noVsync;
             w.fpsCap = fpsCap;
             w.screenshotPath = screenshot;
