@@ -2,6 +2,7 @@
 //   1. 1,000 writes in one frame, then flushAndWait: must be one transaction, and cost at most
 //      2x inserting the same 1,000 rows into an empty table in one transaction (same pragmas).
 //   2. One settings write on the frame thread against one 4 KiB write + fdatasync: at most 0.01.
+//   3. Reads of existing keys allocate nothing (counted by this program's operator new).
 // Each prints its ratio. PAWPRINT_BENCH_SMOKE=1 keeps the runs minimal.
 #include <benchmark/benchmark.h>
 
@@ -9,10 +10,12 @@
 #include <sqlite3.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -21,6 +24,21 @@
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
+
+// Every allocation of this program is counted.
+// (Out-of-line helpers, so the compiler does not pair the inlined malloc/free against new/delete.)
+static std::atomic<std::uint64_t> g_allocations{0};
+[[gnu::noinline]] static void* countedAlloc(std::size_t n) {
+    ++g_allocations;
+    return std::malloc(n ? n : 1);
+}
+[[gnu::noinline]] static void countedFree(void* p) { std::free(p); }
+void* operator new(std::size_t n) {
+    if (void* p = countedAlloc(n)) return p;
+    throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { countedFree(p); }
+void operator delete(void* p, std::size_t) noexcept { countedFree(p); }
 
 namespace {
 
@@ -86,6 +104,7 @@ struct Figures {
     double flushRatio = 0, flushUs = 0, sqliteUs = 0;
     std::uint64_t transactions = 0;
     double writeNs = 0, stringWriteNs = 0, syncNs = 0;
+    double readNs = 0, allocationsPerRead = -1;
 };
 Figures g_figures;
 
@@ -157,6 +176,41 @@ void BM_SettingsWrite(benchmark::State& state) {
     state.counters["ns_per_write"] = perWrite;
 }
 
+// Reads of keys that exist: int, float, presence and a short string, from the map in memory.
+void BM_SettingsRead(benchmark::State& state) {
+    const fs::path store = benchDir() / "read.db";
+    removeDb(store);
+    pw::SettingsStore s;
+    s.open(store);
+    for (int i = 0; i < kRows; ++i) {
+        const std::string& k = keys()[static_cast<std::size_t>(i)];
+        if (i % 3 == 0) s.setInt(k, i);
+        else if (i % 3 == 1) s.setFloat(k, static_cast<float>(i));
+        else s.setString(k, "Village");
+    }
+    s.flushAndWait();
+    std::int64_t sum = 0;
+    std::uint64_t reads = 0;
+    const std::uint64_t before = g_allocations.load();
+    for (auto _ : state) {
+        auto t0 = Clock::now();
+        for (int i = 0; i < kRows; ++i) {
+            const std::string& k = keys()[static_cast<std::size_t>(i)];
+            if (i % 3 == 0) sum += s.getInt(k, -1);
+            else if (i % 3 == 1) sum += static_cast<std::int64_t>(s.getFloat(k, -1.0f));
+            else sum += static_cast<std::int64_t>(s.getString(k).size());
+            sum += s.hasKey(k);
+        }
+        state.SetIterationTime(seconds(Clock::now() - t0));
+        reads += kRows;
+    }
+    const std::uint64_t allocations = g_allocations.load() - before;
+    benchmark::DoNotOptimize(sum);
+    g_figures.allocationsPerRead = static_cast<double>(allocations) / static_cast<double>(reads);
+    state.counters["allocations_per_read"] = g_figures.allocationsPerRead;
+    if (allocations != 0) state.SkipWithError("a read of an existing key allocated");
+}
+
 void BM_FileWriteAndSync(benchmark::State& state) {
     const fs::path file = benchDir() / "sync.bin";
     int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
@@ -188,8 +242,9 @@ int main(int argc, char** argv) {
     auto* flush = benchmark::RegisterBenchmark("settings/flush_1000_writes", BM_FlushOf1000Writes);
     auto* writeInt = benchmark::RegisterBenchmark("settings/frame_write_int", BM_SettingsWrite<false>);
     auto* writeStr = benchmark::RegisterBenchmark("settings/frame_write_string", BM_SettingsWrite<true>);
+    auto* read = benchmark::RegisterBenchmark("settings/read_existing_keys", BM_SettingsRead);
     auto* sync = benchmark::RegisterBenchmark("file/write_4k_fdatasync", BM_FileWriteAndSync);
-    for (auto* b : {flush, writeInt, writeStr, sync}) {
+    for (auto* b : {flush, writeInt, writeStr, read, sync}) {
         b->UseManualTime()->Unit(benchmark::kMicrosecond);
         if (quick) b->Iterations(b == flush || b == sync ? 2 : 5);
     }
@@ -198,16 +253,25 @@ int main(int argc, char** argv) {
     benchmark::Shutdown();
 
     const Figures& f = g_figures;
-    std::printf("settings flush of %d writes: %.1f us, %llu transaction(s); plain SQLite insert of "
-                "%d rows: %.1f us; ratio %.2f (goal <= 2)\n",
-                kRows, f.flushUs, static_cast<unsigned long long>(f.transactions), kRows, f.sqliteUs,
-                f.flushRatio);
+    int rc = 0;  // the counted facts (not the timings) fail the run
+    if (f.sqliteUs > 0) {
+        if (f.transactions != 1) rc = 1;
+        std::printf("settings flush of %d writes: %.1f us, %llu transaction(s); plain SQLite insert "
+                    "of %d rows: %.1f us; ratio %.2f (goal <= 2)\n",
+                    kRows, f.flushUs, static_cast<unsigned long long>(f.transactions), kRows,
+                    f.sqliteUs, f.flushRatio);
+    }
     if (f.syncNs > 0)
         std::printf("settings write on the frame thread: int %.1f ns, string %.1f ns; 4 KiB write + "
                     "fdatasync: %.0f ns; ratio int %.5f, string %.5f (goal <= 0.01)\n",
                     f.writeNs, f.stringWriteNs, f.syncNs, f.writeNs / f.syncNs,
                     f.stringWriteNs / f.syncNs);
+    if (f.allocationsPerRead >= 0) {
+        if (f.allocationsPerRead > 0) rc = 1;
+        std::printf("reads of existing keys: %.3f allocations per read (goal 0)\n",
+                    f.allocationsPerRead);
+    }
     std::error_code ec;
     fs::remove_all(benchDir(), ec);
-    return 0;
+    return rc;
 }

@@ -434,9 +434,8 @@ void SettingsStore::deleteAll() {
 
 void SettingsStore::flush() {
     Writer* w = m->writer.get();
-    if (!w) return;
+    if (!w || !m->somethingToFlush()) return;
     m->lastFlush = m->lastFrameTime;
-    if (!m->somethingToFlush()) return;
 
     Batch b;
     b.seq = ++m->submitted;
