@@ -5,12 +5,14 @@
 #include <sys/resource.h>
 
 #include <bit>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <limits>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/core/log.h"
@@ -201,6 +203,17 @@ TEST_F(SettingsTest, FrameEndFlushesAtMostOncePerSecond) {
     EXPECT_EQ(s.committedTransactions() - before, 3u);
     EXPECT_TRUE(s.flushAndWait());  // nothing left: no transaction
     EXPECT_EQ(s.committedTransactions() - before, 3u);
+
+    // A pause flush with nothing changed does not hold back the next change's frame-end flush.
+    s.flush();
+    s.frameEnd(50.0);
+    s.flush();
+    s.setInt("Level", 2);
+    s.frameEnd(50.5);  // 49 s after the last real flush: handed to the writer now
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (s.committedTransactions() - before < 4 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_EQ(s.committedTransactions() - before, 4u);
 }
 
 TEST_F(SettingsTest, FramesWithoutChangesDoNoSqliteWork) {
