@@ -1,0 +1,156 @@
+// Animation state machines from content/animation/<name>.json: parameters, layers of states
+// (each playing one clip, described by its timing: length, speed, loop, events) and transitions
+// with conditions, exit times and durations. The renderer draws each state's motion by name;
+// this file only holds the timing and the rules.
+//
+// File form (comments allowed):
+//   {"parameters": [{"name": "vertical", "type": "Float", "default": 0}, ...],   // Float Int Bool Trigger
+//    "layers": [{"name": "Base", "weight": 1, "defaultState": "idle",
+//                "states": [{"name": "idle", "clip": "idle", "length": 2, "speed": 1, "loop": true,
+//                            "speedParameter": "", "events": [{"time": 0.5, "op": "Step", "arg": 1}]}],
+//                "transitions": [{"from": "idle" | "Any", "to": "walk",
+//                                 "conditions": [{"param": "vertical", "mode": "Greater", "threshold": 0.1}],
+//                                 "hasExitTime": false, "exitTime": 1, "duration": 0.25, "offset": 0,
+//                                 "canTransitionToSelf": true}]}]}
+// Condition modes: If / IfNot (Bool, Trigger), Greater / Less (Float, Int), Equals / NotEqual
+// (Int). Conditions of one transition must all hold; several transitions give "or". `exitTime` is
+// normalised state time, `duration` and `offset` are seconds and normalised time of the target.
+// A file with an unknown parameter or state, a mode that does not fit its parameter, or a
+// transition with neither conditions nor an exit time does not load (file, JSON path, reason).
+#pragma once
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_set>
+#include <vector>
+
+#include "platform/anim/animation_event.h"
+#include "platform/core/assets.h"
+#include "platform/core/reflect.h"
+
+namespace pw {
+
+enum class AnimatorParameterType { Float, Int, Bool, Trigger };
+template <>
+struct EnumNames<AnimatorParameterType> {
+    static constexpr std::array<std::string_view, 4> names{"Float", "Int", "Bool", "Trigger"};
+};
+
+enum class AnimatorConditionMode { If, IfNot, Greater, Less, Equals, NotEqual };
+template <>
+struct EnumNames<AnimatorConditionMode> {
+    static constexpr std::array<std::string_view, 6> names{"If", "IfNot", "Greater", "Less", "Equals", "NotEqual"};
+};
+
+// One parameter's value: floats in `f`, ints, bools and triggers (0 or 1) in `i`.
+union AnimatorParamValue {
+    float f;
+    std::int32_t i;
+};
+
+// The 32-bit id of a parameter or state name (FNV-1a), as Animator::stringToHash gives it.
+constexpr int animatorHash(std::string_view s) {
+    std::uint32_t h = 2166136261u;
+    for (char c : s) {
+        h ^= std::uint8_t(c);
+        h *= 16777619u;
+    }
+    return int(h);
+}
+
+class AnimatorController {
+public:
+    struct Parameter {
+        std::string name;
+        int hash = 0;
+        AnimatorParameterType type = AnimatorParameterType::Float;
+        AnimatorParamValue defaultValue{};
+    };
+    struct Condition {
+        int param = 0;  // index into parameters
+        AnimatorConditionMode mode = AnimatorConditionMode::If;
+        float threshold = 0;
+    };
+    struct Transition {
+        int to = 0;  // global state index
+        std::uint32_t firstCondition = 0, conditionCount = 0;
+        bool hasExitTime = false;
+        bool canTransitionToSelf = true;
+        float exitTime = 1;   // normalised time of the source state
+        float duration = 0;   // seconds
+        float offset = 0;     // normalised time the target starts at
+    };
+    struct State {
+        std::string name;
+        int hash = 0;
+        int layer = 0;
+        std::string clip;
+        float length = 1;     // seconds, > 0
+        float invLength = 1;
+        float speed = 1;
+        bool loop = false;
+        bool hasExitTransitions = false;
+        int speedParameter = -1;  // float parameter multiplying the speed, or -1
+        std::uint32_t firstEvent = 0, eventCount = 0;            // sorted by time
+        std::uint32_t firstTransition = 0, transitionCount = 0;  // in file order
+    };
+    struct Layer {
+        std::string name;
+        float weight = 1;
+        int defaultState = 0;  // global state index
+        std::uint32_t firstState = 0, stateCount = 0;
+        std::uint32_t firstAny = 0, anyCount = 0;  // transitions from any state, tried first
+        bool anyHasExitTime = false;
+    };
+
+    std::string name;
+    std::string file;
+    std::vector<Parameter> parameters;
+    std::vector<Layer> layers;
+    std::vector<State> states;  // all layers, layer by layer
+    std::vector<Transition> transitions;
+    std::vector<Condition> conditions;
+    std::vector<AnimationEvent> events;
+
+    // Index of a parameter by its hash, or -1 (a small open-addressing table).
+    int parameterIndex(int hash) const {
+        if (m_table.empty()) return -1;
+        std::uint32_t mask = std::uint32_t(m_table.size()) - 1;
+        for (std::uint32_t slot = std::uint32_t(hash) & mask;; slot = (slot + 1) & mask) {
+            const auto& e = m_table[slot];
+            if (e.index < 0) return -1;
+            if (e.hash == hash) return e.index;
+        }
+    }
+    int parameterIndex(std::string_view name) const { return parameterIndex(animatorHash(name)); }
+    // Global index of the state called `name` on `layer` (any layer when -1), or -1.
+    int findState(std::string_view name, int layer = -1) const;
+
+    // Builds a controller from a parsed file. Nothing (with every error recorded) when it does not
+    // validate.
+    static std::shared_ptr<AnimatorController> fromJson(const Json& doc, const std::string& file,
+                                                        std::string name, std::vector<LoadError>& errors);
+
+    // Names already warned about at run time (unknown parameters and states, events without
+    // receivers): each is reported once per controller.
+    bool warnOnce(const std::string& key) const { return m_warned.insert(key).second; }
+
+private:
+    struct Slot {
+        int hash = 0;
+        int index = -1;
+    };
+    std::vector<Slot> m_table;
+    mutable std::unordered_set<std::string> m_warned;
+};
+
+template <>
+struct AssetTraits<AnimatorController> {
+    static constexpr const char* folder = "animation";
+    static constexpr const char* extension = ".json";
+    static std::shared_ptr<AnimatorController> load(const std::filesystem::path& path, std::string& error);
+};
+
+}  // namespace pw
