@@ -1,0 +1,75 @@
+// AudioService: the voices of every sound source, master volume, and the sound device.
+//
+// Every voice's timing is kept here, in engine time that stands still while the engine is paused
+// (sound does not follow the game's time scale, as a real device does not): a voice stops
+// playing after its clip's length divided by its pitch; a looping voice plays until stopped.
+// With a device open (SDL2_mixer, openDevice) the same voices are also heard; without one
+// (headless runs, tests, machines without sound) nothing is heard and the timing is the same.
+#pragma once
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/core/engine.h"
+
+namespace pw {
+
+class AudioBackend;
+class AudioSource;
+class SoundClip;
+
+class AudioService : public EngineService {
+public:
+    AudioService();
+    ~AudioService() override;
+
+    int order() const override { return 20; }
+    void beginFrame(float unscaledDt) override;
+    void pauseChanged(bool paused) override;
+
+    // Opens the sound device through SDL2_mixer (the windowed front end calls this). False, with
+    // the reason logged, when there is none: the service then stays silent.
+    bool openDevice();
+    void closeDevice();
+    bool deviceOpen() const { return m_backend != nullptr; }
+    const char* backendName() const;
+
+    void setMasterVolume(float volume);
+    float masterVolume() const { return m_master; }
+
+    // Voices, for AudioSource. Ids are above 0.
+    int startVoice(AudioSource* source, std::shared_ptr<SoundClip> clip, float volumeScale, bool loop, bool oneShot);
+    void stopVoice(int id);
+    void stopVoices(const AudioSource* source);
+    bool voicePlaying(int id) const;
+    bool anyPlaying(const AudioSource* source) const;
+    float voiceTime(int id) const;  // seconds into the clip
+    std::size_t voiceCount() const { return m_voices.size(); }
+    // The back end's channel of a voice (-1 silent), for tests of the device path.
+    int voiceChannel(int id) const;
+
+private:
+    struct Voice {
+        int id = 0;
+        AudioSource* source = nullptr;
+        std::shared_ptr<SoundClip> clip;
+        float volumeScale = 1;
+        float pitch = 1;
+        bool loop = false;
+        bool oneShot = false;
+        double elapsed = 0;   // seconds of engine time since the start
+        double duration = 0;  // seconds of engine time the clip lasts once
+        int channel = -1;
+    };
+    bool playing(const Voice& v) const { return v.duration > 0 && (v.loop || v.elapsed < v.duration); }
+    const Voice* find(int id) const;
+    float volumeOf(const Voice& v) const;
+
+    std::vector<Voice> m_voices;
+    int m_nextId = 1;
+    float m_master = 1.0f;
+    bool m_paused = false;
+    std::unique_ptr<AudioBackend> m_backend;
+};
+
+}  // namespace pw
