@@ -1,0 +1,274 @@
+// The window, the frame loop in real time, and the order of drawing: the world, then the screen
+// UI, the touch controls and the overlay on top.
+//
+// Contents: 1. start-up checks  2. fonts  3. the frame loop
+#include "app/render/front_end.h"
+
+#include <SDL.h>
+#include <epoxy/gl.h>
+#include <imgui.h>
+#include <backends/imgui_impl_opengl3.h>
+#include <backends/imgui_impl_sdl.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <thread>
+
+#include "app/render/overlay.h"
+#include "app/render/scene_renderer.h"
+#include "app/render/screenshot.h"
+#include "app/render/texture_cache.h"
+#include "platform/core/engine.h"
+#include "platform/core/log.h"
+#include "platform/render/render_world.h"
+#include "platform/storage/paths.h"
+#include "platform/storage/settings.h"
+
+namespace pw {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double msSince(Clock::time_point t) { return std::chrono::duration<double, std::milli>(Clock::now() - t).count(); }
+
+// ---- 1. Start-up checks ---------------------------------------------------------------------
+
+constexpr int kNoDisplay = 3;
+
+int noDisplay(const char* what, const char* detail) {
+    std::fprintf(stderr,
+                 "pawprint: %s (%s).\n"
+                 "pawprint: to play without a window, run: pawprint --headless [--scene NAME] [--seconds S]\n",
+                 what, detail && *detail ? detail : "no details");
+    return kNoDisplay;
+}
+
+// ---- 2. Fonts -------------------------------------------------------------------------------
+
+// The UI font from the "ui.font" setting: a path to a TrueType file, or the name of a DejaVu face
+// ("DejaVuSans", "DejaVuSans-Bold", "DejaVuSerif"...). Falls back to ImGui's own font.
+void loadFont(float pixels) {
+    ImGuiIO& io = ImGui::GetIO();
+    std::string choice = Settings::getString("ui.font", "DejaVuSans");
+    std::filesystem::path file = choice;
+    if (file.extension() != ".ttf") file = std::filesystem::path("/usr/share/fonts/truetype/dejavu") / (choice + ".ttf");
+    std::error_code ec;
+    if (std::filesystem::is_regular_file(file, ec)) {
+        ImFontConfig cfg;
+        cfg.OversampleH = 2;
+        if (io.Fonts->AddFontFromFileTTF(file.c_str(), pixels, &cfg)) return;
+    }
+    log::warn("render", "font \"{}\" not found at {}; using the built-in font (install fonts-dejavu-core)", choice,
+              file.string());
+    ImFontConfig cfg;
+    cfg.SizePixels = pixels;
+    io.Fonts->AddFontDefault(&cfg);
+}
+
+}  // namespace
+
+// ---- 3. The frame loop ----------------------------------------------------------------------
+
+int runWindowed(Engine& engine, const WindowOptions& opts) {
+    const bool screenshotRun = !opts.screenshotPath.empty();
+    if (opts.width <= 0 || opts.height <= 0) {
+        std::fprintf(stderr, "pawprint: the window size must be positive (got %dx%d)\n", opts.width, opts.height);
+        return 2;
+    }
+
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
+        return noDisplay("no display to open a window on: set DISPLAY or WAYLAND_DISPLAY", SDL_GetError());
+    SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);  // optional: no pads is fine
+
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+    Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+    if (opts.fullscreen && !screenshotRun) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    SDL_Window* window = SDL_CreateWindow("Pawprint", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, opts.width,
+                                          opts.height, flags);
+    if (!window) {
+        int rc = noDisplay("cannot open a window", SDL_GetError());
+        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_GAMECONTROLLER);
+        return rc;
+    }
+    SDL_GLContext gl = SDL_GL_CreateContext(window);
+    if (!gl || epoxy_gl_version() < 33) {
+        std::string why = gl ? "the driver offers OpenGL " + std::to_string(epoxy_gl_version() / 10) + "." +
+                                   std::to_string(epoxy_gl_version() % 10)
+                             : SDL_GetError();
+        if (gl) SDL_GL_DeleteContext(gl);
+        SDL_DestroyWindow(window);
+        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_GAMECONTROLLER);
+        return noDisplay("OpenGL 3.3 core is not available; with Mesa, LIBGL_ALWAYS_SOFTWARE=1 gives a software "
+                         "renderer", why.c_str());
+    }
+    SDL_GL_MakeCurrent(window, gl);
+    // Screenshot runs draw as fast as they can; windows wait for the display unless told not to.
+    SDL_GL_SetSwapInterval(opts.vsync && !screenshotRun ? 1 : 0);
+    log::info("render", "OpenGL {} ({}), window {}x{}", reinterpret_cast<const char*>(glGetString(GL_VERSION)),
+              reinterpret_cast<const char*>(glGetString(GL_RENDERER)), opts.width, opts.height);
+
+    int rc = 0;
+    {
+        gl::TextureCache textures;
+        textures.setFolder(engine.contentDir() / "textures");
+        gl::SceneRenderer scene;
+        std::string error;
+        if (!scene.init(textures, error)) {
+            std::fprintf(stderr, "pawprint: the renderer's shaders do not build on this driver: %s\n", error.c_str());
+            rc = kNoDisplay;
+        }
+
+        IMGUI_CHECKVERSION();
+        ImGui::CreateContext();
+        ImGuiIO& io = ImGui::GetIO();
+        io.IniFilename = nullptr;  // no imgui.ini next to wherever the game was started
+        ImGui::StyleColorsDark();
+        loadFont(32.0f);
+        io.FontGlobalScale = 0.5f;  // the atlas is drawn at twice the size the overlay needs
+        ImGui_ImplSDL2_InitForOpenGL(window, gl);
+        ImGui_ImplOpenGL3_Init("#version 330 core");
+
+        // The first scene: the one asked for, else the first of the scene list.
+        std::string sceneName = opts.scene;
+        if (rc == 0 && sceneName.empty()) {
+            if (engine.sceneList().empty()) {
+                std::fprintf(stderr, "pawprint: no scene given and the scene list is empty\n");
+                rc = 2;
+            } else {
+                sceneName = engine.sceneList().front();
+            }
+        }
+        if (rc == 0) {
+            std::vector<std::string> errors;
+            if (!engine.loadSceneNow(sceneName, &errors)) {
+                std::fprintf(stderr, "pawprint: scene \"%s\" does not load:\n", sceneName.c_str());
+                for (auto& e : errors) std::fprintf(stderr, "  %s\n", e.c_str());
+                rc = 2;
+            }
+        }
+
+        RenderWorld& world = engine.service<RenderWorld>();
+        DrawList list;
+        gl::StatsAverager stats;
+        bool showOverlay = false, screenshotWanted = false;
+        long frame = 0;
+        auto last = Clock::now();
+        bool running = rc == 0;
+        while (running) {
+            const auto frameStart = Clock::now();
+            SDL_Event ev;
+            while (SDL_PollEvent(&ev)) {
+                ImGui_ImplSDL2_ProcessEvent(&ev);
+                switch (ev.type) {
+                    case SDL_QUIT: running = false; break;
+                    case SDL_KEYDOWN:
+                        if (ev.key.repeat) break;
+                        if (ev.key.keysym.sym == SDLK_F3) showOverlay = !showOverlay;
+                        if (ev.key.keysym.sym == SDLK_F12) screenshotWanted = true;
+                        break;
+                    case SDL_WINDOWEVENT:
+                        // Game time stands still while the player is elsewhere; screenshot runs
+                        // ignore focus so they draw the same frames on any desktop.
+                        if (screenshotRun) break;
+                        if (ev.window.event == SDL_WINDOWEVENT_FOCUS_LOST || ev.window.event == SDL_WINDOWEVENT_MINIMIZED)
+                            engine.setPaused(true);
+                        else if (ev.window.event == SDL_WINDOWEVENT_FOCUS_GAINED || ev.window.event == SDL_WINDOWEVENT_RESTORED)
+                            engine.setPaused(false);
+                        break;
+                    default: break;
+                }
+            }
+            if (!running) break;
+
+            // Real frame time; a screenshot run steps 1/60 s so its picture repeats exactly.
+            const auto now = Clock::now();
+            float dt = std::chrono::duration<float>(now - last).count();
+            last = now;
+            if (screenshotRun || frame == 0) dt = 1.0f / 60.0f;
+            dt = std::min(dt, 0.25f);
+
+            gl::FrameStats fs;
+            auto t0 = Clock::now();
+            engine.frame(dt);
+            fs.simMs = msSince(t0);
+            if (engine.quitRequested()) running = false;
+
+            int width = 0, height = 0;
+            SDL_GL_GetDrawableSize(window, &width, &height);
+            auto t1 = Clock::now();
+            world.buildDrawList(list, height > 0 ? float(width) / float(height) : 1.0f);
+            ImGui_ImplOpenGL3_NewFrame();
+            ImGui_ImplSDL2_NewFrame();
+            ImGui::NewFrame();
+            if (showOverlay) drawOverlay(stats.average(), float(height) / 720.0f);
+            ImGui::Render();
+            fs.frontEndMs = msSince(t1);
+
+            auto t2 = Clock::now();
+            fs.drawCalls3d = scene.draw(list, width, height);
+            ImDrawData* dd = ImGui::GetDrawData();
+            ImGui_ImplOpenGL3_RenderDrawData(dd);
+            for (int i = 0; i < dd->CmdListsCount; ++i)
+                for (const ImDrawCmd& cmd : dd->CmdLists[i]->CmdBuffer)
+                    if (!cmd.UserCallback) ++fs.drawCallsUi;
+            ++frame;
+
+            if (screenshotRun && opts.frames >= 0 && frame >= std::max(1L, opts.frames)) {
+                std::string why;
+                if (!gl::writeScreenshot(opts.screenshotPath, width, height, why)) {
+                    std::fprintf(stderr, "pawprint: %s\n", why.c_str());
+                    rc = 4;
+                } else {
+                    std::printf("pawprint: wrote %s (%dx%d)\n", opts.screenshotPath.c_str(), width, height);
+                }
+                running = false;
+            }
+            if (screenshotWanted) {
+                screenshotWanted = false;
+                std::string why;
+                auto file = gl::nextScreenshotName(DataDir::path() / "screenshots");
+                if (gl::writeScreenshot(file, width, height, why)) log::info("render", "screenshot {}", file.string());
+                else log::warn("render", "screenshot failed: {}", why);
+            }
+            SDL_GL_SwapWindow(window);
+            fs.submitMs = msSince(t2);
+            fs.frameMs = msSince(frameStart);
+            fs.objects = engine.objectCount();
+            fs.renderers = list.renderers;
+            fs.culled = list.culled;
+            fs.instances = list.instanceCount();
+            fs.paused = engine.paused();
+            stats.add(fs);
+
+            if (!screenshotRun && opts.frames >= 0 && frame >= opts.frames) running = false;
+            if (opts.fpsCap > 0) {
+                auto due = frameStart + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / opts.fpsCap));
+                std::this_thread::sleep_until(due);
+            }
+        }
+        if (stats.frames() > 0) {
+            gl::FrameStats all = stats.overall();
+            log::info("render",
+                      "{} frames: {:.2f} ms a frame, simulation {:.3f} ms, front end {:.3f} ms, GL submit {:.2f} ms, "
+                      "draw calls {} (3D {}, UI {})",
+                      stats.frames(), all.frameMs, all.simMs, all.frontEndMs, all.submitMs,
+                      all.drawCalls3d + all.drawCallsUi, all.drawCalls3d, all.drawCallsUi);
+        }
+        Settings::flushAndWait();
+        ImGui_ImplOpenGL3_Shutdown();
+        ImGui_ImplSDL2_Shutdown();
+        ImGui::DestroyContext();
+    }
+    SDL_GL_DeleteContext(gl);
+    SDL_DestroyWindow(window);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_GAMECONTROLLER);
+    return rc;
+}
+
+}  // namespace pw

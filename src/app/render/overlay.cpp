@@ -1,0 +1,67 @@
+#include "app/render/overlay.h"
+
+#include <imgui.h>
+
+namespace pw::gl {
+
+namespace {
+void accumulate(FrameStats& into, const FrameStats& s) {
+    into.frameMs += s.frameMs;
+    into.simMs += s.simMs;
+    into.frontEndMs += s.frontEndMs;
+    into.submitMs += s.submitMs;
+}
+}  // namespace
+
+void StatsAverager::add(const FrameStats& s) {
+    accumulate(m_sum, s);
+    accumulate(m_all, s);
+    ++m_count;
+    ++m_total;
+    // Counts are the latest frame's; times are averaged.
+    m_avg.drawCalls3d = s.drawCalls3d;
+    m_avg.drawCallsUi = s.drawCallsUi;
+    m_avg.objects = s.objects;
+    m_avg.renderers = s.renderers;
+    m_avg.culled = s.culled;
+    m_avg.instances = s.instances;
+    m_avg.paused = s.paused;
+    if (m_count >= 30) {
+        m_avg.frameMs = m_sum.frameMs / m_count;
+        m_avg.simMs = m_sum.simMs / m_count;
+        m_avg.frontEndMs = m_sum.frontEndMs / m_count;
+        m_avg.submitMs = m_sum.submitMs / m_count;
+        m_sum = {};
+        m_count = 0;
+    }
+}
+
+FrameStats StatsAverager::overall() const {
+    FrameStats s = m_avg;
+    if (m_total > 0) {
+        s.frameMs = m_all.frameMs / double(m_total);
+        s.simMs = m_all.simMs / double(m_total);
+        s.frontEndMs = m_all.frontEndMs / double(m_total);
+        s.submitMs = m_all.submitMs / double(m_total);
+    }
+    return s;
+}
+
+void drawOverlay(const FrameStats& s, float uiScale) {
+    ImGui::SetNextWindowPos(ImVec2(10 * uiScale, 10 * uiScale));
+    ImGui::SetNextWindowBgAlpha(0.6f);
+    ImGuiWindowFlags flags = ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_AlwaysAutoResize |
+                             ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoFocusOnAppearing |
+                             ImGuiWindowFlags_NoNav | ImGuiWindowFlags_NoInputs;
+    if (ImGui::Begin("##overlay", nullptr, flags)) {
+        ImGui::Text("frame %.2f ms (%.0f fps)%s", s.frameMs, s.frameMs > 0 ? 1000.0 / s.frameMs : 0.0, s.paused ? "  PAUSED" : "");
+        ImGui::Text("simulation %.3f ms/frame", s.simMs);
+        ImGui::Text("front end %.3f ms/frame (CPU, outside GL)", s.frontEndMs);
+        ImGui::Text("GL submit + swap %.2f ms", s.submitMs);
+        ImGui::Text("draw calls %d (3D %d, UI %d)", s.drawCalls3d + s.drawCallsUi, s.drawCalls3d, s.drawCallsUi);
+        ImGui::Text("objects %zu, renderers %d (%d culled), instances %zu", s.objects, s.renderers, s.culled, s.instances);
+    }
+    ImGui::End();
+}
+
+}  // namespace pw::gl

@@ -1,0 +1,56 @@
+// SceneRenderer: draws a DrawList with OpenGL 3.3 core: one instanced draw per (mesh, texture)
+// batch, the terrains, the water and the blob shadows, lit by the sun with distance haze.
+#pragma once
+#include <epoxy/gl.h>
+
+#include <array>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "app/render/gl_program.h"
+#include "app/render/texture_cache.h"
+#include "platform/render/render_world.h"
+
+namespace pw::gl {
+
+struct GpuMesh {
+    GLuint vao = 0, vbo = 0, ibo = 0;
+    GLsizei indexCount = 0;
+};
+
+class SceneRenderer {
+public:
+    SceneRenderer() = default;
+    ~SceneRenderer();
+    SceneRenderer(const SceneRenderer&) = delete;
+    SceneRenderer& operator=(const SceneRenderer&) = delete;
+
+    // False with `error` when the shaders do not build.
+    bool init(TextureCache& textures, std::string& error);
+    // Draws into the bound framebuffer of the given size; returns the draw calls issued.
+    int draw(const DrawList& list, int width, int height);
+
+private:
+    void uploadMesh(GpuMesh& m, const MeshData& data);
+    void bindInstances(GpuMesh& m, std::size_t firstInstance);
+    GpuMesh& terrainMesh(const TerrainDraw& t);
+    void setCommonUniforms(const Program& p, const DrawList& list, const Mat4& viewProj);
+
+    TextureCache* m_textures = nullptr;
+    Program m_lit, m_water, m_shadow;
+    std::array<GpuMesh, std::size_t(MeshId::Count)> m_meshes{};
+    GLuint m_instanceVbo = 0;
+    std::size_t m_instanceCapacity = 0;
+    std::vector<InstanceData> m_staging;
+    struct CachedTerrain {
+        GpuMesh mesh;
+        std::uint64_t version = 0;
+        int frameSeen = 0;
+    };
+    std::unordered_map<std::uint64_t, CachedTerrain> m_terrains;
+    int m_frame = 0;
+};
+
+}  // namespace pw::gl

@@ -1,0 +1,69 @@
+// MeshRenderer: draws its object as a primitive shape or as a named multi-part model, with
+// materials by slot (0 coat, 1 details for models; 0 for shapes). The object's active flag and
+// the component's enabled flag decide visibility.
+//
+//   {"type": "MeshRenderer", "model": "dog", "materials": ["dog_coat"], "castShadows": true}
+//   {"type": "MeshRenderer", "shape": "box", "materials": ["stone"], "color": "#ffffff"}
+#pragma once
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/core/assets.h"
+#include "platform/core/component.h"
+#include "platform/render/material.h"
+#include "platform/render/mesh_data.h"
+#include "platform/render/model.h"
+
+namespace pw {
+
+// The name of a model of the library; the loader rejects unknown names.
+struct ModelName {
+    std::string name;
+    const ModelDef* def = nullptr;
+    ModelName() = default;
+    ModelName(std::string_view n) : name(n), def(findModel(n)) {}
+};
+
+template <>
+struct FieldCodec<ModelName> {
+    static bool read(ModelName& out, const Json& j, LoadContext& ctx, const std::string& path);
+    static Json write(const ModelName& m) { return m.name; }
+};
+
+class MeshRenderer : public Component {
+public:
+    Shape shape = Shape::Box;
+    ModelName model;                       // non-empty: draw this model instead of `shape`
+    std::vector<Asset<Material>> materials;  // shared materials by slot
+    Color color{1, 1, 1, 1};               // tint multiplied with the material's colour
+    bool castShadows = true;               // a blob shadow under a moving (non-static) object
+    bool procedural = true;                // models move with their animation state
+
+    static void describe(Describe<MeshRenderer>& d);
+
+    void onEnable() override;
+    void onDisable() override;
+
+    // The shared material of a slot (nullptr when none); changing it changes every user.
+    Material* sharedMaterial(std::size_t slot = 0) const;
+    void setSharedMaterial(std::size_t slot, Asset<Material> m);
+    // This object's own copy of a slot's material, made on first use from the shared one, so a
+    // change affects this object only.
+    Material& material(std::size_t slot = 0);
+    // What draws in a slot: the object's own copy, else the shared material, else nullptr.
+    const Material* drawnMaterial(std::size_t slot) const;
+    std::size_t materialCount() const { return materials.size(); }
+
+    // Motion shown by the model, kept by the render world.
+    MotionState motion;
+    Vec3 lastPosition{0};
+    bool hasLastPosition = false;
+    float groundSpeed = 0;     // smoothed metres per second over the ground
+    std::size_t worldIndex = ~std::size_t(0);
+
+private:
+    std::vector<std::shared_ptr<Material>> m_own;
+};
+
+}  // namespace pw

@@ -1,0 +1,304 @@
+#include "platform/render/render_world.h"
+
+#include <glm/gtc/matrix_transform.hpp>
+
+#include <algorithm>
+
+#if __has_include("platform/anim/animator.h")
+#include "platform/anim/animator.h"
+#define PW_RENDER_HAS_ANIMATOR 1
+#endif
+#include "platform/core/scene_object.h"
+#include "platform/render/mesh_renderer.h"
+#include "platform/render/terrain.h"
+#include "platform/render/water.h"
+
+namespace pw {
+
+// ---- draw list ------------------------------------------------------------------------------
+
+std::size_t DrawList::instanceCount() const {
+    std::size_t n = water.instances.size() + shadows.instances.size();
+    for (const auto& b : batches) n += b.instances.size();
+    return n;
+}
+
+int DrawList::drawCallCount() const {
+    int n = int(terrains.size());
+    for (const auto& b : batches) n += b.instances.empty() ? 0 : 1;
+    if (!water.instances.empty()) ++n;
+    if (!shadows.instances.empty()) ++n;
+    return n;
+}
+
+Mat4 viewMatrix(const CameraView& cam) {
+    Mat4 world = glm::translate(Mat4(1), cam.position) * glm::mat4_cast(cam.rotation);
+    return glm::scale(Mat4(1), Vec3(1, 1, -1)) * glm::inverse(world);
+}
+
+Mat4 projectionMatrix(const CameraView& cam, float aspect) {
+    return glm::perspective(cam.fieldOfView * kDeg2Rad, std::max(aspect, 0.01f), cam.nearClip, cam.farClip);
+}
+
+Frustum Frustum::fromCamera(const CameraView& cam, float aspect) {
+    Mat4 m = projectionMatrix(cam, aspect) * viewMatrix(cam);
+    Frustum f;
+    Vec4 row[4];
+    for (int i = 0; i < 4; ++i) row[i] = Vec4(m[0][i], m[1][i], m[2][i], m[3][i]);
+    f.planes[0] = row[3] + row[0];
+    f.planes[1] = row[3] - row[0];
+    f.planes[2] = row[3] + row[1];
+    f.planes[3] = row[3] - row[1];
+    f.planes[4] = row[3] + row[2];
+    f.planes[5] = row[3] - row[2];
+    for (auto& p : f.planes) p /= glm::length(Vec3(p));
+    return f;
+}
+
+bool Frustum::sphereVisible(const Vec3& c, float r) const {
+    for (const auto& p : planes)
+        if (glm::dot(Vec3(p), c) + p.w < -r) return false;
+    return true;
+}
+
+// ---- registration ---------------------------------------------------------------------------
+
+void RenderWorld::add(MeshRenderer& r) {
+    if (r.worldIndex < m_renderers.size() && m_renderers[r.worldIndex] == &r) return;
+    r.worldIndex = m_renderers.size();
+    r.hasLastPosition = false;
+    m_renderers.push_back(&r);
+}
+
+void RenderWorld::remove(MeshRenderer& r) {
+    std::size_t i = r.worldIndex;
+    if (i >= m_renderers.size() || m_renderers[i] != &r) return;
+    m_renderers[i] = m_renderers.back();
+    m_renderers[i]->worldIndex = i;
+    m_renderers.pop_back();
+    r.worldIndex = ~std::size_t(0);
+}
+
+namespace {
+template <class T>
+void addOnce(std::vector<T*>& v, T& x) {
+    if (std::find(v.begin(), v.end(), &x) == v.end()) v.push_back(&x);
+}
+template <class T>
+void removeFrom(std::vector<T*>& v, T& x) {
+    v.erase(std::remove(v.begin(), v.end(), &x), v.end());
+}
+}  // namespace
+
+void RenderWorld::add(Terrain& t) { addOnce(m_terrains, t); }
+void RenderWorld::remove(Terrain& t) { removeFrom(m_terrains, t); }
+void RenderWorld::add(Water& w) { addOnce(m_waters, w); }
+void RenderWorld::remove(Water& w) { removeFrom(m_waters, w); }
+void RenderWorld::add(Light& l) { addOnce(m_lights, l); }
+void RenderWorld::remove(Light& l) { removeFrom(m_lights, l); }
+
+// ---- motion ---------------------------------------------------------------------------------
+
+Motion RenderWorld::motionFor(const MeshRenderer& r, float* speedScale) {
+    if (speedScale) *speedScale = 1.0f;
+    // The animation state of the model's animator (on its object or a parent) names the motion;
+    // during a transition the state being blended in takes over at half way.
+#ifdef PW_RENDER_HAS_ANIMATOR
+    if (Animator* a = r.object().getInParent<Animator>(); a && a->isActiveAndEnabled() && a->layerCount() > 0) {
+        AnimatorLayerInfo info = a->layerInfo(0);
+        const std::string& state = (!info.nextState.empty() && info.blend >= 0.5f) ? info.nextState : info.state;
+        if (!state.empty()) {
+            if (speedScale) *speedScale = std::clamp(a->speed, 0.0f, 4.0f);
+            return motionOf(state);
+        }
+    }
+#endif
+    // Without an animation state, the model shows how fast it goes over the ground.
+    if (r.groundSpeed < 0.15f) return Motion::Idle;
+    return r.groundSpeed < 3.0f ? Motion::Walk : Motion::Run;
+}
+
+void RenderWorld::animate(float dt) {
+    for (MeshRenderer* r : m_renderers) {
+        if (!r->model.def || !r->procedural) continue;
+        Vec3 p = r->transform().position();
+        if (r->hasLastPosition && dt > 0) {
+            Vec3 d = p - r->lastPosition;
+            float speed = std::hypot(d.x, d.z) / dt;
+            // A light low-pass keeps a stutter of the mover from flickering the gait.
+            r->groundSpeed += (speed - r->groundSpeed) * std::min(1.0f, dt * 10.0f);
+        }
+        r->lastPosition = p;
+        r->hasLastPosition = true;
+        float speedScale = 1.0f;
+        r->motion.motion = motionFor(*r, &speedScale);
+        r->motion.advance(dt, speedScale);
+    }
+}
+
+// ---- camera and light -----------------------------------------------------------------------
+
+CameraView RenderWorld::activeCamera() const {
+    CameraView cam;
+    if (SceneObject* o = engine().findWithTag("MainCamera")) {
+        cam.position = o->transform().position();
+        cam.rotation = o->transform().rotation();
+        cam.fromScene = true;
+    }
+    return cam;
+}
+
+Sunlight RenderWorld::sunlight() const {
+    Sunlight s;
+    for (Light* l : m_lights) {
+        s.direction = normalizeSafe(l->transform().forward());
+        if (s.direction == Vec3(0)) s.direction = Vec3(0, -1, 0);
+        s.color = l->color * l->intensity;
+        s.color.a = 1;
+        s.ambient = l->ambient;
+        s.sky = l->skyColor;
+        break;  // the first sun of the scene lights it
+    }
+    return s;
+}
+
+float RenderWorld::groundHeight(const Vec3& p, bool& found) const {
+    for (Terrain* t : m_terrains)
+        if (t->covers(p.x, p.z)) {
+            found = true;
+            return t->heightAt(p.x, p.z);
+        }
+    found = false;
+    return p.y;
+}
+
+// ---- draw list ------------------------------------------------------------------------------
+
+int RenderWorld::batchFor(DrawList& out, MeshId mesh, const std::string& texture) {
+    int row = 0;
+    if (!texture.empty()) {
+        auto it = out.textureRow.find(texture);
+        if (it == out.textureRow.end()) it = out.textureRow.emplace(texture, int(out.textureRow.size()) + 1).first;
+        row = it->second;
+    }
+    std::size_t slot = std::size_t(row) * std::size_t(MeshId::Count) + std::size_t(mesh);
+    if (slot >= out.batchSlot.size()) out.batchSlot.resize(slot + 1, -1);
+    int& b = out.batchSlot[slot];
+    if (b < 0) {
+        b = int(out.batches.size());
+        out.batches.push_back({mesh, texture, {}});
+    }
+    return b;
+}
+
+void RenderWorld::addShadow(DrawList& out, const Vec3& foot, float width) {
+    bool onTerrain = false;
+    float ground = groundHeight(foot, onTerrain);
+    if (!onTerrain) ground = foot.y;
+    float height = std::max(0.0f, foot.y - ground);
+    float fade = std::clamp(1.0f - height / (2.0f + 2.0f * width), 0.0f, 1.0f);
+    if (fade <= 0) return;
+    float w = width * (1.0f + 0.3f * (1.0f - fade));
+    InstanceData d;
+    d.model = glm::scale(glm::translate(Mat4(1), Vec3(foot.x, ground + 0.03f, foot.z)), Vec3(w, 1, w));
+    d.color = Color(0, 0, 0, 0.42f * fade);
+    out.shadows.instances.push_back(d);
+}
+
+void RenderWorld::buildDrawList(DrawList& out, float aspect) {
+    // Keep the vectors' storage from frame to frame; only the contents go.
+    for (auto& b : out.batches) b.instances.clear();
+    out.water.instances.clear();
+    out.shadows.instances.clear();
+    out.terrains.clear();
+    out.renderers = out.culled = 0;
+    // Batches stay in place between frames (empty ones draw nothing) so batchSlot holds; a list
+    // that has grown many unused batches (scenes come and go) starts afresh.
+    if (out.batches.size() > 256) {
+        out.batches.clear();
+        out.batchSlot.clear();
+        out.textureRow.clear();
+    }
+
+    out.camera = activeCamera();
+    out.sun = sunlight();
+    out.time = float(engine().time().unscaledTime);
+    const Frustum frustum = Frustum::fromCamera(out.camera, aspect);
+    static const std::string kNoTexture;
+
+    for (MeshRenderer* r : m_renderers) {
+        const SceneObject& o = r->object();
+        if (!o.activeInHierarchy() || !r->enabled()) continue;
+        ++out.renderers;
+        const Mat4 world = o.transform().localToWorld();
+        const Vec3 scale = o.transform().lossyScale();
+        const float maxScale = std::max({std::abs(scale.x), std::abs(scale.y), std::abs(scale.z)});
+        const ModelDef* def = r->model.def;
+        Vec3 centre = def ? Vec3(world * Vec4(def->centre, 1)) : Vec3(world[3]);
+        float radius = (def ? def->radius : (r->shape == Shape::Plane ? 7.1f : 1.2f)) * maxScale;
+        if (!frustum.sphereVisible(centre, radius)) {
+            ++out.culled;
+            continue;
+        }
+        if (def) {
+            if (r->procedural) poseModel(*def, r->motion, m_pose);
+            else poseModel(*def, MotionState{}, m_pose);
+            for (std::size_t i = 0; i < def->parts.size(); ++i) {
+                const ModelPart& part = def->parts[i];
+                const Material* m = r->drawnMaterial(std::size_t(part.slot));
+                InstanceData d;
+                d.model = world * m_pose[i];
+                d.color = (m ? m->color : part.color) * r->color;
+                if (m) {
+                    d.uv = Vec4(m->textureScale, m->textureOffset);
+                    d.emission = m->emission;
+                }
+                out.batches[std::size_t(batchFor(out, part.mesh, m ? m->texture : kNoTexture))].instances.push_back(d);
+            }
+            if (r->castShadows && !o.isStatic()) addShadow(out, Vec3(world[3]), def->footprint * std::max(std::abs(scale.x), std::abs(scale.z)));
+        } else {
+            const Material* m = r->drawnMaterial(0);
+            InstanceData d;
+            d.model = world;
+            d.color = (m ? m->color : Color(1)) * r->color;
+            if (m) {
+                d.uv = Vec4(m->textureScale, m->textureOffset);
+                d.emission = m->emission;
+            }
+            out.batches[std::size_t(batchFor(out, meshOf(r->shape), m ? m->texture : kNoTexture))].instances.push_back(d);
+            if (r->castShadows && !o.isStatic() && r->shape != Shape::Plane) {
+                float halfHeight = 0.5f * std::abs(scale.y) * ((r->shape == Shape::Capsule || r->shape == Shape::Cylinder) ? 2.0f : 1.0f);
+                Vec3 foot = Vec3(world[3]) - Vec3(0, halfHeight, 0);
+                addShadow(out, foot, 1.1f * std::max(std::abs(scale.x), std::abs(scale.z)));
+            }
+        }
+    }
+
+    for (Terrain* t : m_terrains) {
+        if (!t->object().activeInHierarchy() || !t->enabled()) continue;
+        TerrainDraw td;
+        td.terrain = t;
+        td.handle = t->handle();
+        td.version = t->version();
+        Vec3 p = t->transform().position();
+        td.model = glm::translate(Mat4(1), p);  // the field is laid out in world metres
+        if (const Material* m = t->material.get()) {
+            td.texture = m->texture;
+            td.tint = m->color;
+            td.uv = Vec4(m->textureScale, m->textureOffset);
+        }
+        out.terrains.push_back(td);
+    }
+
+    for (Water* w : m_waters) {
+        if (!w->object().activeInHierarchy() || !w->enabled()) continue;
+        InstanceData d;
+        // The plane mesh is 10 x 10.
+        d.model = w->transform().localToWorld() * glm::scale(Mat4(1), Vec3(w->size.x / 10.0f, 1, w->size.y / 10.0f));
+        d.color = w->color;
+        d.uv = Vec4(w->waveHeight, w->waveSpeed, 0, 0);
+        out.water.instances.push_back(d);
+    }
+}
+
+}  // namespace pw

@@ -1,0 +1,131 @@
+// RenderWorld: the engine service that knows everything drawable in the running scene, moves the
+// models with their animation state each frame, and turns the scene into a draw list: instances
+// grouped by mesh and texture, so a crowd of creatures costs a handful of draw calls. Headless
+// (no GL here); the windowed front end uploads and draws the list.
+//
+// Contents: 1. draw list  2. the service
+#pragma once
+#include <cstdint>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/core/engine.h"
+#include "platform/core/handle.h"
+#include "platform/render/light.h"
+#include "platform/render/mesh_data.h"
+#include "platform/render/model.h"
+
+namespace pw {
+
+class MeshRenderer;
+class Terrain;
+class Water;
+class Light;
+
+// ---- 1. Draw list ---------------------------------------------------------------------------
+
+struct InstanceData {
+    Mat4 model{1};         // game (world) space
+    Color color{1, 1, 1, 1};
+    Vec4 uv{1, 1, 0, 0};   // texture scale (xy) and offset (zw); water: wave height, speed
+    Color emission{0, 0, 0, 0};
+};
+
+struct DrawBatch {
+    MeshId mesh = MeshId::Box;
+    std::string texture;  // empty: plain colour
+    std::vector<InstanceData> instances;
+};
+
+struct TerrainDraw {
+    const Terrain* terrain = nullptr;
+    Handle handle;            // identifies the terrain across frames (mesh cache key)
+    std::uint64_t version = 0;
+    Mat4 model{1};
+    std::string texture;
+    Color tint{1, 1, 1, 1};
+    Vec4 uv{1, 1, 0, 0};
+};
+
+struct CameraView {
+    Vec3 position{0, 8, -14};
+    Quat rotation = lookRotation(Vec3(0, -0.45f, 1));
+    float fieldOfView = 60;  // vertical, degrees
+    float nearClip = 0.3f, farClip = 1000;
+    bool fromScene = false;  // false: no camera in the scene, a default view is used
+};
+
+struct DrawList {
+    CameraView camera;
+    Sunlight sun;
+    std::vector<DrawBatch> batches;  // opaque instances, one draw call each
+    DrawBatch water{MeshId::Plane, {}, {}};
+    DrawBatch shadows{MeshId::Disc, {}, {}};
+    std::vector<TerrainDraw> terrains;
+    float time = 0;            // unscaled seconds, for shimmer that runs while paused
+    int renderers = 0;         // visible renderers considered
+    int culled = 0;            // of those, outside the view
+    std::size_t instanceCount() const;
+    int drawCallCount() const;  // what the front end will issue for the 3D part
+
+    // Where each (texture, mesh) batch sits in `batches`; kept across frames with the batches.
+    std::unordered_map<std::string, int> textureRow;  // texture name -> row; 0 is "no texture"
+    std::vector<int> batchSlot;                      // row * MeshId::Count + mesh -> batch, -1
+};
+
+// Instances of a frustum; plane tests in game space.
+struct Frustum {
+    Vec4 planes[6];
+    static Frustum fromCamera(const CameraView& cam, float aspect);
+    bool sphereVisible(const Vec3& centre, float radius) const;
+};
+
+// View and projection for OpenGL from a game camera: the game's left-handed frame is mirrored
+// on Z so the picture is the one the content was authored for.
+Mat4 viewMatrix(const CameraView& cam);
+Mat4 projectionMatrix(const CameraView& cam, float aspect);
+
+// ---- 2. The service -------------------------------------------------------------------------
+
+class RenderWorld : public EngineService {
+public:
+    int order() const override { return 900; }  // after animation and agents
+    void animate(float dt) override;
+    void sceneUnloading() override {}
+
+    void add(MeshRenderer& r);
+    void remove(MeshRenderer& r);
+    void add(Terrain& t);
+    void remove(Terrain& t);
+    void add(Water& w);
+    void remove(Water& w);
+    void add(Light& l);
+    void remove(Light& l);
+
+    const std::vector<MeshRenderer*>& renderers() const { return m_renderers; }
+    const std::vector<Terrain*>& terrains() const { return m_terrains; }
+
+    // Fills `out` for a view of the given aspect ratio (width / height).
+    void buildDrawList(DrawList& out, float aspect);
+    // The camera the scene shows (its active camera, else a default view).
+    CameraView activeCamera() const;
+    Sunlight sunlight() const;
+    // Height of the ground under a point: terrain, else the point's own height.
+    float groundHeight(const Vec3& p, bool& found) const;
+    // The motion a renderer's model shows now: from its animator's state, else from its speed
+    // over the ground; `speedScale` receives the animator's playback speed.
+    static Motion motionFor(const MeshRenderer& r, float* speedScale = nullptr);
+
+private:
+    int batchFor(DrawList& out, MeshId mesh, const std::string& texture);
+    void addShadow(DrawList& out, const Vec3& foot, float width);
+
+    std::vector<MeshRenderer*> m_renderers;
+    std::vector<Terrain*> m_terrains;
+    std::vector<Water*> m_waters;
+    std::vector<Light*> m_lights;
+    std::vector<Mat4> m_pose;
+};
+
+}  // namespace pw
