@@ -1,0 +1,208 @@
+// The input kit: axes, buttons, keys, touches and the cursor lock, fed by every source at once:
+// SDL events from the window (keyboard, mouse, touch, game controller), the on-screen Joystick and
+// TouchButton objects, and automation (the --script runner and tests). Game code reads it through
+// the static facade `Input`; values change only at the start of a frame (the input phase).
+//
+// Key bindings (the table lives in input_bindings.h; README.md repeats it):
+//
+//   name                 keyboard              mouse            game controller       on screen
+//   Horizontal   (axis)  A / D, Left / Right   -                left stick x, d-pad   Joystick x
+//   Vertical     (axis)  S / W, Down / Up      -                left stick y, d-pad   Joystick y
+//   Mouse X      (axis)  -                     motion x 0.1/px  right stick x         -
+//   Mouse Y      (axis)  -                     motion y 0.1/px  right stick y         -
+//   Mouse ScrollWheel    -                     wheel 0.1/notch  -                     -
+//   Jump                 Space                 -                A (south)             TouchButton "Jump"
+//   Fire1                Left Ctrl             left button      X (west)              TouchButton "Fire1"
+//   Fire2                Left Alt              right button     B (east)              TouchButton "Fire2"
+//   Fire3                Left Shift            middle button    Y (north)             -
+//   Run                  Left Shift            -                left shoulder         -
+//   Submit / Cancel      Return / Escape       -                Start / Back          -
+//   StrifeL, StrifeR     Q, E                  -                -                     (snake)
+//   Running              Left Shift            -                right shoulder        (snake)
+//   TurnL, TurnR         Z, C                  -                -                     (snake)
+//   Jump1, Strike, Flex  Space, F, G           -                A, X, Y               (snake)
+//   keys read directly   A (melee), R (run switch), P (aim mode), 1 2 3 (skills), Escape (back)
+//
+// Keyboard axes ease in and out (3 units per second) in getAxis and jump in getAxisRaw; sticks,
+// joysticks and automation are analogue and read the same in both. A button's name also reads as
+// an axis (1 while held). Screen points are pixels with the origin at the bottom left, y up.
+// Touches get small finger ids (0 for the first finger down); the mouse's left button counts as
+// finger 0 while no real finger touches (setMouseAsTouch), and the first real finger moves the
+// mouse position and holds mouse button 0 (setSimulateMouseWithTouches).
+#pragma once
+#include <array>
+#include <bitset>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "platform/core/engine.h"
+#include "platform/core/math.h"
+#include "platform/input/input_bindings.h"
+#include "platform/input/key.h"
+#include "platform/input/pointer_event.h"
+#include "platform/ui/ray.h"
+
+union SDL_Event;
+
+namespace pw {
+
+enum class TouchPhase { Began, Moved, Stationary, Ended, Canceled };
+
+struct Touch {
+    int fingerId = 0;
+    Vec2 position{0};
+    Vec2 deltaPosition{0};
+    float deltaTime = 0;
+    int tapCount = 1;
+    TouchPhase phase = TouchPhase::Began;
+};
+
+class Joystick;
+class TouchButton;
+
+class InputService : public EngineService {
+public:
+    InputService();
+    ~InputService() override;
+    int order() const override { return -100; }
+    void beginFrame(float unscaledDt) override;
+    void sceneUnloading() override;
+
+    // ---- reading (see Input) ----
+    float axis(std::string_view name, bool raw);
+    bool button(std::string_view name);
+    bool buttonDown(std::string_view name);
+    bool buttonUp(std::string_view name);
+    bool key(Key k) const { return m_keys.test(std::size_t(k)); }
+    bool keyDown(Key k) const { return m_keys.test(std::size_t(k)) && !m_prevKeys.test(std::size_t(k)); }
+    bool keyUp(Key k) const { return !m_keys.test(std::size_t(k)) && m_prevKeys.test(std::size_t(k)); }
+    Vec2 mousePosition() const { return m_mousePosition; }
+    bool mouseButton(int b) const;
+    const std::vector<Touch>& touches() const { return m_touches; }
+
+    bool cursorLocked = false;
+    bool cursorVisible = true;
+    bool mouseAsTouch = true;
+    bool simulateMouseWithTouches = true;
+
+    // ---- raw sources (the window's SDL events end up here; tests feed them directly) ----
+    void handleSdlEvent(const SDL_Event& event);
+    void setKey(Key k, bool down);
+    void setMouseButton(int button, bool down);  // 0 left, 1 right, 2 middle
+    void setMousePosition(Vec2 screenPoint);
+    void addMouseMotion(Vec2 pixels);            // x right, y up
+    void addMouseWheel(float notches);
+    void setPadAxis(PadAxis axis, float value);  // -1..1 (triggers 0..1), before the dead zone
+    void setPadButton(PadButton b, bool down);
+    // A finger: `id` is the source's own id (SDL finger ids); positions are screen points.
+    void touchDown(std::int64_t id, Vec2 screenPoint);
+    void touchMove(std::int64_t id, Vec2 screenPoint);
+    void touchUp(std::int64_t id, bool canceled = false);
+
+    // ---- automation (the --script runner, tests) ----
+    // Presses a UI button as a click would: its bound operations run at once, with the pressed
+    // object readable. False (and `why` set) when the object has no button that takes the press.
+    bool pressButtonObject(SceneObject* object, std::string* why = nullptr);
+    // Holds an axis at `value`, a key or a button for `seconds` of real time from the next frame.
+    bool holdAxis(std::string_view name, float value, float seconds, std::string* why = nullptr);
+    void holdKey(Key k, float seconds);
+    bool holdButton(std::string_view name, float seconds, std::string* why = nullptr);
+    // A tap at a screen point: down in the next frame, up in the one after, routed like a finger
+    // (UI buttons and joysticks under it, else pointer events of a 2D collider or the world pick).
+    void touchAt(Vec2 screenPoint);
+    bool knowsAxis(std::string_view name) const;
+    bool knowsButton(std::string_view name) const;
+
+    // Objects in the world that a pointer can press, for pointer events: 2D colliders are picked
+    // here; a 3D pick (a ray cast against colliders) can be plugged in by the physics service.
+    using WorldPicker = std::function<SceneObject*(const Ray& ray, Vec3& hitPoint)>;
+    void setWorldPicker(WorldPicker picker) { m_worldPicker = std::move(picker); }
+
+private:
+    struct Finger;
+    struct Capture;
+    struct Hold {
+        std::string name;
+        Key key = Key::None;
+        float value = 0;
+        float remaining = 0;
+        bool started = false;
+    };
+    void routeBegin(Finger& f);
+    void routeMove(Finger& f);
+    void routeEnd(Finger& f, bool canceled);
+    Vec2 guiPoint(Vec2 screen) const;
+    SceneObject* pickWorld(Vec2 screen, Vec3& hitPoint);
+    void sendPointer(SceneObject* o, int which, const PointerEvent& e);
+    void updateHolds(std::vector<Hold>& holds, float dt);
+    float keyAxis(const AxisBinding& b) const;
+    float padAxisValue(PadAxis a) const;
+    float analogueAxis(const AxisBinding* b, std::string_view name, float dt) const;
+    const ButtonBinding* findButton(std::string_view name) const;
+    const AxisBinding* findAxis(std::string_view name) const;
+    bool computeButton(std::string_view name) const;
+    void warnUnknown(std::string_view what, std::string_view name);
+    int allocFingerId() const;
+
+    using KeyBits = std::bitset<kKeyCount>;
+    KeyBits m_rawKeys, m_pressedSince, m_keys, m_prevKeys;
+    std::array<bool, 3> m_rawMouse{}, m_mouseSince{};
+    std::array<float, std::size_t(PadAxis::Count)> m_padAxes{};
+    std::array<bool, std::size_t(PadButton::Count)> m_padButtons{}, m_padSince{};
+    Vec2 m_rawMousePosition{0}, m_mousePosition{0};
+    Vec2 m_motionAccum{0}, m_motion{0};
+    float m_wheelAccum = 0, m_wheel = 0;
+    float m_dt = 0;
+
+    std::vector<std::unique_ptr<Finger>> m_fingers;
+    std::vector<Touch> m_touches;
+    std::int64_t m_nextAutoTouch = -1000;
+
+    std::vector<Hold> m_axisHolds, m_keyHolds, m_buttonHolds;
+    std::unordered_map<std::string, float> m_smoothed;
+    std::unordered_map<std::string, bool> m_buttons, m_prevButtons;
+    std::unordered_set<std::string> m_warned;
+    WorldPicker m_worldPicker;
+    std::vector<void*> m_pads;  // opened SDL game controllers
+    std::vector<Ref<Joystick>> m_joysticks;
+    std::vector<Ref<TouchButton>> m_touchButtons;
+
+public:
+    // On-screen controls announce themselves while enabled.
+    void addControl(Joystick* j);
+    void removeControl(Joystick* j);
+    void addControl(TouchButton* t);
+    void removeControl(TouchButton* t);
+};
+
+// The facade game code uses.
+struct Input {
+    static InputService& service();
+    static float getAxis(std::string_view name) { return service().axis(name, false); }
+    static float getAxisRaw(std::string_view name) { return service().axis(name, true); }
+    static bool getButton(std::string_view name) { return service().button(name); }
+    static bool getButtonDown(std::string_view name) { return service().buttonDown(name); }
+    static bool getButtonUp(std::string_view name) { return service().buttonUp(name); }
+    static bool getKey(Key k) { return service().key(k); }
+    static bool getKeyDown(Key k) { return service().keyDown(k); }
+    static bool getKeyUp(Key k) { return service().keyUp(k); }
+    static bool getMouseButton(int b) { return service().mouseButton(b); }
+    static Vec2 mousePosition() { return service().mousePosition(); }
+    static int touchCount() { return int(service().touches().size()); }
+    // The i-th touch of this frame (a default touch for an index out of range).
+    static Touch getTouch(int i);
+    static bool cursorLocked() { return service().cursorLocked; }
+    static void setCursorLock(bool locked) { service().cursorLocked = locked; }
+    static bool cursorVisible() { return service().cursorVisible; }
+    static void setCursorVisible(bool visible) { service().cursorVisible = visible; }
+    static void setMouseAsTouch(bool on) { service().mouseAsTouch = on; }
+    static void setSimulateMouseWithTouches(bool on) { service().simulateMouseWithTouches = on; }
+};
+
+}  // namespace pw

@@ -1,0 +1,31 @@
+// Text: a label drawn in its screen rectangle with a font size, a colour and an alignment.
+#pragma once
+#include <array>
+#include <string>
+#include <string_view>
+
+#include "platform/ui/graphic.h"
+
+namespace pw {
+
+enum class TextAnchor { UpperLeft, UpperCenter, UpperRight, MiddleLeft, MiddleCenter, MiddleRight, LowerLeft, LowerCenter, LowerRight };
+
+template <>
+struct EnumNames<TextAnchor> {
+    static constexpr std::array<std::string_view, 9> names{"UpperLeft",  "UpperCenter",  "UpperRight",
+                                                           "MiddleLeft", "MiddleCenter", "MiddleRight",
+                                                           "LowerLeft",  "LowerCenter",  "LowerRight"};
+};
+
+class Text : public Graphic {
+public:
+    std::string text;
+    int fontSize = 14;  // canvas units
+    TextAnchor alignment = TextAnchor::UpperLeft;
+    std::string font;   // named font; empty is the default font
+    bool bold = false;
+
+    static void describe(Describe<Text>& d);
+};
+
+}  // namespace pw

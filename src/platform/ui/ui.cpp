@@ -1,0 +1,105 @@
+#include "platform/ui/ui.h"
+
+#include <algorithm>
+
+#include "platform/core/scene_object.h"
+#include "platform/ui/button.h"
+#include "platform/ui/canvas.h"
+#include "platform/ui/graphic.h"
+#include "platform/ui/scroll_view.h"
+#include "platform/ui/ui_rect.h"
+
+namespace pw {
+
+// ---- UiService ------------------------------------------------------------------------------
+
+void UiService::beginFrame(float) {
+    m_draw.clear();
+    m_clicks.clear();
+    guiColor = Color(1);
+    guiDepth = 0;
+}
+
+void UiService::gui() {
+    // Scroll views place their content after the game has set their positions this frame.
+    for (ScrollView* s : Engine::current().findObjectsOfType<ScrollView>())
+        if (s->enabled()) s->applyToContent();
+}
+
+void UiService::sceneUnloading() { m_pressStack.clear(); }
+
+void UiService::setScreenSize(Vec2 size) {
+    m_screen = Vec2(std::max(1.0f, size.x), std::max(1.0f, size.y));
+}
+
+std::vector<SceneObject*> UiService::screenObjects() const {
+    struct Entry {
+        SceneObject* object;
+        int sortOrder;
+    };
+    std::vector<Entry> entries;
+    std::vector<std::pair<SceneObject*, int>> stack;
+    auto roots = Engine::current().rootObjects();
+    for (auto it = roots.rbegin(); it != roots.rend(); ++it) stack.push_back({*it, 0});
+    while (!stack.empty()) {
+        auto [o, order] = stack.back();
+        stack.pop_back();
+        if (!o->activeInHierarchy()) continue;
+        if (const Canvas* c = o->get<Canvas>(); c && c->enabled()) order = c->sortOrder;
+        if (o->get<UiRect>()) entries.push_back({o, order});
+        const auto& ch = o->transform().children();
+        for (auto it = ch.rbegin(); it != ch.rend(); ++it) stack.push_back({&(*it)->object(), order});
+    }
+    std::stable_sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) { return a.sortOrder < b.sortOrder; });
+    std::vector<SceneObject*> out;
+    out.reserve(entries.size());
+    for (auto& e : entries) out.push_back(e.object);
+    return out;
+}
+
+SceneObject* UiService::raycast(Vec2 p) const {
+    auto objects = screenObjects();
+    for (auto it = objects.rbegin(); it != objects.rend(); ++it) {
+        SceneObject* o = *it;
+        bool catches = false;
+        for (Graphic* g : o->getAll<Graphic>()) catches |= g->enabled() && g->raycastTarget;
+        if (Button* b = o->get<Button>()) catches |= b->enabled();
+        if (catches && o->get<UiRect>()->containsScreenPoint(p)) return o;
+    }
+    return nullptr;
+}
+
+void UiService::beginPress(SceneObject* object) {
+    m_pressStack.push_back(Ref<SceneObject>(object));
+    m_lastPressed = Ref<SceneObject>(object);
+}
+
+void UiService::endPress() {
+    if (!m_pressStack.empty()) m_pressStack.pop_back();
+    // After a nested press, the outer press is again the one being handled.
+    if (!m_pressStack.empty()) m_lastPressed = m_pressStack.back();
+}
+
+SceneObject* UiService::pressedObject() const {
+    if (!m_pressStack.empty()) return m_pressStack.back().get();
+    return m_lastPressed.get();
+}
+
+// ---- facades --------------------------------------------------------------------------------
+
+UiService& Ui::service() { return Engine::current().service<UiService>(); }
+
+SceneObject* Ui::pressedObject() { return service().pressedObject(); }
+
+bool Ui::press(SceneObject* object) {
+    if (!object || object->destroyed()) return false;
+    Button* b = object->get<Button>();
+    return b && b->press();
+}
+
+int Screen::width() { return int(Ui::service().screenSize().x); }
+int Screen::height() { return int(Ui::service().screenSize().y); }
+Vec2 Screen::size() { return Ui::service().screenSize(); }
+void Screen::setSize(int width, int height) { Ui::service().setScreenSize(Vec2(float(width), float(height))); }
+
+}  // namespace pw

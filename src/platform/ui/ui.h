@@ -1,0 +1,78 @@
+// The UI service: the screen size, the draw order and hit test of screen objects, the pressed
+// object, and the immediate-mode GUI's draw list. Game code uses the facades:
+//
+//   Ui::pressedObject()    the button object being pressed (during its handlers), else the last
+//                          one pressed; nullptr once that object is removed
+//   Screen::width()        the screen in pixels (1920 x 1080 headless; the window sets it)
+//
+// Screen points are pixels with the origin at the bottom left (y up), as the input kit reports
+// pointers; the immediate-mode GUI alone uses a top-left origin.
+#pragma once
+#include <string>
+#include <vector>
+
+#include "platform/core/engine.h"
+#include "platform/core/math.h"
+#include "platform/ui/gui.h"
+
+namespace pw {
+
+class Button;
+
+class UiService : public EngineService {
+public:
+    // Before the input service, which feeds this frame's clicks to the immediate-mode GUI.
+    int order() const override { return -200; }
+    void beginFrame(float unscaledDt) override;
+    void gui() override;
+    void sceneUnloading() override;
+
+    Vec2 screenSize() const { return m_screen; }
+    void setScreenSize(Vec2 size);
+
+    // Screen objects (objects with a UiRect) that are shown, in drawing order (first drawn first):
+    // canvases by sort order, then the hierarchy depth first.
+    std::vector<SceneObject*> screenObjects() const;
+    // The topmost shown object under the screen point that catches presses (an enabled graphic
+    // with raycastTarget, or a button), or nullptr.
+    SceneObject* raycast(Vec2 screenPoint) const;
+
+    // Pressing: the object stack seen by Ui::pressedObject().
+    void beginPress(SceneObject* object);
+    void endPress();
+    SceneObject* pressedObject() const;
+
+    // The immediate-mode GUI of this frame.
+    std::vector<GuiCommand>& drawList() { return m_draw; }
+    // Clicks (pointer releases) of this frame, in GUI coordinates (top-left origin).
+    void addGuiClick(Vec2 guiPoint) { m_clicks.push_back(guiPoint); }
+    const std::vector<Vec2>& guiClicks() const { return m_clicks; }
+    Color guiColor{1, 1, 1, 1};
+    int guiDepth = 0;
+
+private:
+    Vec2 m_screen{1920, 1080};
+    std::vector<Ref<SceneObject>> m_pressStack;
+    Ref<SceneObject> m_lastPressed;
+    std::vector<GuiCommand> m_draw;
+    std::vector<Vec2> m_clicks;
+};
+
+struct Ui {
+    static UiService& service();
+    static SceneObject* pressedObject();
+    // Presses the button on `object` as a click would; false when it has no button or the button
+    // does not take the press.
+    static bool press(SceneObject* object);
+    static SceneObject* raycast(Vec2 screenPoint) { return service().raycast(screenPoint); }
+};
+
+struct Screen {
+    static int width();
+    static int height();
+    static Vec2 size();
+    // The front end calls this when the window is created or resized.
+    static void setSize(int width, int height);
+};
+
+}  // namespace pw
