@@ -157,9 +157,17 @@ public:
 
 private:
     std::string hit(int amount, int element, bool magic);
+    // The chance test of an effect: true when `resist` shrugs it off.
     bool resisted(int resist) const;
+    // freeze holds while any of stun, web and ice lasts.
     void refreshFreeze() { freeze = stun || web || iced; }
+    pw::SceneObject* spawnEffect(const Template& effect);
+    static void removeEffect(pw::Ref<pw::SceneObject> effect);
     void playPose(const std::string& pose);
     void stopPose(const std::string& pose);
+    void playClip(const std::string& clip);  // on the clip player of mainModel, layer 25
+    void stopClip(const std::string& clip);
     void scoreKill();
+
+    bool m_deathDone = false;  // Death runs once
 };

@@ -1,0 +1,3 @@
+#include "creatures/patrolling_ai_c.h"
+
+PW_COMPONENT(PatrollingAiC)

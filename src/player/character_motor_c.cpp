@@ -1,0 +1,3 @@
+#include "player/character_motor_c.h"
+
+PW_COMPONENT(CharacterMotorC)

@@ -1,0 +1,20 @@
+#include "player/gain_exp_c.h"
+
+#include "platform/core/engine.h"
+#include "player/status_c.h"
+#include "quest/quest_manager.h"
+
+void GainEXPC::describe(pw::Describe<GainEXPC>& d) {
+    d.field("expGain", &GainEXPC::expGain);
+    d.field("player", &GainEXPC::player);
+}
+
+void GainEXPC::start() {
+    // The dog may be out of play (untagged) while a quest manager holds it.
+    if (QuestManager::ins && QuestManager::ins->Player) player = QuestManager::ins->Player;
+    else player = pw::engine().findWithTag("Player");
+    if (!player) return;
+    if (auto* s = player->get<StatusC>()) s->gainEXP(expGain);
+}
+
+PW_COMPONENT(GainEXPC)

@@ -1,0 +1,113 @@
+#include "player/health_bar_canvas_c.h"
+
+#include <cmath>
+#include <string>
+
+#include "platform/core/engine.h"
+#include "platform/core/math.h"
+#include "player/player_status.h"
+#include "player/status_c.h"
+#include "quest/quest_manager.h"
+#if __has_include("platform/ui/image.h")
+#include "platform/ui/image.h"
+#include "platform/ui/text.h"
+#define PAWPRINT_UI 1
+#endif
+
+namespace {
+// Whole numbers print without a fraction, as the labels show them ("45/75").
+std::string number(double v) {
+    if (v == std::floor(v) && std::abs(v) < 1e9) return std::to_string((long long)v);
+    std::string s = std::to_string(v);
+    while (!s.empty() && s.back() == '0') s.pop_back();
+    return s;
+}
+
+float fillOf(const pw::Ref<pw::SceneObject>& bar) {
+#ifdef PAWPRINT_UI
+    if (bar)
+        if (auto* img = bar->get<pw::Image>()) return img->fillAmount;
+#endif
+    return 0.0f;
+}
+
+void setFill(const pw::Ref<pw::SceneObject>& bar, float amount) {
+#ifdef PAWPRINT_UI
+    if (bar)
+        if (auto* img = bar->get<pw::Image>()) img->setFillAmount(amount);
+#endif
+}
+
+void setText(const pw::Ref<pw::SceneObject>& label, const std::string& text) {
+#ifdef PAWPRINT_UI
+    if (label)
+        if (auto* t = label->get<pw::Text>()) t->text = text;
+#endif
+}
+
+void showParent(const pw::Ref<pw::SceneObject>& o) {
+    if (o && o->parent()) o->parent()->setActive(true);
+}
+}  // namespace
+
+void HealthBarCanvasC::describe(pw::Describe<HealthBarCanvasC>& d) {
+    d.field("playerIcon", &HealthBarCanvasC::playerIcon);
+    d.field("hpBar", &HealthBarCanvasC::hpBar);
+    d.field("mpBar", &HealthBarCanvasC::mpBar);
+    d.field("expBar", &HealthBarCanvasC::expBar);
+    d.field("hpText", &HealthBarCanvasC::hpText);
+    d.field("mpText", &HealthBarCanvasC::mpText);
+    d.field("expText", &HealthBarCanvasC::expText);
+    d.field("LevelNo", &HealthBarCanvasC::LevelNo);
+    d.field("player", &HealthBarCanvasC::player);
+    d.field("maxHp", &HealthBarCanvasC::maxHp);
+    d.field("hp", &HealthBarCanvasC::hp);
+    d.field("maxMp", &HealthBarCanvasC::maxMp);
+    d.field("Level", &HealthBarCanvasC::Level);
+    d.field("mp", &HealthBarCanvasC::mp);
+    d.op("UpdateExp", &HealthBarCanvasC::UpdateExp);
+}
+
+float HealthBarCanvasC::fraction(double value, double maximum) {
+    if (!(maximum > 0)) return 0.0f;
+    return float(value / maximum);
+}
+
+void HealthBarCanvasC::start() {
+    if (!player) player = &object();
+    stat = player->get<StatusC>();
+    if (playerIcon) playerIcon->setActive(true);
+    showParent(LevelNo);
+    if (QuestManager::ins && QuestManager::ins->Player) showParent(expBar);
+    if (PlayerStatus::ins) PlayerStatus::ins->setStatus(false);
+}
+
+void HealthBarCanvasC::update() {
+    if (!player || !stat) return;
+    maxHp = stat->maxHealth;
+    hp = float(stat->health);
+    maxMp = stat->maxMana;
+    mp = stat->mana;
+    // Health eases at 1.0 per second of real time; mana follows at once.
+    float target = fraction(hp, maxHp);
+    setFill(hpBar, pw::moveTowards(fillOf(hpBar), target, pw::Time::unscaledDeltaTime()));
+    setFill(mpBar, fraction(mp, maxMp));
+    setText(hpText, number(hp) + "/" + std::to_string(maxHp));
+    setText(mpText, std::to_string((long long)std::floor(mp)) + "/" + std::to_string(maxMp));
+}
+
+void HealthBarCanvasC::UpdateExp() {
+    if (!stat && player) stat = player->get<StatusC>();
+    if (!stat) return;
+    Level = stat->level;
+    setText(LevelNo, std::to_string(Level));
+    setFill(expBar, fraction(stat->exp, stat->maxExp));
+    setText(expText, std::to_string(stat->exp) + "/" + std::to_string(stat->maxExp));
+}
+
+void HealthBarCanvasC::showDead() {
+    setFill(hpBar, 0.0f);
+    setText(hpText, "");
+}
+
+PW_COMPONENT(HealthBarCanvasC)
