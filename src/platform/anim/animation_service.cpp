@@ -58,7 +58,7 @@ inline bool conditionsHold(const AnimatorController& c, const Transition& t, con
     const Condition* cond = c.conditions.data() + t.firstCondition;
     for (std::uint32_t k = 0; k < t.conditionCount; ++k, ++cond) {
         const AnimatorParamValue& p = params[cond->param];
-        const bool isFloat = c.parameters[std::size_t(cond->param)].type == AnimatorParameterType::Float;
+        const bool isFloat = cond->type == AnimatorParameterType::Float;
         bool ok = false;
         switch (cond->mode) {
             case AnimatorConditionMode::If: ok = p.i != 0; break;
@@ -87,8 +87,7 @@ inline bool exitReached(const Transition& t, const State& s, float n0, float n1)
 inline void consumeTriggers(const AnimatorController& c, const Transition& t, AnimatorParamValue* params) {
     const Condition* cond = c.conditions.data() + t.firstCondition;
     for (std::uint32_t k = 0; k < t.conditionCount; ++k, ++cond)
-        if (cond->mode == AnimatorConditionMode::If &&
-            c.parameters[std::size_t(cond->param)].type == AnimatorParameterType::Trigger)
+        if (cond->mode == AnimatorConditionMode::If && cond->type == AnimatorParameterType::Trigger)
             params[cond->param].i = 0;
 }
 
@@ -101,8 +100,8 @@ void AnimationService::stepAnimator(Animator& a, float dt) {
     if (!cp) return;
     const AnimatorController& c = *cp;
     const float dtState = dt * a.speed;
-    const bool test = r.dirty;
-    r.dirty = false;
+    const std::uint32_t test = r.dirty;
+    r.dirty = 0;
     AnimatorParamValue* params = r.params.data();
 
     const std::size_t layerCount = r.layers.size();
@@ -117,12 +116,12 @@ void AnimationService::stepAnimator(Animator& a, float dt) {
         if (s.eventCount && showing) {
             forEachEventPassed(c.events.data() + s.firstEvent, int(s.eventCount), s.length, s.loop, L.time,
                                L.time + delta, L.fresh, [&](int e) {
-                                   m_events.push_back({&a, cp, -1, s.firstEvent + std::uint32_t(e)});
+                                   m_events.push_back({&a, a.handle(), cp, -1, s.firstEvent + std::uint32_t(e)});
                                });
         }
-        const float n0 = float(L.loops) + L.time * s.invLength;
+        const float time0 = L.time;
+        const int loops0 = L.loops;
         advanceClip(s, L.time, L.loops, delta);
-        const float n1 = float(L.loops) + L.time * s.invLength;
         L.fresh = false;
 
         if (L.next >= 0) {
@@ -134,7 +133,7 @@ void AnimationService::stepAnimator(Animator& a, float dt) {
             if (n.eventCount && showing) {
                 forEachEventPassed(c.events.data() + n.firstEvent, int(n.eventCount), n.length, n.loop, L.nextTime,
                                    L.nextTime + ndelta, L.nextFresh, [&](int e) {
-                                       m_events.push_back({&a, cp, -1, n.firstEvent + std::uint32_t(e)});
+                                       m_events.push_back({&a, a.handle(), cp, -1, n.firstEvent + std::uint32_t(e)});
                                    });
             }
             advanceClip(n, L.nextTime, L.nextLoops, ndelta);
@@ -144,17 +143,18 @@ void AnimationService::stepAnimator(Animator& a, float dt) {
                 L.state = L.next;
                 L.time = L.nextTime;
                 L.loops = L.nextLoops;
-                L.fresh = false;
                 L.next = -1;
-                r.dirty = true;
+                r.dirty |= AnimatorController::layerBit(l);
             }
             continue;
         }
 
         const AnimatorController::Layer& layer = c.layers[l];
-        if (!test && !s.hasExitTransitions && !layer.anyHasExitTime) continue;
+        if (!(test & AnimatorController::layerBit(l)) && !s.hasExitTransitions && !layer.anyHasExitTime) continue;
 
         // Transitions from any state first, then the current state's, in file order.
+        const float n0 = float(loops0) + time0 * s.invLength;
+        const float n1 = float(L.loops) + L.time * s.invLength;
         const Transition* chosen = nullptr;
         const Transition* t = c.transitions.data() + layer.firstAny;
         for (std::uint32_t k = 0; k < layer.anyCount && !chosen; ++k, ++t) {
@@ -168,7 +168,7 @@ void AnimationService::stepAnimator(Animator& a, float dt) {
 
         consumeTriggers(c, *chosen, params);
         const State& target = c.states[std::size_t(chosen->to)];
-        r.dirty = true;
+        r.dirty |= AnimatorController::layerBit(l);
         if (chosen->duration <= 0) {
             L.state = chosen->to;
             L.time = chosen->offset * target.length;
@@ -191,7 +191,7 @@ void AnimationService::animate(float dt) {
     const std::size_t n = m_animators.size();
     for (std::size_t i = 0; i < n; ++i) stepAnimator(*animators[i], dt);
     for (Animation* p : m_players) {
-        p->advance(dt, [&](int clip, int event) { m_events.push_back({p, nullptr, clip, std::uint32_t(event)}); });
+        p->advance(dt, [&](int clip, int event) { m_events.push_back({p, p->handle(), nullptr, clip, std::uint32_t(event)}); });
     }
     // Game code runs from here on: receivers may play states, add animators or remove objects.
     for (std::size_t i = 0; i < m_events.size(); ++i) {
@@ -202,6 +202,8 @@ void AnimationService::animate(float dt) {
 }
 
 void AnimationService::deliver(const PendingEvent& e) {
+    // A receiver earlier in the list may have removed this one (a scene load between frames).
+    if (HandleTable::instance().lookup(e.handle) != static_cast<Handled*>(e.owner)) return;
     Component* owner = e.owner;
     if (owner->destroyed() || !owner->enabled() || !owner->object().activeInHierarchy()) return;
     const AnimationEvent* ev = nullptr;

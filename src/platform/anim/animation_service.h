@@ -1,13 +1,15 @@
 // AnimationService: advances every enabled Animator and Animation once per frame in the
 // animation phase (after routines), then delivers the clip events of that frame as messages to
 // the animated objects. The advance is one loop over dense lists with parameters by index: no
-// allocation in a steady frame, no string lookups, and transitions are only tested when a
-// parameter changed, a state was entered, or the state has exit-time transitions.
+// allocation in a steady frame, no string lookups, and a layer's transitions are only tested
+// when a parameter they read changed, a state was entered, or the state has exit-time
+// transitions.
 #pragma once
 #include <cstdint>
 #include <vector>
 
 #include "platform/core/engine.h"
+#include "platform/core/handle.h"
 
 namespace pw {
 
@@ -30,6 +32,7 @@ public:
 private:
     struct PendingEvent {
         Component* owner;
+        Handle handle;                         // the owner's, to tell it is still there
         const AnimatorController* controller;  // nullptr for a clip player
         int clip;                              // clip player: index of the clip
         std::uint32_t event;

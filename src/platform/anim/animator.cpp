@@ -27,9 +27,11 @@ bool Animator::ensureBound() const {
     const AnimatorController* c = controller.get();
     if (c == m_run.bound) return c != nullptr;
     m_run.bound = c;
+    m_run.slots = c ? c->slots() : nullptr;
+    m_run.mask = c ? c->slotMask() : 0;
     m_run.params.clear();
     m_run.layers.clear();
-    m_run.dirty = true;
+    m_run.dirty = ~0u;
     if (!c) return false;
     m_run.params.reserve(c->parameters.size());
     for (const auto& p : c->parameters) m_run.params.push_back(p.defaultValue);
@@ -111,7 +113,7 @@ void Animator::setBool(int id, bool v, std::string_view name) {
     auto& p = m_run.params[std::size_t(i)];
     if (p.i != int(v)) {
         p.i = v;
-        m_run.dirty = true;
+        m_run.dirty |= m_run.bound->parameters[std::size_t(i)].layers;
     }
 }
 
@@ -126,7 +128,7 @@ void Animator::setFloat(int id, float v, std::string_view name) {
     auto& p = m_run.params[std::size_t(i)];
     if (p.f != v) {
         p.f = v;
-        m_run.dirty = true;
+        m_run.dirty |= m_run.bound->parameters[std::size_t(i)].layers;
     }
 }
 
@@ -141,7 +143,7 @@ void Animator::setInteger(int id, int v, std::string_view name) {
     auto& p = m_run.params[std::size_t(i)];
     if (p.i != v) {
         p.i = v;
-        m_run.dirty = true;
+        m_run.dirty |= m_run.bound->parameters[std::size_t(i)].layers;
     }
 }
 
@@ -156,7 +158,7 @@ void Animator::setTriggerValue(int id, bool on, std::string_view name) {
     auto& p = m_run.params[std::size_t(i)];
     if (p.i != int(on)) {
         p.i = on;
-        m_run.dirty = true;
+        m_run.dirty |= m_run.bound->parameters[std::size_t(i)].layers;
     }
 }
 
@@ -205,7 +207,7 @@ void Animator::play(std::string_view state, int layer, float normalizedTime) {
     placeAt(st, normalizedTime, L.time, L.loops);
     L.fresh = true;
     L.next = -1;
-    m_run.dirty = true;
+    m_run.dirty |= AnimatorController::layerBit(std::size_t(st.layer));
 }
 
 void Animator::crossFade(std::string_view state, float duration, int layer, float normalizedTime) {
@@ -229,7 +231,7 @@ void Animator::crossFade(std::string_view state, float duration, int layer, floa
     L.nextFresh = true;
     L.elapsed = 0;
     L.duration = duration;
-    m_run.dirty = true;
+    m_run.dirty |= AnimatorController::layerBit(std::size_t(st.layer));
 }
 
 namespace {

@@ -52,23 +52,56 @@ public:
     static void describe(Describe<Animator>& d);
     static int stringToHash(std::string_view name) { return animatorHash(name); }
 
-    // Parameters by name or id.
+    // Parameters by name or id. By id, a bound parameter of the right kind is one table probe.
     void setBool(std::string_view name, bool v) { setBool(stringToHash(name), v, name); }
-    void setBool(int id, bool v) { setBool(id, v, {}); }
+    void setBool(int id, bool v) {
+        const auto* s = fastParam(id, AnimatorParameterType::Bool);
+        if (!s) return setBool(id, v, {});
+        store(*s, std::int32_t(v));
+    }
     bool getBool(std::string_view name) const { return getBool(stringToHash(name), name); }
-    bool getBool(int id) const { return getBool(id, {}); }
+    bool getBool(int id) const {
+        const auto* s = fastParam(id, AnimatorParameterType::Bool);
+        return s ? m_run.params[std::size_t(s->index)].i != 0 : getBool(id, {});
+    }
     void setFloat(std::string_view name, float v) { setFloat(stringToHash(name), v, name); }
-    void setFloat(int id, float v) { setFloat(id, v, {}); }
+    void setFloat(int id, float v) {
+        const auto* s = fastParam(id, AnimatorParameterType::Float);
+        if (!s) return setFloat(id, v, {});
+        auto& p = m_run.params[std::size_t(s->index)];
+        if (p.f != v) {
+            p.f = v;
+            m_run.dirty |= s->layers;
+        }
+    }
     float getFloat(std::string_view name) const { return getFloat(stringToHash(name), name); }
-    float getFloat(int id) const { return getFloat(id, {}); }
+    float getFloat(int id) const {
+        const auto* s = fastParam(id, AnimatorParameterType::Float);
+        return s ? m_run.params[std::size_t(s->index)].f : getFloat(id, {});
+    }
     void setInteger(std::string_view name, int v) { setInteger(stringToHash(name), v, name); }
-    void setInteger(int id, int v) { setInteger(id, v, {}); }
+    void setInteger(int id, int v) {
+        const auto* s = fastParam(id, AnimatorParameterType::Int);
+        if (!s) return setInteger(id, v, {});
+        store(*s, v);
+    }
     int getInteger(std::string_view name) const { return getInteger(stringToHash(name), name); }
-    int getInteger(int id) const { return getInteger(id, {}); }
+    int getInteger(int id) const {
+        const auto* s = fastParam(id, AnimatorParameterType::Int);
+        return s ? m_run.params[std::size_t(s->index)].i : getInteger(id, {});
+    }
     void setTrigger(std::string_view name) { setTriggerValue(stringToHash(name), true, name); }
-    void setTrigger(int id) { setTriggerValue(id, true, {}); }
+    void setTrigger(int id) {
+        const auto* s = fastParam(id, AnimatorParameterType::Trigger);
+        if (!s) return setTriggerValue(id, true, {});
+        store(*s, 1);
+    }
     void resetTrigger(std::string_view name) { setTriggerValue(stringToHash(name), false, name); }
-    void resetTrigger(int id) { setTriggerValue(id, false, {}); }
+    void resetTrigger(int id) {
+        const auto* s = fastParam(id, AnimatorParameterType::Trigger);
+        if (!s) return setTriggerValue(id, false, {});
+        store(*s, 0);
+    }
     bool hasParameter(std::string_view name) const;
 
     // Switches to the state at once (no blend). Layer -1: the first layer that has the state.
@@ -112,9 +145,11 @@ public:
     };
     struct Run {
         const AnimatorController* bound = nullptr;
+        const AnimatorController::Slot* slots = nullptr;  // the bound controller's lookup table
+        std::uint32_t mask = 0;
         std::vector<AnimatorParamValue> params;
         std::vector<LayerRun> layers;
-        bool dirty = true;  // parameters or states changed: transitions need testing
+        std::uint32_t dirty = ~0u;  // layers (layerBit) whose transitions need testing
     };
     Run& run() { return m_run; }
     // Binds to `controller` when it changed since the last call; false without a controller.
@@ -122,6 +157,20 @@ public:
 
 private:
     friend class AnimationService;
+    // The slot of parameter `id` when it is bound, found at its first slot and of kind `want`;
+    // otherwise nullptr and the caller takes the checked path (binding, probing, warnings).
+    const AnimatorController::Slot* fastParam(int id, AnimatorParameterType want) const {
+        if (controller.get() != m_run.bound || !m_run.slots) return nullptr;
+        const auto& s = m_run.slots[std::uint32_t(id) & m_run.mask];
+        return s.hash == id && s.type == want && s.index >= 0 ? &s : nullptr;
+    }
+    void store(const AnimatorController::Slot& s, std::int32_t v) {
+        auto& p = m_run.params[std::size_t(s.index)];
+        if (p.i != v) {
+            p.i = v;
+            m_run.dirty |= s.layers;
+        }
+    }
     int paramIndex(int id, std::string_view name, AnimatorParameterType want, const char* what) const;
     void setBool(int id, bool v, std::string_view name);
     bool getBool(int id, std::string_view name) const;

@@ -339,7 +339,8 @@ std::shared_ptr<AnimatorController> AnimatorController::fromJson(const Json& doc
                     ok = false;
                     continue;
                 }
-                b.conds.push_back({p->second, cd.mode, cd.threshold});
+                b.conds.push_back({p->second, cd.mode, type, cd.threshold});
+                c->parameters[std::size_t(p->second)].layers |= layerBit(li);
             }
             if (td.conditions.empty() && !td.hasExitTime) {
                 ctx.error(tpath, "a transition needs conditions or an exit time");
@@ -383,15 +384,18 @@ std::shared_ptr<AnimatorController> AnimatorController::fromJson(const Json& doc
         return nullptr;
     }
 
-    // Parameter lookup table: at most half full.
-    std::size_t size = 4;
-    while (size < c->parameters.size() * 2) size *= 2;
+    if (c->parameters.size() > 30000) {
+        errors.push_back({file, "/parameters", "too many parameters"});
+        return nullptr;
+    }
+    std::size_t size = 8;
+    while (size < c->parameters.size() * 4) size *= 2;
     c->m_table.assign(size, Slot{});
     for (std::size_t i = 0; i < c->parameters.size(); ++i) {
         std::uint32_t mask = std::uint32_t(size) - 1;
         std::uint32_t slot = std::uint32_t(c->parameters[i].hash) & mask;
         while (c->m_table[slot].index >= 0) slot = (slot + 1) & mask;
-        c->m_table[slot] = {c->parameters[i].hash, int(i)};
+        c->m_table[slot] = {c->parameters[i].hash, std::int16_t(i), c->parameters[i].type, c->parameters[i].layers};
     }
     return c;
 }

@@ -62,15 +62,20 @@ constexpr int animatorHash(std::string_view s) {
 
 class AnimatorController {
 public:
+    // One bit per layer in masks of layers (layers from 31 on share the last bit).
+    static constexpr std::uint32_t layerBit(std::size_t layer) { return layer < 31 ? 1u << layer : 1u << 31; }
+
     struct Parameter {
         std::string name;
         int hash = 0;
         AnimatorParameterType type = AnimatorParameterType::Float;
         AnimatorParamValue defaultValue{};
+        std::uint32_t layers = 0;  // layerBit of every layer whose transitions test it
     };
     struct Condition {
         int param = 0;  // index into parameters
         AnimatorConditionMode mode = AnimatorConditionMode::If;
+        AnimatorParameterType type = AnimatorParameterType::Float;  // of the parameter
         float threshold = 0;
     };
     struct Transition {
@@ -83,18 +88,19 @@ public:
         float offset = 0;     // normalised time the target starts at
     };
     struct State {
-        std::string name;
-        int hash = 0;
-        int layer = 0;
-        std::string clip;
+        // What the per-frame advance reads comes first.
         float length = 1;     // seconds, > 0
         float invLength = 1;
         float speed = 1;
-        bool loop = false;
-        bool hasExitTransitions = false;
         int speedParameter = -1;  // float parameter multiplying the speed, or -1
         std::uint32_t firstEvent = 0, eventCount = 0;            // sorted by time
         std::uint32_t firstTransition = 0, transitionCount = 0;  // in file order
+        bool loop = false;
+        bool hasExitTransitions = false;
+        int layer = 0;
+        int hash = 0;
+        std::string name;
+        std::string clip;
     };
     struct Layer {
         std::string name;
@@ -114,10 +120,20 @@ public:
     std::vector<Condition> conditions;
     std::vector<AnimationEvent> events;
 
-    // Index of a parameter by its hash, or -1 (a small open-addressing table).
+    // Parameter lookup by hash: an open-addressing table at most a quarter full, so a lookup
+    // almost always ends at its first slot.
+    struct Slot {
+        int hash = 0;
+        std::int16_t index = -1;
+        AnimatorParameterType type = AnimatorParameterType::Float;
+        std::uint32_t layers = 0;
+    };
+    const Slot* slots() const { return m_table.data(); }
+    std::uint32_t slotMask() const { return std::uint32_t(m_table.size()) - 1; }
+    // Index of a parameter by its hash, or -1.
     int parameterIndex(int hash) const {
         if (m_table.empty()) return -1;
-        std::uint32_t mask = std::uint32_t(m_table.size()) - 1;
+        const std::uint32_t mask = slotMask();
         for (std::uint32_t slot = std::uint32_t(hash) & mask;; slot = (slot + 1) & mask) {
             const auto& e = m_table[slot];
             if (e.index < 0) return -1;
@@ -138,10 +154,6 @@ public:
     bool warnOnce(const std::string& key) const { return m_warned.insert(key).second; }
 
 private:
-    struct Slot {
-        int hash = 0;
-        int index = -1;
-    };
     std::vector<Slot> m_table;
     mutable std::unordered_set<std::string> m_warned;
 };
