@@ -127,7 +127,7 @@ void BulletStatusC::drain() {
         if (pw::SceneObject* pop = pw::instantiate(Popup, at, transform().rotation()))
             if (auto* text = pop->get<DamagePopupC>()) {
                 text->damage = std::to_string(heal);
-                text->fontStyle.normal.textColor = pw::Color(0, 1, 0, 1);
+                text->fontStyle.textColor = pw::Color(0, 1, 0, 1);
             }
     }
     if (auto* s = shooter->get<StatusC>()) s->Heal(heal, 0);

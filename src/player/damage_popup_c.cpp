@@ -2,6 +2,8 @@
 
 #include "platform/core/engine.h"
 #include "platform/core/scene_object.h"
+#include "platform/ui/camera.h"
+#include "platform/ui/ui.h"
 
 void DamagePopupC::describe(pw::Describe<DamagePopupC>& d) {
     d.field("targetScreenPosition", &DamagePopupC::targetScreenPosition);
@@ -21,6 +23,22 @@ pw::Routine DamagePopupC::Glide() {
         co_await pw::wait(0.03);
         glide += 2;
     }
+}
+
+void DamagePopupC::update() {
+    if (pw::Camera* cam = pw::Camera::main()) targetScreenPosition = cam->worldToScreenPoint(transform().position());
+}
+
+std::optional<pw::Rect> DamagePopupC::labelRect() const {
+    pw::Camera* cam = pw::Camera::main();
+    if (!cam) return std::nullopt;
+    pw::Vec3 p = cam->worldToScreenPoint(transform().position());
+    if (p.z <= 0) return std::nullopt;
+    return pw::Rect(p.x - 6, float(pw::Screen::height()) - p.y - float(glide), 200, 50);
+}
+
+void DamagePopupC::onGui() {
+    if (auto r = labelRect()) pw::Gui::label(*r, damage, fontStyle);
 }
 
 PW_COMPONENT(DamagePopupC)

@@ -2,39 +2,30 @@
 // rises by `glide` screen pixels while it lives and removes itself after `duration` seconds.
 // Callers create it from its template, set `damage` and may set the text colour.
 #pragma once
+#include <optional>
 #include <string>
 
 #include "platform/core/component.h"
 #include "platform/core/math.h"
 #include "platform/core/reflect.h"
-
-// The look of an immediate-mode label.
-struct TextStyle {
-    struct State {
-        pw::Color textColor{1, 1, 1, 1};
-        static void describe(pw::Describe<State>& d) { d.field("textColor", &State::textColor); }
-    };
-    int fontSize = 14;
-    bool bold = false;
-    State normal;
-
-    static void describe(pw::Describe<TextStyle>& d) {
-        d.field("fontSize", &TextStyle::fontSize);
-        d.field("bold", &TextStyle::bold);
-        d.field("normal", &TextStyle::normal);
-    }
-};
+#include "platform/ui/gui.h"
 
 class DamagePopupC : public pw::Component {
 public:
     pw::Vec3 targetScreenPosition{0};  // the object on screen, refreshed every frame
     std::string damage;                // the text shown
-    TextStyle fontStyle;
+    pw::GuiStyle fontStyle;
     float duration = 0.5f;  // seconds to live
     int glide = 50;         // screen pixels of rise
 
     static void describe(pw::Describe<DamagePopupC>& d);
     void start() override;
+    void update() override;
+    void onGui() override;
+
+    // Where the label goes this GUI pass (top-left origin), or nothing when the scene has no main
+    // camera or the popup is behind it.
+    std::optional<pw::Rect> labelRect() const;
 
 private:
     pw::Routine Glide();

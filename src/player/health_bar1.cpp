@@ -7,11 +7,8 @@
 #include "platform/core/random.h"
 #include "player/health_bar_canvas_c.h"
 #include "player/status_c.h"
-#if __has_include("platform/ui/image.h")
 #include "platform/ui/image.h"
 #include "platform/ui/text.h"
-#define PAWPRINT_UI 1
-#endif
 
 void HealthBar1::describe(pw::Describe<HealthBar1>& d) {
     d.field("LevelText", &HealthBar1::LevelText);
@@ -26,10 +23,8 @@ StatusC* HealthBar1::creature() const { return object().getInParent<StatusC>(); 
 
 void HealthBar1::start() {
     level = pw::Random::range(1, MaxLevel);
-#ifdef PAWPRINT_UI
     if (LevelText)
         if (auto* t = LevelText->get<pw::Text>()) t->text = std::to_string(level);
-#endif
     if (StatusC* s = creature()) {
         s->level = level;
         s->maxHealth += 10 * level;
@@ -45,20 +40,14 @@ void HealthBar1::update() {
     if (!s || s->health >= s->maxHealth) return;
     _currentHealth = s->health;
     float target = HealthBarCanvasC::fraction(_currentHealth, _maxHealth);
-#ifdef PAWPRINT_UI
     if (_healthSlider)
         if (auto* img = _healthSlider->get<pw::Image>())
             img->setFillAmount(pw::lerp(img->fillAmount, target, pw::Time::fixedDeltaTime() * 2.5f));
-#else
-    (void)target;
-#endif
 }
 
 float HealthBar1::fill() const {
-#ifdef PAWPRINT_UI
     if (_healthSlider)
         if (auto* img = _healthSlider->get<pw::Image>()) return img->fillAmount;
-#endif
     return 0.0f;
 }
 

@@ -1,6 +1,7 @@
 #include "player/health_bar_c.h"
 
 #include "platform/core/engine.h"
+#include "platform/ui/ui.h"
 #include "player/status_c.h"
 #include "quest/quest_manager.h"
 
@@ -41,6 +42,24 @@ HealthBarC::Widths HealthBarC::barWidths() const {
     if (s->maxMana > 0) w.mp = s->mana * 100 / float(s->maxMana) * barMultiply;
     if (s->maxExp > 0) w.exp = barMultiply * float((long long)s->exp * 100 / s->maxExp);
     return w;
+}
+
+void HealthBarC::onGui() {
+    StatusC* s = player ? player->get<StatusC>() : nullptr;
+    if (!s) return;
+    const Widths w = barWidths();
+    pw::Gui::texture({maxHpBarPosition.x, maxHpBarPosition.y, maxHpBarWidth, maxHpBarHeigh}, maxHpBar);
+    pw::Gui::texture({hpBarPosition.x, hpBarPosition.y, w.hp, barHeight}, hpBar);
+    pw::Gui::texture({mpBarPosition.x, mpBarPosition.y, w.mp, barHeight}, mpBar);
+    pw::Gui::texture({expBarPosition.x, expBarPosition.y, w.exp, expBarHeight}, expBar);
+    pw::Gui::label({levelPosition.x, levelPosition.y, 50, 50}, std::to_string(s->level), textStyle);
+    pw::Gui::label({hpBarPosition.x, hpBarPosition.y, hptext, barHeight},
+                   std::to_string(s->health) + "/" + std::to_string(s->maxHealth), hpTextStyle);
+    // Mana is a float; it shows as the whole number it holds when it holds one.
+    float m = s->mana;
+    std::string mana = m == float((long long)m) ? std::to_string((long long)m) : std::to_string(m);
+    pw::Gui::label({mpBarPosition.x, mpBarPosition.y, hptext, barHeight}, mana + "/" + std::to_string(s->maxMana),
+                   hpTextStyle);
 }
 
 PW_COMPONENT(HealthBarC)

@@ -7,7 +7,7 @@
 #include "platform/core/math.h"
 #include "platform/core/reflect.h"
 #include "platform/core/scene_object.h"
-#include "player/damage_popup_c.h"
+#include "platform/ui/gui.h"
 
 class HealthBarC : public pw::Component {
 public:
@@ -24,14 +24,15 @@ public:
     float maxHpBarHeigh = 115;
     float barHeight = 19;
     float expBarHeight = 8;
-    TextStyle textStyle;
-    TextStyle hpTextStyle;
+    pw::GuiStyle textStyle;
+    pw::GuiStyle hpTextStyle;
     float barMultiply = 1.6f;
     pw::Ref<pw::SceneObject> player;
     float hptext = 100;  // width of the value labels
 
     static void describe(pw::Describe<HealthBarC>& d);
     void awake() override;
+    void onGui() override;
 
     struct Widths {
         float hp = 0, mp = 0, exp = 0;

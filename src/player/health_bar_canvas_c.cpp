@@ -8,11 +8,8 @@
 #include "player/player_status.h"
 #include "player/status_c.h"
 #include "quest/quest_manager.h"
-#if __has_include("platform/ui/image.h")
 #include "platform/ui/image.h"
 #include "platform/ui/text.h"
-#define PAWPRINT_UI 1
-#endif
 
 namespace {
 // Whole numbers print without a fraction, as the labels show them ("45/75").
@@ -24,25 +21,19 @@ std::string number(double v) {
 }
 
 float fillOf(const pw::Ref<pw::SceneObject>& bar) {
-#ifdef PAWPRINT_UI
     if (bar)
         if (auto* img = bar->get<pw::Image>()) return img->fillAmount;
-#endif
     return 0.0f;
 }
 
 void setFill(const pw::Ref<pw::SceneObject>& bar, float amount) {
-#ifdef PAWPRINT_UI
     if (bar)
         if (auto* img = bar->get<pw::Image>()) img->setFillAmount(amount);
-#endif
 }
 
 void setText(const pw::Ref<pw::SceneObject>& label, const std::string& text) {
-#ifdef PAWPRINT_UI
     if (label)
         if (auto* t = label->get<pw::Text>()) t->text = text;
-#endif
 }
 
 void showParent(const pw::Ref<pw::SceneObject>& o) {

@@ -1,6 +1,7 @@
 #include "player/show_enemy_health_c.h"
 
 #include "platform/core/engine.h"
+#include "platform/ui/ui.h"
 #include "player/status_c.h"
 
 void ShowEnemyHealthC::describe(pw::Describe<ShowEnemyHealthC>& d) {
@@ -46,6 +47,15 @@ void ShowEnemyHealthC::update() {
 float ShowEnemyHealthC::barWidth() const {
     if (maxHp <= 0) return 0;
     return barMultiply * float((long long)hp * 100 / maxHp);
+}
+
+void ShowEnemyHealthC::onGui() {
+    if (!show) return;
+    const float cx = float(pw::Screen::width()) / 2;
+    const float left = cx - float(borderWidth) / 2;
+    pw::Gui::texture({left, 30, float(borderWidth), float(borderHeigh)}, border);
+    pw::Gui::texture({left, 30, barWidth(), float(hpBarHeight)}, hpBar);
+    pw::Gui::label({cx - hpBarWidth / 2, hpBarY, hpBarWidth, float(hpBarHeight)}, enemyName, textStyle);
 }
 
 PW_COMPONENT(ShowEnemyHealthC)

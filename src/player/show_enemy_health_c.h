@@ -7,7 +7,7 @@
 #include "platform/core/component.h"
 #include "platform/core/reflect.h"
 #include "platform/core/scene_object.h"
-#include "player/damage_popup_c.h"
+#include "platform/ui/gui.h"
 
 class ShowEnemyHealthC : public pw::Component {
 public:
@@ -22,7 +22,7 @@ public:
     float hpBarY = 28;
     float barMultiply = 1.8f;
     float hpBarWidth = 0;  // barMultiply x 100, set at start-up
-    TextStyle textStyle;
+    pw::GuiStyle textStyle;
     std::int32_t maxHp = 0;
     std::int32_t hp = 0;
     float wait = 0;
@@ -31,6 +31,7 @@ public:
     static void describe(pw::Describe<ShowEnemyHealthC>& d);
     void start() override;
     void update() override;
+    void onGui() override;
 
     // A hit of enemy `mon`: show it (again) for `duration` seconds.
     void GetHP(int mhealth, pw::SceneObject* mon, std::string monName);

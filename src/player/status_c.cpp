@@ -8,15 +8,10 @@
 #include "creatures/ai_friend_c.h"
 #include "creatures/ai_set_c.h"
 #include "creatures/patrolling_ai_c.h"
-#if __has_include("platform/anim/animator.h")
 #include "platform/anim/animation.h"
 #include "platform/anim/animator.h"
-#define PAWPRINT_ANIM 1
-#endif
-#if __has_include("platform/ui/button.h")
+#include "platform/input/input.h"
 #include "platform/ui/button.h"
-#define PAWPRINT_UI 1
-#endif
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
 #include "platform/core/random.h"
@@ -182,7 +177,7 @@ void StatusC::gainEXP(int gain) {
     if (pw::SceneObject* pop = pw::instantiate(*tpl, transform().position(), transform().rotation())) {
         if (auto* p = pop->get<DamagePopupC>()) {
             p->damage = std::to_string(gain);
-            p->fontStyle.normal.textColor = pw::Color(0, 1, 0, 1);
+            p->fontStyle.textColor = pw::Color(0, 1, 0, 1);
         }
     }
 }
@@ -209,15 +204,11 @@ void StatusC::LevelUp(int remainingEXP) {
 
 namespace {
 void fireDeathTrigger(pw::SceneObject& o) {
-#ifdef PAWPRINT_ANIM
     if (auto* a = o.getInChildren<pw::Animator>()) a->setTrigger("isDead");
-#endif
 }
 
 void setInteractable(pw::SceneObject& o, bool on) {
-#ifdef PAWPRINT_UI
     if (auto* b = o.get<pw::Button>()) b->interactable = on;
-#endif
 }
 
 void disableBody(pw::SceneObject& o) {
@@ -241,7 +232,7 @@ void StatusC::Death() {
 
     if (tag == "Player") {
         if (Quest && Quest->pauseBtn) setInteractable(*Quest->pauseBtn, false);
-        // The touch-input kit's cursor lock is released by the input service when it exists.
+        pw::Input::setCursorLock(false);
         if (auto* hud = hudOf(self)) hud->showDead();
         fireDeathTrigger(self);
         if (Quest && !Quest->isCompleted) Quest->QuestFail(true);
@@ -394,13 +385,11 @@ pw::Routine StatusC::OnIced(int hurtTime) {
     iced = true;
     refreshFreeze();
     if (useMecanim) {
-#ifdef PAWPRINT_ANIM
         if (auto* a = object().getInChildren<pw::Animator>()) {
             a->play(icedUpAnimation);
             a->setBool("walk", false);
             a->setBool("run", false);
         }
-#endif
     } else {
         playClip(icedUpAnimation);
     }
@@ -485,20 +474,16 @@ void StatusC::stopPose(const std::string& pose) {
 }
 
 void StatusC::playClip(const std::string& clip) {
-#ifdef PAWPRINT_ANIM
     if (!mainModel || clip.empty()) return;
     if (auto* a = mainModel->get<pw::Animation>()) {
         if (auto* st = a->state(clip)) st->layer = 25;
         a->play(clip);
     }
-#endif
 }
 
 void StatusC::stopClip(const std::string& clip) {
-#ifdef PAWPRINT_ANIM
     if (!mainModel || clip.empty()) return;
     if (auto* a = mainModel->get<pw::Animation>()) a->stop(clip);
-#endif
 }
 
 PW_COMPONENT(StatusC)
