@@ -46,12 +46,17 @@ void CameraShake::applyOffset(float dt) {
     do v = Vec3(u(m_rng), u(m_rng), u(m_rng));
     while (glm::dot(v, v) > 1.0f);
     m_applied = v * a;
-    transform().setLocalPosition(transform().localPosition() + m_applied);
+    m_base = transform().localPosition();
+    m_shaken = m_base + m_applied;
+    transform().setLocalPosition(m_shaken);
 }
 
 void CameraShake::removeOffset() {
     if (m_applied == Vec3(0)) return;
-    transform().setLocalPosition(transform().localPosition() - m_applied);
+    // Untouched since the shake moved it: back exactly where it stood (adding and subtracting
+    // the offset would drift by rounding, frame after frame).
+    Vec3 now = transform().localPosition();
+    transform().setLocalPosition(now == m_shaken ? m_base : now - m_applied);
     m_applied = Vec3(0);
 }
 

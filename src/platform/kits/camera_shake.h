@@ -39,7 +39,7 @@ public:
 private:
     void ShakeOp() { shake(); }
     float m_amount = 0, m_duration = 0, m_remaining = 0;
-    Vec3 m_applied{0};
+    Vec3 m_applied{0}, m_base{0}, m_shaken{0};
     std::minstd_rand m_rng{12345};  // its own numbers, so shaking never shifts the game's random draws
 };
 
