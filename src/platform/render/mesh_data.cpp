@@ -66,7 +66,7 @@ MeshData sphere() {
     const int r = 10;
     std::vector<std::pair<float, float>> list;
     for (int i = 0; i <= r; ++i) list.push_back({kPi * float(i) / float(r), 0.0f});
-    return rings(list, 14, 0.5f);
+    return rings(list, 16, 0.5f);
 }
 
 MeshData capsule() {
@@ -74,7 +74,7 @@ MeshData capsule() {
     std::vector<std::pair<float, float>> list;
     for (int i = 0; i <= half; ++i) list.push_back({0.5f * kPi * float(i) / float(half), 0.5f});
     for (int i = 0; i <= half; ++i) list.push_back({0.5f * kPi + 0.5f * kPi * float(i) / float(half), -0.5f});
-    return rings(list, 14, 0.5f);
+    return rings(list, 16, 0.5f);
 }
 
 // A cylinder-like solid from a bottom radius to a top radius, with flat caps.
@@ -154,9 +154,9 @@ MeshData makeMesh(MeshId id) {
         case MeshId::Box: m = box(); break;
         case MeshId::Sphere: m = sphere(); break;
         case MeshId::Capsule: m = capsule(); break;
-        case MeshId::Cylinder: m = lathe(-1.0f, 1.0f, 0.5f, 0.5f, 14); break;
+        case MeshId::Cylinder: m = lathe(-1.0f, 1.0f, 0.5f, 0.5f, 16); break;
         case MeshId::Plane: m = plane(); break;
-        case MeshId::Cone: m = lathe(-0.5f, 0.5f, 0.5f, 0.0f, 14); break;
+        case MeshId::Cone: m = lathe(-0.5f, 0.5f, 0.5f, 0.0f, 16); break;
         case MeshId::Disc: m = disc(); break;
         case MeshId::Count: break;
     }

@@ -60,6 +60,7 @@ public:
     Vec3 lastPosition{0};
     bool hasLastPosition = false;
     float groundSpeed = 0;     // smoothed metres per second over the ground
+    std::vector<Mat4> pose;    // part matrices in the model's frame, posed in the animation phase
     std::size_t worldIndex = ~std::size_t(0);
 
 private:

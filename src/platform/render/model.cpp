@@ -111,8 +111,8 @@ std::vector<ModelDef> makeLibrary() {
                             {"body", M::Sphere, -1, {0, 0.3f, 0}, {0, 1, 0}, {0.22f, 0.2f, 0.3f}, 0, R::Body, 0, 0},
                             {"head", M::Sphere, 0, {0, 0.12f, 0.13f}, {0, 1, 0}, {0.14f, 0.14f, 0.14f}, 0, R::Head, 0, 0},
                             {"beak", M::Cone, 1, {0, -0.01f, 0.07f}, {0, 0, 1}, {0.05f, 0.08f, 0.05f}, 0.04f, R::Snout, 0, 1},
-                            {"wing_l", M::Box, 0, {-0.1f, 0.03f, 0}, {-1, 0, 0}, {0.03f, 0.22f, 0.16f}, 0.11f, R::Wing, -1, 0},
-                            {"wing_r", M::Box, 0, {0.1f, 0.03f, 0}, {1, 0, 0}, {0.03f, 0.22f, 0.16f}, 0.11f, R::Wing, 1, 0},
+                            {"wing_l", M::Box, 0, {-0.1f, 0.03f, 0.04f}, {-0.2f, 0, -1}, {0.16f, 0.22f, 0.03f}, 0.1f, R::Wing, -1, 0},
+                            {"wing_r", M::Box, 0, {0.1f, 0.03f, 0.04f}, {0.2f, 0, -1}, {0.16f, 0.22f, 0.03f}, 0.1f, R::Wing, 1, 0},
                             {"tail", M::Box, 0, {0, 0.02f, -0.14f}, {0, 0.3f, -1}, {0.12f, 0.12f, 0.02f}, 0.06f, R::Tail, 0, 0},
                             {"leg_l", M::Cylinder, 0, {-0.05f, -0.15f, 0}, {0, -1, 0}, {0.02f, 0.075f, 0.02f}, 0.075f, R::Leg, 0, 1},
                             {"leg_r", M::Cylinder, 0, {0.05f, -0.15f, 0}, {0, -1, 0}, {0.02f, 0.075f, 0.02f}, 0.075f, R::Leg, 0.5f, 1},
@@ -241,8 +241,9 @@ void poseModel(const ModelDef& def, const MotionState& m, std::vector<Mat4>& out
                 break;
             }
             case PartRole::Wing: {
-                float flap = m.motion == Motion::Fly ? 55.0f * std::sin(kTau * 3.0f * m.time) : 4.0f;
-                motion = rotZ(p.phase * flap);
+                // Folded along the body; in flight spread out sideways and beating.
+                if (m.motion == Motion::Fly) motion = rotZ(p.phase * 50.0f * std::sin(kTau * 3.0f * m.time)) * rotY(-80.0f * p.phase);
+                else motion = rotZ(p.phase * 4.0f);
                 break;
             }
             default: break;

@@ -119,8 +119,15 @@ Motion RenderWorld::motionFor(const MeshRenderer& r, float* speedScale) {
 }
 
 void RenderWorld::animate(float dt) {
+    // Posing the models is the animation of this engine's creatures, so it happens here in the
+    // animation phase; the front end only places the posed parts in the world.
     for (MeshRenderer* r : m_renderers) {
-        if (!r->model.def || !r->procedural) continue;
+        const ModelDef* def = r->model.def;
+        if (!def) continue;
+        if (!r->procedural) {
+            if (r->pose.size() != def->parts.size()) poseModel(*def, MotionState{}, r->pose);
+            continue;
+        }
         Vec3 p = r->transform().position();
         if (r->hasLastPosition && dt > 0) {
             Vec3 d = p - r->lastPosition;
@@ -133,6 +140,7 @@ void RenderWorld::animate(float dt) {
         float speedScale = 1.0f;
         r->motion.motion = motionFor(*r, &speedScale);
         r->motion.advance(dt, speedScale);
+        poseModel(*def, r->motion, r->pose);
     }
 }
 
@@ -173,6 +181,15 @@ float RenderWorld::groundHeight(const Vec3& p, bool& found) const {
 }
 
 // ---- draw list ------------------------------------------------------------------------------
+
+namespace {
+// Scenery (a static object or a part of one) casts no blob shadow: blobs are for what moves.
+bool isScenery(const SceneObject& o) {
+    for (const SceneObject* p = &o; p; p = p->parent())
+        if (p->isStatic()) return true;
+    return false;
+}
+}  // namespace
 
 int RenderWorld::batchFor(DrawList& out, MeshId mesh, const std::string& texture) {
     int row = 0;
@@ -241,13 +258,14 @@ void RenderWorld::buildDrawList(DrawList& out, float aspect) {
             continue;
         }
         if (def) {
-            if (r->procedural) poseModel(*def, r->motion, m_pose);
-            else poseModel(*def, MotionState{}, m_pose);
+            // A renderer enabled since the animation phase has no pose yet.
+            if (r->pose.size() != def->parts.size()) poseModel(*def, r->procedural ? r->motion : MotionState{}, r->pose);
+            const std::vector<Mat4>& pose = r->pose;
             for (std::size_t i = 0; i < def->parts.size(); ++i) {
                 const ModelPart& part = def->parts[i];
                 const Material* m = r->drawnMaterial(std::size_t(part.slot));
                 InstanceData d;
-                d.model = world * m_pose[i];
+                d.model = world * pose[i];
                 d.color = (m ? m->color : part.color) * r->color;
                 if (m) {
                     d.uv = Vec4(m->textureScale, m->textureOffset);
@@ -255,7 +273,7 @@ void RenderWorld::buildDrawList(DrawList& out, float aspect) {
                 }
                 out.batches[std::size_t(batchFor(out, part.mesh, m ? m->texture : kNoTexture))].instances.push_back(d);
             }
-            if (r->castShadows && !o.isStatic()) addShadow(out, Vec3(world[3]), def->footprint * std::max(std::abs(scale.x), std::abs(scale.z)));
+            if (r->castShadows && !isScenery(o)) addShadow(out, Vec3(world[3]), def->footprint * std::max(std::abs(scale.x), std::abs(scale.z)));
         } else {
             const Material* m = r->drawnMaterial(0);
             InstanceData d;
@@ -266,7 +284,7 @@ void RenderWorld::buildDrawList(DrawList& out, float aspect) {
                 d.emission = m->emission;
             }
             out.batches[std::size_t(batchFor(out, meshOf(r->shape), m ? m->texture : kNoTexture))].instances.push_back(d);
-            if (r->castShadows && !o.isStatic() && r->shape != Shape::Plane) {
+            if (r->castShadows && r->shape != Shape::Plane && !isScenery(o)) {
                 float halfHeight = 0.5f * std::abs(scale.y) * ((r->shape == Shape::Capsule || r->shape == Shape::Cylinder) ? 2.0f : 1.0f);
                 Vec3 foot = Vec3(world[3]) - Vec3(0, halfHeight, 0);
                 addShadow(out, foot, 1.1f * std::max(std::abs(scale.x), std::abs(scale.z)));

@@ -125,7 +125,6 @@ private:
     std::vector<Terrain*> m_terrains;
     std::vector<Water*> m_waters;
     std::vector<Light*> m_lights;
-    std::vector<Mat4> m_pose;
 };
 
 }  // namespace pw
