@@ -75,7 +75,7 @@ struct Values {
 const Values g_values;
 
 struct Figures {
-    double animNs = 0, flatNs = 0;
+    double animNs = 0, writesNs = 0, flatNs = 0;
 };
 Figures g_figures;
 
@@ -102,7 +102,7 @@ void BM_StateMachines(benchmark::State& state) {
     auto& service = engine.service<pw::AnimationService>();
 
     long frame = 0;
-    double total = 0;
+    double total = 0, writes = 0;
     for (auto _ : state) {
         const auto& v = g_values.v[std::size_t(frame++ % kValueFrames)];
         auto t0 = Clock::now();
@@ -115,13 +115,17 @@ void BM_StateMachines(benchmark::State& state) {
             if (v[8] != 0) a->setTrigger(ids[8]);
             if (v[9] != 0) a->setTrigger(ids[9]);
         }
+        auto tw = Clock::now();
         service.animate(kDt);
         auto t1 = Clock::now();
+        writes += std::chrono::duration<double, std::nano>(tw - t0).count();
         total += std::chrono::duration<double, std::nano>(t1 - t0).count();
         state.SetIterationTime(std::chrono::duration<double>(t1 - t0).count());
     }
     g_figures.animNs = total / double(state.iterations());
+    g_figures.writesNs = writes / double(state.iterations());
     state.counters["ns_per_frame"] = g_figures.animNs;
+    state.counters["writes_ns"] = g_figures.writesNs;
 }
 
 // The baseline: the same writes into one flat array and one clip-time update per layer.
@@ -169,9 +173,10 @@ int main(int argc, char** argv) {
     benchmark::Shutdown();
     if (g_figures.animNs > 0 && g_figures.flatNs > 0) {
         double ratio = g_figures.animNs / g_figures.flatNs;
-        std::printf("anim: %d state machines (%d layers, %d parameters) per frame %.0f ns, flat arrays %.0f ns, "
-                    "ratio %.2f (goal <= 2.00)\n",
-                    kMachines, kLayers, kParams, g_figures.animNs, g_figures.flatNs, ratio);
+        std::printf("anim: %d state machines (%d layers, %d parameters) per frame %.0f ns (parameter writes %.0f, "
+                    "advance %.0f), flat arrays %.0f ns, ratio %.2f (goal <= 2.00)\n",
+                    kMachines, kLayers, kParams, g_figures.animNs, g_figures.writesNs,
+                    g_figures.animNs - g_figures.writesNs, g_figures.flatNs, ratio);
     }
     return 0;
 }

@@ -28,7 +28,7 @@ struct AnimationClip {
 
     static void describe(Describe<AnimationClip>& d) {
         d.field("name", &AnimationClip::name);
-        d.field("length", &AnimationClip::length);
+        d.field("length", &AnimationClip::length).range(0, 1e6);
         d.field("loop", &AnimationClip::loop);
         d.field("events", &AnimationClip::events);
     }

@@ -65,8 +65,8 @@ inline bool conditionsHold(const AnimatorController& c, const Transition& t, con
             case AnimatorConditionMode::IfNot: ok = p.i == 0; break;
             case AnimatorConditionMode::Greater: ok = isFloat ? p.f > cond->threshold : float(p.i) > cond->threshold; break;
             case AnimatorConditionMode::Less: ok = isFloat ? p.f < cond->threshold : float(p.i) < cond->threshold; break;
-            case AnimatorConditionMode::Equals: ok = p.i == int(std::lround(cond->threshold)); break;
-            case AnimatorConditionMode::NotEqual: ok = p.i != int(std::lround(cond->threshold)); break;
+            case AnimatorConditionMode::Equals: ok = p.i == cond->intThreshold; break;
+            case AnimatorConditionMode::NotEqual: ok = p.i != cond->intThreshold; break;
         }
         if (!ok) return false;
     }

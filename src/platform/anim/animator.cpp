@@ -303,7 +303,8 @@ void Animator::setLayerWeight(int layer, float weight) {
                  "Animator on \"" + object().name() + "\": no layer " + std::to_string(layer) + " (setLayerWeight)");
         return;
     }
-    m_run.layers[std::size_t(layer)].weight = std::clamp(weight, 0.0f, 1.0f);
+    // The base layer always shows fully.
+    if (layer > 0) m_run.layers[std::size_t(layer)].weight = std::clamp(weight, 0.0f, 1.0f);
 }
 
 float Animator::getLayerWeight(int layer) const {

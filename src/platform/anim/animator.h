@@ -116,7 +116,7 @@ public:
     int layerCount() const;
     std::string layerName(int layer) const;
     int getLayerIndex(std::string_view name) const;
-    void setLayerWeight(int layer, float weight);
+    void setLayerWeight(int layer, float weight);  // 0..1; the base layer (0) stays at 1
     float getLayerWeight(int layer) const;
     bool hasState(std::string_view state, int layer = -1) const;
     // Clips the layer plays now: the current state's, and the next state's during a transition.

@@ -3,6 +3,7 @@
 #include <spdlog/fmt/fmt.h>
 
 #include <algorithm>
+#include <cmath>
 #include <unordered_map>
 
 #include "platform/core/loader.h"
@@ -339,7 +340,7 @@ std::shared_ptr<AnimatorController> AnimatorController::fromJson(const Json& doc
                     ok = false;
                     continue;
                 }
-                b.conds.push_back({p->second, cd.mode, type, cd.threshold});
+                b.conds.push_back({p->second, cd.mode, type, cd.threshold, std::int32_t(std::lround(cd.threshold))});
                 c->parameters[std::size_t(p->second)].layers |= layerBit(li);
             }
             if (td.conditions.empty() && !td.hasExitTime) {

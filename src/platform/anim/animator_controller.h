@@ -77,6 +77,7 @@ public:
         AnimatorConditionMode mode = AnimatorConditionMode::If;
         AnimatorParameterType type = AnimatorParameterType::Float;  // of the parameter
         float threshold = 0;
+        std::int32_t intThreshold = 0;  // threshold rounded, for Equals and NotEqual
     };
     struct Transition {
         int to = 0;  // global state index

@@ -10,7 +10,7 @@
 
 namespace pw {
 
-AudioService::AudioService() = default;
+AudioService::AudioService() : m_paused(Engine::exists() && Engine::current().paused()) {}
 AudioService::~AudioService() { closeDevice(); }
 
 bool AudioService::openDevice() {
