@@ -1,0 +1,431 @@
+// Contents: 1. mesh and cache  2. queries  3. agents in the crowd  4. the frame's agent update
+#include "platform/nav/nav_mesh_service.h"
+
+#include <DetourCommon.h>
+#include <DetourCrowd.h>
+#include <DetourNavMeshQuery.h>
+
+#include <chrono>
+#include <cstring>
+#include <cmath>
+#include <limits>
+
+#include "platform/core/log.h"
+#include "platform/nav/nav_agent.h"
+#include "platform/nav/nav_mesh_cache.h"
+#include "platform/nav/nav_mesh_settings.h"
+#include "platform/storage/paths.h"
+
+namespace pw {
+
+namespace {
+
+constexpr float kArriveEpsilon = 0.05f;     // an agent this close to its stop point has arrived
+constexpr float kFollowStep = 2.0f;         // hand moves up to this far follow the mesh surface
+constexpr int kFirstCrowdCapacity = 64;
+constexpr unsigned char kUpdateFlags = DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_OPTIMIZE_VIS | DT_CROWD_OPTIMIZE_TOPO |
+                                       DT_CROWD_OBSTACLE_AVOIDANCE | DT_CROWD_SEPARATION;
+
+double msSince(std::chrono::steady_clock::time_point t0) {
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+}
+
+Vec3 toVec(const float* p) { return Vec3(p[0], p[1], p[2]); }
+
+}  // namespace
+
+void NavMeshService::CrowdFree::operator()(dtCrowd* c) const { dtFreeCrowd(c); }
+
+NavMeshService::NavMeshService() = default;
+
+NavMeshService::~NavMeshService() {
+    for (NavAgent* a : m_agents) {
+        a->m_service = nullptr;
+        a->m_slot = -1;
+        a->m_crowdIndex = -1;
+    }
+}
+
+// ---- 1. Mesh and cache ----------------------------------------------------------------------
+
+NavBuildSettings NavMeshService::sceneSettings() const {
+    if (auto* s = engine().findObjectOfType<NavMeshSettings>()) return s->settings();
+    return NavBuildSettings{};
+}
+
+bool NavMeshService::rebuild() {
+    std::vector<float> verts;
+    std::vector<int> tris;
+    if (m_source) m_source(verts, tris);
+    return buildFrom(verts, tris, sceneSettings());
+}
+
+bool NavMeshService::buildFrom(const std::vector<float>& verts, const std::vector<int>& tris,
+                               const NavBuildSettings& settings) {
+    dropMesh();
+    m_meshSceneId = engine().sceneId();
+    if (tris.empty()) {
+        log::info("nav", "NavMeshService: no static geometry; no navigation mesh");
+        return false;
+    }
+    const std::uint64_t key = NavMeshCache::key(verts, tris, settings);
+    const std::filesystem::path file = NavMeshCache::pathFor(key);
+    m_stats.lastCacheFile = file;
+
+    // The cache first: a file for exactly this geometry and these settings.
+    std::error_code ec;
+    if (!file.empty() && std::filesystem::exists(file, ec)) {
+        auto t0 = std::chrono::steady_clock::now();
+        std::string reason;
+        if (auto data = NavMeshCache::load(file, key, reason)) {
+            if (auto mesh = NavMesh::create(std::move(*data), settings, &reason)) {
+                m_stats.lastLoadMs = msSince(t0);
+                ++m_stats.cacheLoads;
+                log::info("nav", "NavMeshService: loaded mesh from cache {} ({} tiles, {} polygons) in {:.1f} ms",
+                          file.filename().string(), mesh->tileCount(), mesh->polyCount(), m_stats.lastLoadMs);
+                setMesh(std::move(mesh));
+                return true;
+            }
+        }
+        ++m_stats.cacheRejected;
+        log::warn("nav", "NavMeshService: damaged navigation cache {} ({}); rebuilding", file.string(), reason);
+    }
+
+    auto t0 = std::chrono::steady_clock::now();
+    std::string error;
+    NavMeshData data = NavMeshBuilder::build(verts, tris, settings, &error);
+    m_stats.lastBuildMs = msSince(t0);
+    ++m_stats.builds;
+    if (!error.empty()) {
+        log::error("nav", "NavMeshService: building the navigation mesh failed: {}", error);
+        return false;
+    }
+    if (data.empty()) {
+        log::info("nav", "NavMeshService: nothing walkable in {} triangles; no navigation mesh", tris.size() / 3);
+        return false;
+    }
+    // Written before Detour takes the tiles over (it writes its links into them).
+    if (!file.empty()) {
+        std::filesystem::create_directories(file.parent_path(), ec);
+        std::string werr;
+        if (!writeFileAtomic(file, NavMeshCache::serialize(data, key), &werr))
+            log::warn("nav", "NavMeshService: cannot write navigation cache {}: {}", file.string(), werr);
+    }
+    auto mesh = NavMesh::create(std::move(data), settings, &error);
+    if (!mesh) {
+        log::error("nav", "NavMeshService: the built navigation mesh was refused: {}", error);
+        return false;
+    }
+    log::info("nav", "NavMeshService: built mesh ({} tiles, {} polygons) in {:.1f} ms", mesh->tileCount(),
+              mesh->polyCount(), m_stats.lastBuildMs);
+    setMesh(std::move(mesh));
+    return true;
+}
+
+void NavMeshService::ensureMesh() {
+    if (m_meshSceneId != engine().sceneId()) rebuild();
+}
+
+bool NavMeshService::hasMesh() {
+    ensureMesh();
+    return m_mesh != nullptr;
+}
+
+NavMesh* NavMeshService::mesh() {
+    ensureMesh();
+    return m_mesh.get();
+}
+
+void NavMeshService::setMesh(std::unique_ptr<NavMesh> mesh) {
+    m_mesh = std::move(mesh);
+    int need = kFirstCrowdCapacity;
+    while (need < int(m_agents.size())) need *= 2;
+    if (!makeCrowd(need)) return;
+    for (NavAgent* a : m_agents) place(*a);
+}
+
+void NavMeshService::dropMesh() {
+    m_crowd.reset();
+    m_crowdCapacity = 0;
+    for (NavAgent* a : m_agents) a->m_crowdIndex = -1;
+    m_mesh.reset();
+}
+
+bool NavMeshService::makeCrowd(int capacity) {
+    m_crowd.reset();
+    m_crowdCapacity = 0;
+    for (NavAgent* a : m_agents) a->m_crowdIndex = -1;
+    if (!m_mesh) return false;
+    std::unique_ptr<dtCrowd, CrowdFree> crowd(dtAllocCrowd());
+    float maxRadius = m_mesh->settings().agentRadius;
+    for (NavAgent* a : m_agents) maxRadius = std::max(maxRadius, a->radius);
+    if (!crowd || !crowd->init(capacity, maxRadius, m_mesh->detour())) {
+        log::error("nav", "NavMeshService: the crowd of {} agents could not be set up", capacity);
+        return false;
+    }
+    dtQueryFilter* f = crowd->getEditableFilter(0);
+    f->setIncludeFlags(0xffff);
+    f->setExcludeFlags(0);
+    m_crowd = std::move(crowd);
+    m_crowdCapacity = capacity;
+    return true;
+}
+
+// ---- 2. Queries -----------------------------------------------------------------------------
+
+bool NavMeshService::samplePosition(const Vec3& p, float maxDistance, NavHit& out) {
+    out = NavHit{};
+    NavMesh* m = mesh();
+    return m && m->samplePosition(p, maxDistance, out);
+}
+
+NavPathStatus NavMeshService::calculatePath(const Vec3& from, const Vec3& to, NavPath& out) {
+    out.clear();
+    NavMesh* m = mesh();
+    return m ? m->calculatePath(from, to, out) : NavPathStatus::Invalid;
+}
+
+bool NavMeshService::raycast(const Vec3& from, const Vec3& to, NavHit& out) {
+    NavMesh* m = mesh();
+    if (!m) {
+        out = NavHit{};
+        out.position = from;
+        out.hit = true;
+        return true;
+    }
+    return m->raycast(from, to, out);
+}
+
+// ---- 3. Agents in the crowd -----------------------------------------------------------------
+
+void NavMeshService::addAgent(NavAgent& a) {
+    if (a.m_slot >= 0) return;
+    a.m_service = this;
+    a.m_slot = int(m_agents.size());
+    a.m_crowdIndex = -1;
+    m_agents.push_back(&a);
+    ensureMesh();
+    place(a);
+}
+
+void NavMeshService::removeAgent(NavAgent& a) {
+    if (a.m_slot < 0) return;
+    if (m_crowd && a.m_crowdIndex >= 0) m_crowd->removeAgent(a.m_crowdIndex);
+    a.m_crowdIndex = -1;
+    NavAgent* last = m_agents.back();
+    m_agents[std::size_t(a.m_slot)] = last;
+    last->m_slot = a.m_slot;
+    m_agents.pop_back();
+    a.m_slot = -1;
+    a.m_service = nullptr;
+}
+
+Vec3 NavMeshService::agentExtents(const NavAgent& a) const {
+    const Vec3& e = m_mesh->queryExtents();
+    return Vec3(std::max(a.radius * 2, e.x), std::max(a.height, e.y), std::max(a.radius * 2, e.z));
+}
+
+void NavMeshService::pushParams(NavAgent& a, bool force) {
+    if (!force && a.m_pushedRadius == a.radius && a.m_pushedHeight == a.height && a.m_pushedAccel == a.acceleration)
+        return;
+    dtCrowdAgentParams p;
+    std::memset(&p, 0, sizeof p);
+    p.radius = std::max(a.radius, 0.01f);
+    p.height = std::max(a.height, 0.01f);
+    p.maxAcceleration = std::max(a.acceleration, 0.0f);
+    p.maxSpeed = a.m_stopped ? 0.0f : std::max(a.speed, 0.0f);
+    p.collisionQueryRange = p.radius * 12.0f;
+    p.pathOptimizationRange = p.radius * 30.0f;
+    p.updateFlags = kUpdateFlags;
+    p.obstacleAvoidanceType = 0;
+    p.queryFilterType = 0;
+    p.separationWeight = 2.0f;
+    p.userData = &a;
+    m_crowd->updateAgentParameters(a.m_crowdIndex, &p);
+    a.m_pushedRadius = a.radius;
+    a.m_pushedHeight = a.height;
+    a.m_pushedAccel = a.acceleration;
+}
+
+bool NavMeshService::place(NavAgent& a) {
+    if (a.m_crowdIndex >= 0) return true;
+    if (!m_crowd || !m_mesh) return false;
+    const Vec3 objectPos = a.transform().position();
+    Vec3 onMesh;
+    if (!m_mesh->findNearest(objectPos - Vec3(0, a.baseOffset, 0), agentExtents(a), onMesh)) return false;
+    dtCrowdAgentParams p{};
+    p.radius = std::max(a.radius, 0.01f);
+    p.height = std::max(a.height, 0.01f);
+    a.m_crowdIndex = m_crowd->addAgent(&onMesh.x, &p);
+    if (a.m_crowdIndex < 0) {
+        // The crowd is full: a crowd twice the size takes every agent over, each keeping its
+        // place and destination.
+        std::vector<std::pair<NavAgent*, Vec3>> keep;
+        for (NavAgent* other : m_agents)
+            if (other->m_crowdIndex >= 0) keep.emplace_back(other, toVec(m_crowd->getAgent(other->m_crowdIndex)->npos));
+        if (!makeCrowd(m_crowdCapacity * 2)) return false;
+        for (auto& [other, where] : keep) {
+            dtCrowdAgentParams q{};
+            q.radius = std::max(other->radius, 0.01f);
+            q.height = std::max(other->height, 0.01f);
+            other->m_crowdIndex = m_crowd->addAgent(&where.x, &q);
+            if (other->m_crowdIndex < 0) continue;
+            pushParams(*other, true);
+            if (other->m_hasDestination && !other->m_arrived) requestTarget(*other);
+        }
+        a.m_crowdIndex = m_crowd->addAgent(&onMesh.x, &p);
+        if (a.m_crowdIndex < 0) return false;
+    }
+    pushParams(a, true);
+    a.transform().setPosition(onMesh + Vec3(0, a.baseOffset, 0));
+    a.m_written = a.transform().position();
+    if (a.m_hasDestination && !a.m_arrived) requestTarget(a);
+    return true;
+}
+
+bool NavMeshService::requestTarget(NavAgent& a) {
+    if (!m_crowd || a.m_crowdIndex < 0) return false;
+    Vec3 target;
+    std::uint32_t ref = 0;
+    if (!m_mesh->findNearest(a.m_requested, agentExtents(a), target, &ref)) return false;
+    if (!m_crowd->requestMoveTarget(a.m_crowdIndex, ref, &target.x)) return false;
+    a.m_target = target;
+    a.m_hasDestination = true;
+    a.m_arrived = false;
+    a.m_remainingValid = false;
+    return true;
+}
+
+bool NavMeshService::warp(NavAgent& a, const Vec3& position, bool keepDestination) {
+    if (!m_crowd || !m_mesh) return false;
+    Vec3 onMesh;
+    std::uint32_t ref = 0;
+    const bool found = m_mesh->findNearest(position - Vec3(0, a.baseOffset, 0), agentExtents(a), onMesh, &ref);
+    if (a.m_crowdIndex >= 0) m_crowd->removeAgent(a.m_crowdIndex);
+    a.m_crowdIndex = -1;
+    if (!keepDestination) {
+        a.m_hasDestination = false;
+        a.m_arrived = false;
+    }
+    a.m_remainingValid = false;
+    if (!found) {
+        a.m_written = a.transform().position();
+        return false;
+    }
+    a.transform().setPosition(onMesh + Vec3(0, a.baseOffset, 0));
+    return place(a);
+}
+
+float NavMeshService::corridorLength(NavAgent& a) {
+    const dtCrowdAgent* ca = m_crowd->getAgent(a.m_crowdIndex);
+    const dtPathCorridor& c = ca->corridor;
+    const int npath = c.getPathCount();
+    if (npath <= 0) return glm::length(a.m_target - toVec(ca->npos));
+    const int maxStraight = npath * 2 + 4;
+    m_scratch.resize(std::size_t(maxStraight) * 3);
+    int n = 0;
+    dtStatus st = m_mesh->query()->findStraightPath(c.getPos(), c.getTarget(), c.getPath(), npath, m_scratch.data(),
+                                                    nullptr, nullptr, &n, maxStraight, 0);
+    if (dtStatusFailed(st) || n <= 0) return glm::length(toVec(c.getTarget()) - toVec(ca->npos));
+    float len = glm::length(toVec(m_scratch.data()) - toVec(ca->npos));
+    for (int i = 1; i < n; ++i) len += glm::length(toVec(&m_scratch[std::size_t(i) * 3]) - toVec(&m_scratch[std::size_t(i - 1) * 3]));
+    return len;
+}
+
+// ---- 4. The frame's agent update ------------------------------------------------------------
+
+void NavMeshService::followObject(NavAgent& a, const Vec3& objectPos) {
+    // The object was moved by game code since the last update: follow it. A short move slides
+    // along the mesh surface (the path corridor stays valid); a jump re-places the agent.
+    const Vec3 want = objectPos - Vec3(0, a.baseOffset, 0);
+    dtCrowdAgent* ca = m_crowd->getEditableAgent(a.m_crowdIndex);
+    const Vec3 from = toVec(ca->npos);
+    const Vec3 d = want - from;
+    if (d.x * d.x + d.z * d.z <= kFollowStep * kFollowStep && std::abs(d.y) <= a.height &&
+        ca->state == DT_CROWDAGENT_STATE_WALKING && ca->corridor.getPathCount() > 0) {
+        if (ca->corridor.movePosition(&want.x, m_mesh->query(), &m_mesh->filter())) {
+            dtVcopy(ca->npos, ca->corridor.getPos());
+            dtVset(ca->vel, 0, 0, 0);
+            ca->boundary.reset();
+            a.m_remainingValid = false;
+            if (a.m_arrived && a.m_hasDestination) requestTarget(a);
+            return;
+        }
+    }
+    warp(a, objectPos, true);
+}
+
+void NavMeshService::steer(NavAgent& a) {
+    dtCrowdAgent* ca = m_crowd->getEditableAgent(a.m_crowdIndex);
+    float top = a.m_stopped ? 0.0f : std::max(a.speed, 0.0f);
+    // Braking: from the corners seen at the last update, when the path's end is among them,
+    // cap the speed so the agent can still stop at the stopping distance.
+    if (top > 0 && a.autoBraking && a.m_hasDestination && !a.m_arrived && ca->targetState == DT_CROWDAGENT_TARGET_VALID &&
+        ca->ncorners > 0 && (ca->cornerFlags[ca->ncorners - 1] & DT_STRAIGHTPATH_END)) {
+        float left = dtVdist(ca->npos, &ca->cornerVerts[0]);
+        for (int i = 1; i < ca->ncorners; ++i) left += dtVdist(&ca->cornerVerts[(i - 1) * 3], &ca->cornerVerts[i * 3]);
+        const float toStop = std::max(0.0f, left - a.stoppingDistance);
+        const float brake = std::sqrt(2.0f * std::max(a.acceleration, 0.01f) * toStop);
+        top = std::min(top, std::max(brake, 0.05f * top));
+    }
+    ca->params.maxSpeed = top;
+    // Velocity sampling needs a speed to sample within; a standing agent only keeps apart.
+    ca->params.updateFlags = top > 0 ? kUpdateFlags : (kUpdateFlags & ~DT_CROWD_OBSTACLE_AVOIDANCE);
+}
+
+void NavMeshService::afterUpdate(NavAgent& a, float dt) {
+    const dtCrowdAgent* ca = m_crowd->getAgent(a.m_crowdIndex);
+    Transform& t = a.transform();
+    t.setPosition(toVec(ca->npos) + Vec3(0, a.baseOffset, 0));
+    a.m_written = t.position();
+    const Vec3 flat(ca->vel[0], 0, ca->vel[2]);
+    if (a.angularSpeed > 0 && glm::dot(flat, flat) > 1e-4f)
+        t.setRotation(rotateTowards(t.rotation(), lookRotation(flat), a.angularSpeed * dt));
+    a.m_remainingValid = false;
+    if (ca->targetState == DT_CROWDAGENT_TARGET_VALID)
+        a.m_status = ca->corridor.getLastPoly() == ca->targetRef ? NavPathStatus::Complete : NavPathStatus::Partial;
+    else if (ca->targetState == DT_CROWDAGENT_TARGET_FAILED)
+        a.m_status = NavPathStatus::Invalid;
+
+    // Arrival: within the stopping distance along the path; the agent stops steering and brakes.
+    if (a.m_hasDestination && !a.m_arrived && ca->targetState == DT_CROWDAGENT_TARGET_VALID) {
+        const float stopAt = std::max(a.stoppingDistance, kArriveEpsilon);
+        float left = -1;
+        if (ca->ncorners == 0) {
+            left = dtVdist(ca->npos, ca->corridor.getTarget());
+        } else {
+            float sum = dtVdist(ca->npos, &ca->cornerVerts[0]);
+            for (int i = 1; i < ca->ncorners; ++i) sum += dtVdist(&ca->cornerVerts[(i - 1) * 3], &ca->cornerVerts[i * 3]);
+            if (ca->cornerFlags[ca->ncorners - 1] & DT_STRAIGHTPATH_END) left = sum;
+            else if (sum <= stopAt) left = corridorLength(a);  // rare: a winding path end
+        }
+        if (left >= 0 && left <= stopAt) {
+            a.m_arrived = true;
+            m_crowd->resetMoveTarget(a.m_crowdIndex);
+        }
+    }
+}
+
+void NavMeshService::animate(float dt) {
+    if (m_agents.empty() || dt <= 0) return;
+    ensureMesh();
+    if (!m_crowd) return;
+    for (std::size_t i = 0; i < m_agents.size(); ++i) {
+        NavAgent& a = *m_agents[i];
+        if (a.m_crowdIndex < 0 && !place(a)) continue;
+        const Vec3 p = a.transform().position();
+        if (p != a.m_written && a.m_crowdIndex >= 0) followObject(a, p);
+        if (a.m_crowdIndex < 0) continue;
+        pushParams(a, false);
+        steer(a);
+    }
+    m_crowd->update(dt, nullptr);
+    for (NavAgent* a : m_agents)
+        if (a->m_crowdIndex >= 0) afterUpdate(*a, dt);
+}
+
+void NavMeshService::sceneUnloading() { dropMesh(); }
+
+void NavMeshService::sceneLoaded(const std::string&) { rebuild(); }
+
+}  // namespace pw

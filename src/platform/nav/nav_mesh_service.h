@@ -1,0 +1,110 @@
+// NavMeshService: the navigation mesh of the running scene, its queries, and the crowd that moves
+// every NavAgent. engine().service<NavMeshService>().
+//
+// When a scene loads, the mesh is built from the scene's static geometry (static colliders and
+// height fields) with the scene's NavMeshSettings, or read back from the cache file of that same
+// geometry and settings in the data directory. A cache file that is damaged in any way (magic,
+// size, checksum, Detour refusing it) is rebuilt and atomically replaced.
+//
+// Contents: 1. mesh  2. queries  3. agents (used by NavAgent)  4. frame hooks
+#pragma once
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/core/engine.h"
+#include "platform/nav/nav_mesh.h"
+
+class dtCrowd;
+
+namespace pw {
+
+class NavAgent;
+
+// Fills `verts` (x, y, z each) and `tris` (3 indices each) with a scene's static geometry.
+using NavGeometrySource = std::function<void(std::vector<float>& verts, std::vector<int>& tris)>;
+
+class NavMeshService : public EngineService {
+public:
+    NavMeshService();
+    ~NavMeshService() override;
+
+    // ---- 1. Mesh ----
+    // Collects the scene's static geometry and builds the mesh (or loads it from the cache).
+    // False when there is no walkable geometry or the build fails (logged); queries then find
+    // nothing.
+    bool rebuild();
+    // The same from given geometry and settings; the mesh then stands for the running scene.
+    bool buildFrom(const std::vector<float>& verts, const std::vector<int>& tris, const NavBuildSettings& settings);
+    // Replaces where rebuild() takes the geometry from (the physics world's static colliders by
+    // default).
+    void setGeometrySource(NavGeometrySource source) { m_source = std::move(source); }
+    // The scene's NavMeshSettings component, or the defaults.
+    NavBuildSettings sceneSettings() const;
+    bool hasMesh();
+    NavMesh* mesh();
+
+    struct Stats {
+        int builds = 0;          // meshes built by Recast
+        int cacheLoads = 0;      // meshes read back from a cache file
+        int cacheRejected = 0;   // damaged cache files replaced
+        double lastBuildMs = 0, lastLoadMs = 0;
+        std::filesystem::path lastCacheFile;
+    };
+    const Stats& stats() const { return m_stats; }
+
+    // ---- 2. Queries (see NavMesh) ----
+    bool samplePosition(const Vec3& p, float maxDistance, NavHit& out);
+    NavPathStatus calculatePath(const Vec3& from, const Vec3& to, NavPath& out);
+    bool raycast(const Vec3& from, const Vec3& to, NavHit& out);
+
+    // ---- 3. Agents ----
+    void addAgent(NavAgent& agent);
+    void removeAgent(NavAgent& agent);
+    std::size_t agentCount() const { return m_agents.size(); }
+    dtCrowd* crowd() { return m_crowd.get(); }
+    // Puts an agent into the crowd if it is not there yet and the mesh is ready; true when it
+    // is on the mesh.
+    bool place(NavAgent& agent);
+    // Re-places an agent at `position` (the object's position); keeps its destination when
+    // `keepDestination`.
+    bool warp(NavAgent& agent, const Vec3& position, bool keepDestination);
+    bool requestTarget(NavAgent& agent);
+    // Path length from the agent to its target along its corridor.
+    float corridorLength(NavAgent& agent);
+
+    // ---- 4. Frame hooks ----
+    int order() const override { return 100; }
+    void animate(float dt) override;
+    void sceneUnloading() override;
+    void sceneLoaded(const std::string& sceneName) override;
+
+private:
+    struct CrowdFree {
+        void operator()(dtCrowd* c) const;
+    };
+    void ensureMesh();
+    void setMesh(std::unique_ptr<NavMesh> mesh);
+    void dropMesh();
+    bool makeCrowd(int capacity);
+    Vec3 agentExtents(const NavAgent& a) const;
+    void pushParams(NavAgent& a, bool force);
+    void followObject(NavAgent& a, const Vec3& objectPos);
+    void steer(NavAgent& a);
+    void afterUpdate(NavAgent& a, float dt);
+
+    NavGeometrySource m_source;
+    std::unique_ptr<NavMesh> m_mesh;
+    std::unique_ptr<dtCrowd, CrowdFree> m_crowd;  // declared after the mesh: goes first
+    int m_crowdCapacity = 0;
+    int m_meshSceneId = -1;  // the scene the mesh stands for
+    std::vector<NavAgent*> m_agents;
+    std::vector<float> m_scratch;
+    std::vector<std::uint32_t> m_scratchRefs;
+    Stats m_stats;
+};
+
+}  // namespace pw

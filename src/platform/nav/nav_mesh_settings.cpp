@@ -1,0 +1,7 @@
+#include "platform/nav/nav_mesh_settings.h"
+
+namespace pw {
+
+PW_COMPONENT(NavMeshSettings)
+
+}  // namespace pw
