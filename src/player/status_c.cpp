@@ -10,8 +10,10 @@
 #include "creatures/patrolling_ai_c.h"
 #include "platform/anim/animation.h"
 #include "platform/anim/animator.h"
+#include "platform/audio/audio_source.h"
 #include "platform/input/input.h"
 #include "platform/ui/button.h"
+#include "platform/ui/canvas.h"
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
 #include "platform/core/random.h"
@@ -211,6 +213,18 @@ void setInteractable(pw::SceneObject& o, bool on) {
     if (auto* b = o.get<pw::Button>()) b->interactable = on;
 }
 
+// A creature's floating health canvas: the first canvas among its children, as the creature AI
+// takes it by default.
+void disableHealthCanvas(pw::SceneObject& o) {
+    for (pw::Transform* ch : o.transform().children()) {
+        if (auto* canvas = ch->object().getInChildren<pw::Canvas>(true)) {
+            canvas->setEnabled(false);
+            if (auto* voice = canvas->object().get<pw::AudioSource>()) voice->setEnabled(false);
+            return;
+        }
+    }
+}
+
 void disableBody(pw::SceneObject& o) {
     if (auto* m = o.get<CharacterMotorC>()) m->setEnabled(false);
     // Character controller and box collider: switched off through the physics service's
@@ -255,6 +269,7 @@ void StatusC::Death() {
                 ai->followTarget.reset();
                 pw::destroy(&self, 10.0f);
             }
+            disableHealthCanvas(self);
         }
         disableBody(self);
         if (auto* patrol = self.get<PatrollingAiC>()) patrol->setEnabled(false);

@@ -5,7 +5,12 @@
 #include <string>
 #include <vector>
 
+#include "creatures/ai_friend_c.h"
+#include "creatures/ai_set_c.h"
 #include "creatures/patrolling_ai_c.h"
+#include "platform/audio/audio_source.h"
+#include "platform/ui/canvas.h"
+#include "player/character_motor_c.h"
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
 #include "platform/core/random.h"
@@ -182,6 +187,37 @@ TEST_F(StatusTest, DirectDeathSetsDeadAndHealthZero) {
     s->Death();
     EXPECT_TRUE(s->dead);
     EXPECT_EQ(s->health, 0);
+    EXPECT_EQ(s->object().tag(), "Untagged");
+}
+
+TEST_F(StatusTest, EnemyDeathStopsItsAiMotorAndHealthCanvas) {
+    StatusC* s = character("Wolf", "Enemy", 10);
+    SceneObject& o = s->object();
+    auto* ai = o.add<AIsetC>();
+    auto* motor = o.add<CharacterMotorC>();
+    auto* patrol = o.add<PatrollingAiC>();
+    SceneObject* bar = createObject("Bar", &o);
+    auto* canvas = bar->add<Canvas>();
+    auto* voice = bar->add<AudioSource>();
+    voice->playOnAwake = false;
+    frames(1);
+    s->OnDamage(50, 0);
+    EXPECT_FALSE(ai->enabled());
+    EXPECT_FALSE(motor->enabled());
+    EXPECT_FALSE(patrol->enabled());
+    EXPECT_FALSE(canvas->enabled());
+    EXPECT_FALSE(voice->enabled());
+}
+
+TEST_F(StatusTest, AllyDeathStopsItsCompanionAi) {
+    StatusC* s = character("Buddy", "Ally", 10);
+    auto* ai = s->object().add<AIfriendC>();
+    auto* motor = s->object().add<CharacterMotorC>();
+    frames(1);
+    s->OnDamage(50, 0);
+    EXPECT_FALSE(ai->enabled());
+    EXPECT_FALSE(motor->enabled());
+    EXPECT_TRUE(log::contains("Ally dead"));
     EXPECT_EQ(s->object().tag(), "Untagged");
 }
 
