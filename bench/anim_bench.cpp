@@ -112,8 +112,9 @@ void BM_StateMachines(benchmark::State& state) {
             a->setInteger(ids[5], int(v[5]));
             a->setBool(ids[6], v[6] != 0);
             a->setBool(ids[7], v[7] != 0);
-            if (v[8] != 0) a->setTrigger(ids[8]);
-            if (v[9] != 0) a->setTrigger(ids[9]);
+            // Ten writes as in the baseline: a trigger is fired now and then, withdrawn otherwise.
+            v[8] != 0 ? a->setTrigger(ids[8]) : a->resetTrigger(ids[8]);
+            v[9] != 0 ? a->setTrigger(ids[9]) : a->resetTrigger(ids[9]);
         }
         auto tw = Clock::now();
         service.animate(kDt);
