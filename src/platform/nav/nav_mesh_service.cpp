@@ -336,7 +336,8 @@ float NavMeshService::corridorLength(NavAgent& a) {
 
 void NavMeshService::followObject(NavAgent& a, const Vec3& objectPos) {
     // The object was moved by game code since the last update: follow it. A short move slides
-    // along the mesh surface (the path corridor stays valid); a jump re-places the agent.
+    // along the mesh surface (the path corridor stays valid); a jump re-places the agent. A walk
+    // under way goes on from there; one that has arrived is not restarted.
     const Vec3 want = objectPos - Vec3(0, a.baseOffset, 0);
     dtCrowdAgent* ca = m_crowd->getEditableAgent(a.m_crowdIndex);
     const Vec3 from = toVec(ca->npos);
@@ -345,10 +346,8 @@ void NavMeshService::followObject(NavAgent& a, const Vec3& objectPos) {
         ca->state == DT_CROWDAGENT_STATE_WALKING && ca->corridor.getPathCount() > 0) {
         if (ca->corridor.movePosition(&want.x, m_mesh->query(), &m_mesh->filter())) {
             dtVcopy(ca->npos, ca->corridor.getPos());
-            dtVset(ca->vel, 0, 0, 0);
             ca->boundary.reset();
             a.m_remainingValid = false;
-            if (a.m_arrived && a.m_hasDestination) requestTarget(a);
             return;
         }
     }
