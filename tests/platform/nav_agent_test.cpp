@@ -156,6 +156,21 @@ TEST_F(NavAgentTest, UnreachableAndOffMeshDestinations) {
     EXPECT_GT(p.z, 18.5f);
     EXPECT_LT(p.x, 20.0f);
 
+    // Warps: off the mesh refused with nothing changed; on it, the path is dropped.
+    ASSERT_TRUE(a->setDestination({-10, 0, 10}));
+    frames(10);
+    const Vec3 before = a->transform().position();
+    EXPECT_FALSE(a->warp({100, 0, 100}));
+    EXPECT_FALSE(a->warp({NAN, 0, 0}));
+    EXPECT_EQ(a->transform().position(), before);
+    EXPECT_TRUE(a->isOnNavMesh());
+    EXPECT_TRUE(a->hasPath());
+    EXPECT_TRUE(a->warp({5, 1.5f, -12}));
+    EXPECT_LT(flat(a->transform().position(), Vec3(5, 0, -12)), 0.05f);
+    EXPECT_FALSE(a->hasPath());
+    frames(10);
+    EXPECT_LT(flat(a->transform().position(), Vec3(5, 0, -12)), 0.05f);
+
     // An agent placed far from the mesh is not on it and cannot be sent anywhere.
     NavAgent* lost = spawn({100, 0, 100});
     EXPECT_FALSE(lost->isOnNavMesh());

@@ -97,9 +97,9 @@ Vec3 NavAgent::velocity() const {
 }
 
 bool NavAgent::warp(const Vec3& position) {
-    if (!m_service) return false;
+    if (!m_service || !m_service->warp(*this, position, false)) return false;
     m_status = NavPathStatus::Invalid;
-    return m_service->warp(*this, position, false);
+    return true;
 }
 
 void NavAgent::resetPath() {

@@ -45,7 +45,8 @@ public:
     bool pathPending() const;
     NavPathStatus pathStatus() const;
     Vec3 velocity() const;
-    // Puts the agent at the mesh point nearest `position` and drops its path.
+    // Puts the agent at the mesh point nearest `position` and drops its path; false, with
+    // nothing changed, when no mesh point is within its reach.
     bool warp(const Vec3& position);
     void resetPath();
     bool isOnNavMesh() const;

@@ -299,8 +299,16 @@ bool NavMeshService::requestTarget(NavAgent& a) {
 bool NavMeshService::warp(NavAgent& a, const Vec3& position, bool keepDestination) {
     if (!m_crowd || !m_mesh) return false;
     Vec3 onMesh;
-    std::uint32_t ref = 0;
-    const bool found = m_mesh->findNearest(position - Vec3(0, a.baseOffset, 0), agentExtents(a), onMesh, &ref);
+    if (!m_mesh->findNearest(position - Vec3(0, a.baseOffset, 0), agentExtents(a), onMesh)) {
+        // Put out of reach of the mesh by hand: off it until the object comes back. A warp asked
+        // for by game code that finds no mesh changes nothing.
+        if (keepDestination && a.m_crowdIndex >= 0) {
+            m_crowd->removeAgent(a.m_crowdIndex);
+            a.m_crowdIndex = -1;
+            a.m_remainingValid = false;
+        }
+        return false;
+    }
     if (a.m_crowdIndex >= 0) m_crowd->removeAgent(a.m_crowdIndex);
     a.m_crowdIndex = -1;
     if (!keepDestination) {
@@ -308,10 +316,6 @@ bool NavMeshService::warp(NavAgent& a, const Vec3& position, bool keepDestinatio
         a.m_arrived = false;
     }
     a.m_remainingValid = false;
-    if (!found) {
-        a.m_written = a.transform().position();
-        return false;
-    }
     a.transform().setPosition(onMesh + Vec3(0, a.baseOffset, 0));
     return place(a);
 }
