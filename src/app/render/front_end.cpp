@@ -19,7 +19,10 @@
 #include "app/render/scene_renderer.h"
 #include "app/render/screenshot.h"
 #include "app/render/texture_cache.h"
+#include "app/render/ui_drawer.h"
 #include "platform/core/engine.h"
+#include "platform/input/input.h"
+#include "platform/ui/ui.h"
 #include "platform/core/log.h"
 #include "platform/render/render_world.h"
 #include "platform/storage/paths.h"
@@ -47,24 +50,32 @@ int noDisplay(const char* what, const char* detail) {
 
 // ---- 2. Fonts -------------------------------------------------------------------------------
 
-// The UI font from the "ui.font" setting: a path to a TrueType file, or the name of a DejaVu face
-// ("DejaVuSans", "DejaVuSans-Bold", "DejaVuSerif"...). Falls back to ImGui's own font.
-void loadFont(float pixels) {
+// The UI fonts from the "ui.font" setting: a path to a TrueType file, or the name of a DejaVu
+// face ("DejaVuSans", "DejaVuSerif", "DejaVuSansMono"...); bold text uses the face's Bold file
+// when there is one. Falls back to ImGui's own font, with one log line.
+gl::UiFonts loadFonts(float pixels) {
     ImGuiIO& io = ImGui::GetIO();
+    gl::UiFonts fonts;
+    fonts.atlasPixels = pixels;
+    const std::filesystem::path dejavu = "/usr/share/fonts/truetype/dejavu";
     std::string choice = Settings::getString("ui.font", "DejaVuSans");
     std::filesystem::path file = choice;
-    if (file.extension() != ".ttf") file = std::filesystem::path("/usr/share/fonts/truetype/dejavu") / (choice + ".ttf");
+    if (file.extension() != ".ttf") file = dejavu / (choice + ".ttf");
+    std::filesystem::path boldFile = file.parent_path() / (file.stem().string() + "-Bold.ttf");
     std::error_code ec;
-    if (std::filesystem::is_regular_file(file, ec)) {
-        ImFontConfig cfg;
-        cfg.OversampleH = 2;
-        if (io.Fonts->AddFontFromFileTTF(file.c_str(), pixels, &cfg)) return;
-    }
-    log::warn("render", "font \"{}\" not found at {}; using the built-in font (install fonts-dejavu-core)", choice,
-              file.string());
     ImFontConfig cfg;
-    cfg.SizePixels = pixels;
-    io.Fonts->AddFontDefault(&cfg);
+    cfg.OversampleH = 2;
+    if (std::filesystem::is_regular_file(file, ec)) fonts.regular = io.Fonts->AddFontFromFileTTF(file.c_str(), pixels, &cfg);
+    if (!fonts.regular) {
+        log::warn("render", "font \"{}\" not found at {}; using the built-in font (install fonts-dejavu-core)", choice,
+                  file.string());
+        ImFontConfig def;
+        def.SizePixels = pixels;
+        fonts.regular = io.Fonts->AddFontDefault(&def);
+    }
+    if (std::filesystem::is_regular_file(boldFile, ec)) fonts.bold = io.Fonts->AddFontFromFileTTF(boldFile.c_str(), pixels, &cfg);
+    if (!fonts.bold) fonts.bold = fonts.regular;
+    return fonts;
 }
 
 }  // namespace
@@ -87,7 +98,8 @@ int runWindowed(Engine& engine, const WindowOptions& opts) {
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
-    Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+    // No high-DPI back buffer: window points and pixels stay the same, as the input kit reads them.
+    Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE;
     if (opts.fullscreen && !screenshotRun) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
     SDL_Window* window = SDL_CreateWindow("Pawprint", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, opts.width,
                                           opts.height, flags);
@@ -129,8 +141,9 @@ int runWindowed(Engine& engine, const WindowOptions& opts) {
         ImGuiIO& io = ImGui::GetIO();
         io.IniFilename = nullptr;  // no imgui.ini next to wherever the game was started
         ImGui::StyleColorsDark();
-        loadFont(32.0f);
+        const gl::UiFonts fonts = loadFonts(32.0f);
         io.FontGlobalScale = 0.5f;  // the atlas is drawn at twice the size the overlay needs
+        gl::UiDrawer uiDrawer(textures, fonts);
         ImGui_ImplSDL2_InitForOpenGL(window, gl);
         ImGui_ImplOpenGL3_Init("#version 330 core");
 
@@ -154,6 +167,12 @@ int runWindowed(Engine& engine, const WindowOptions& opts) {
         }
 
         RenderWorld& world = engine.service<RenderWorld>();
+        InputService& input = engine.service<InputService>();
+        {
+            int w = 0, h = 0;
+            SDL_GL_GetDrawableSize(window, &w, &h);
+            Screen::setSize(w, h);
+        }
         DrawList list;
         gl::StatsAverager stats;
         bool showOverlay = false, screenshotWanted = false;
@@ -165,6 +184,7 @@ int runWindowed(Engine& engine, const WindowOptions& opts) {
             SDL_Event ev;
             while (SDL_PollEvent(&ev)) {
                 ImGui_ImplSDL2_ProcessEvent(&ev);
+                input.handleSdlEvent(ev);
                 switch (ev.type) {
                     case SDL_QUIT: running = false; break;
                     case SDL_KEYDOWN:
@@ -175,6 +195,11 @@ int runWindowed(Engine& engine, const WindowOptions& opts) {
                     case SDL_WINDOWEVENT:
                         // Game time stands still while the player is elsewhere; screenshot runs
                         // ignore focus so they draw the same frames on any desktop.
+                        if (ev.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+                            int w = 0, h = 0;
+                            SDL_GL_GetDrawableSize(window, &w, &h);
+                            Screen::setSize(w, h);
+                        }
                         if (screenshotRun) break;
                         if (ev.window.event == SDL_WINDOWEVENT_FOCUS_LOST || ev.window.event == SDL_WINDOWEVENT_MINIMIZED)
                             engine.setPaused(true);
@@ -206,6 +231,7 @@ int runWindowed(Engine& engine, const WindowOptions& opts) {
             ImGui_ImplOpenGL3_NewFrame();
             ImGui_ImplSDL2_NewFrame();
             ImGui::NewFrame();
+            uiDrawer.draw(engine, ImGui::GetBackgroundDrawList(), Vec2(float(width), float(height)));
             if (showOverlay) drawOverlay(stats.average(), float(height) / 720.0f);
             ImGui::Render();
             fs.frontEndMs = msSince(t1);

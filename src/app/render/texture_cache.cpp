@@ -52,6 +52,12 @@ GLuint TextureCache::placeholder() {
     return m_placeholder;
 }
 
+void TextureCache::size(const std::string& name, int& width, int& height) const {
+    auto it = m_sizes.find(name);
+    width = it == m_sizes.end() ? 1 : it->second.first;
+    height = it == m_sizes.end() ? 1 : it->second.second;
+}
+
 GLuint TextureCache::get(const std::string& name) {
     if (name.empty()) return white();
     auto it = m_textures.find(name);
@@ -65,6 +71,7 @@ GLuint TextureCache::get(const std::string& name) {
         unsigned char* data = stbi_load(path.c_str(), &w, &h, &n, 4);
         if (data) {
             id = upload(data, w, h);
+            m_sizes[name] = {w, h};
             stbi_image_free(data);
         } else {
             log::warn("render", "texture \"{}\": cannot load {} ({}); drawing a placeholder", name, path.string(),

@@ -19,6 +19,8 @@ public:
     void setFolder(std::filesystem::path folder) { m_folder = std::move(folder); }
     // The texture of that name; an empty name gives plain white (untextured materials).
     GLuint get(const std::string& name);
+    // Pixel size of a loaded texture (after get); 1 x 1 for plain white and placeholders.
+    void size(const std::string& name, int& width, int& height) const;
     GLuint white();
     GLuint placeholder();
     std::size_t size() const { return m_textures.size(); }
@@ -31,6 +33,7 @@ public:
 private:
     std::filesystem::path m_folder;
     std::unordered_map<std::string, GLuint> m_textures;
+    std::unordered_map<std::string, std::pair<int, int>> m_sizes;
     GLuint m_white = 0, m_placeholder = 0;
     std::size_t m_missing = 0;
 };

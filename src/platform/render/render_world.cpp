@@ -9,6 +9,7 @@
 #define PW_RENDER_HAS_ANIMATOR 1
 #endif
 #include "platform/core/scene_object.h"
+#include "platform/ui/camera.h"
 #include "platform/render/mesh_renderer.h"
 #include "platform/render/terrain.h"
 #include "platform/render/water.h"
@@ -37,6 +38,10 @@ Mat4 viewMatrix(const CameraView& cam) {
 }
 
 Mat4 projectionMatrix(const CameraView& cam, float aspect) {
+    if (cam.orthographic) {
+        float h = cam.orthographicSize, w = h * std::max(aspect, 0.01f);
+        return glm::ortho(-w, w, -h, h, cam.nearClip, cam.farClip);
+    }
     return glm::perspective(cam.fieldOfView * kDeg2Rad, std::max(aspect, 0.01f), cam.nearClip, cam.farClip);
 }
 
@@ -148,7 +153,17 @@ void RenderWorld::animate(float dt) {
 
 CameraView RenderWorld::activeCamera() const {
     CameraView cam;
-    if (SceneObject* o = engine().findWithTag("MainCamera")) {
+    if (Camera* c = Camera::main()) {
+        cam.position = c->transform().position();
+        cam.rotation = c->transform().rotation();
+        cam.fieldOfView = c->fieldOfView;
+        cam.nearClip = c->nearClipPlane;
+        cam.farClip = c->farClipPlane;
+        cam.orthographic = c->orthographic;
+        cam.orthographicSize = c->orthographicSize;
+        cam.background = c->backgroundColor;
+        cam.fromScene = true;
+    } else if (SceneObject* o = engine().findWithTag("MainCamera")) {
         cam.position = o->transform().position();
         cam.rotation = o->transform().rotation();
         cam.fromScene = true;
@@ -239,6 +254,7 @@ void RenderWorld::buildDrawList(DrawList& out, float aspect) {
 
     out.camera = activeCamera();
     out.sun = sunlight();
+    if (m_lights.empty()) out.sun.sky = out.camera.background;
     out.time = float(engine().time().unscaledTime);
     const Frustum frustum = Frustum::fromCamera(out.camera, aspect);
     static const std::string kNoTexture;

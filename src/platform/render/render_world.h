@@ -53,6 +53,9 @@ struct CameraView {
     Quat rotation = lookRotation(Vec3(0, -0.45f, 1));
     float fieldOfView = 60;  // vertical, degrees
     float nearClip = 0.3f, farClip = 1000;
+    bool orthographic = false;
+    float orthographicSize = 5;  // half the view's height in world units
+    Color background{0.19f, 0.30f, 0.47f, 1};  // shown where nothing is drawn when no sun sets a sky
     bool fromScene = false;  // false: no camera in the scene, a default view is used
 };
 
@@ -108,7 +111,8 @@ public:
 
     // Fills `out` for a view of the given aspect ratio (width / height).
     void buildDrawList(DrawList& out, float aspect);
-    // The camera the scene shows (its active camera, else a default view).
+    // The camera the scene shows: the main camera (an enabled Camera tagged "MainCamera"), else
+    // any object tagged "MainCamera" seen with a 60 degree lens, else a default view.
     CameraView activeCamera() const;
     Sunlight sunlight() const;
     // Height of the ground under a point: terrain, else the point's own height.

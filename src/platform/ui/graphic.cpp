@@ -23,6 +23,8 @@ void Image::describe(Describe<Image>& d) {
     d.base<Graphic>();
     d.field("sprite", &Image::sprite);
     d.field("type", &Image::type);
+    // "type" names the component class in scene files, so files set the image type by this name.
+    d.field("imageType", &Image::type);
     d.field("fillMethod", &Image::fillMethod);
     d.field("fillAmount", &Image::fillAmount).range(0, 1);
     d.field("fillOrigin", &Image::fillOrigin).range(0, 3);

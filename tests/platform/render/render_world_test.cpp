@@ -14,6 +14,7 @@
 #include "platform/render/render_world.h"
 #include "platform/render/terrain.h"
 #include "platform/render/water.h"
+#include "platform/ui/camera.h"
 
 using namespace pw;
 
@@ -253,6 +254,36 @@ TEST_F(RenderWorldTest, UnknownModelNamesAreRejectedByTheLoader) {
     ASSERT_FALSE(loader.errorTexts().empty());
     EXPECT_NE(loader.errorTexts().front().find("unknown model \"dragon\""), std::string::npos);
     EXPECT_NE(loader.errorTexts().front().find("/objects/0/components/0/model"), std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(RenderWorldTest, TheDrawnViewIsTheMainCamerasView) {
+    // The picture and the game's own screen maths (touch targeting, markers) must agree.
+    auto* camObj = engine().findWithTag("MainCamera");
+    camObj->transform().setPosition(Vec3(3, 5, -8));
+    camObj->transform().setEulerAngles(Vec3(20, 15, 0));
+    auto* cam = camObj->add<Camera>();
+    cam->fieldOfView = 50;
+    for (bool ortho : {false, true}) {
+        cam->orthographic = ortho;
+        CameraView view = world.activeCamera();
+        EXPECT_TRUE(view.fromScene);
+        const float aspect = cam->effectiveAspect();
+        Mat4 vp = projectionMatrix(view, aspect) * viewMatrix(view);
+        for (Vec3 p : {Vec3(0, 0, 5), Vec3(4, 1, 12), Vec3(-3, 2, 3)}) {
+            Vec4 clip = vp * Vec4(p, 1);
+            Vec2 ndc = Vec2(clip) / clip.w;
+            Vec3 expected = cam->worldToViewportPoint(p);
+            EXPECT_NEAR(ndc.x * 0.5f + 0.5f, expected.x, 1e-4f) << (ortho ? "ortho " : "") << p.x;
+            EXPECT_NEAR(ndc.y * 0.5f + 0.5f, expected.y, 1e-4f) << (ortho ? "ortho " : "") << p.x;
+        }
+    }
+    // A disabled camera falls back to the tagged object's view with the default lens.
+    cam->setEnabled(false);
+    EXPECT_FLOAT_EQ(world.activeCamera().fieldOfView, 60.0f);
 }
 
 }  // namespace
