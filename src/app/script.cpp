@@ -6,6 +6,7 @@
 
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
+#include "platform/input/key.h"
 #include "platform/storage/settings.h"
 #include "platform/storage/wallet.h"
 
@@ -120,6 +121,8 @@ std::optional<Script> Script::parse(const Json& doc, const std::string& file, st
             need(kind.c_str(), &Json::is_string, "a name");
             need("seconds", &Json::is_number, "a number of seconds");
         }
+        if (kind == "holdKey" && a["holdKey"].is_string() && !keyFromName(a["holdKey"].get<std::string>()))
+            errors.push_back(where + ": unknown key \"" + a["holdKey"].get<std::string>() + "\"");
         if (kind == "touch" && (!a["touch"].is_array() || a["touch"].size() != 2))
             errors.push_back(where + ": \"touch\" must be [x, y]");
         if (kind == "expect") {

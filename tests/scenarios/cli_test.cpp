@@ -63,6 +63,7 @@ TEST_F(CliTest, BadInputGivesExitCodeTwoWithAReason) {
         {"--headless --frames 10 --scene NoSuchScene", "cannot open the file"},
         {"--headless --frames 10 --scene EngineTest --script " + file("bad.json", R"([{"dance": 1}])"), "unknown action"},
         {"--headless --frames 10 --scene EngineTest --script " + file("broken.json", "[{"), "not valid JSON"},
+        {"--headless --frames 10 --scene EngineTest --script " + file("key.json", R"([{"holdKey": "Hyperspace", "seconds": 1}])"), "unknown key"},
     };
     for (const auto& c : cases) {
         Outcome r = pawprint(data + c.args);
@@ -101,9 +102,13 @@ TEST_F(CliTest, ContentCheckNamesFileAndPath) {
     fs::create_directories(dir / "content" / "scenes");
     std::ofstream(dir / "content/scenes/list.json") << R"({"scenes": ["A"]})";
     std::ofstream(dir / "content/scenes/A.json") << R"({"objects": [{"name": 5}]})";
+    // A file no scene names is checked too.
+    fs::create_directories(dir / "content" / "animation");
+    std::ofstream(dir / "content/animation/unused.json") << "{ not json";
     Outcome r = pawprint("--check-content --content '" + (dir / "content").string() + "'");
     EXPECT_EQ(r.code, 2);
     EXPECT_NE(r.output.find("A.json: /objects/0/name: expected a string"), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("unused.json"), std::string::npos) << r.output;
 }
 
 }  // namespace

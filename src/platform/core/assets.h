@@ -99,6 +99,22 @@ Asset<T> loadAsset(const std::string& name, std::string& error) {
     return Engine::current().service<AssetCache>().get<T>(name, error);
 }
 
+// Asset kinds that --check-content loads file by file (every file of the kind's folder).
+struct ContentKind {
+    std::string folder, extension;
+    std::function<std::string(const std::string& name)> check;  // the error, empty when fine
+};
+std::vector<ContentKind>& contentKinds();
+template <class T>
+bool registerContentKind() {
+    contentKinds().push_back({AssetTraits<T>::folder, AssetTraits<T>::extension, [](const std::string& name) {
+                                  std::string error;
+                                  Asset<T> a = loadAsset<T>(name, error);
+                                  return a ? std::string() : (error.empty() ? "does not load" : error);
+                              }});
+    return true;
+}
+
 template <class T>
 struct FieldCodec<Asset<T>> {
     static bool read(Asset<T>& out, const Json& j, LoadContext& ctx, const std::string& path) {

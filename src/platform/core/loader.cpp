@@ -384,6 +384,11 @@ SceneObject* instantiate(const Asset<ObjectTemplate>& tpl, SceneObject* parent) 
     return o;
 }
 
+std::vector<ContentKind>& contentKinds() {
+    static std::vector<ContentKind> kinds;
+    return kinds;
+}
+
 bool AssetCache::validName(const std::string& name) {
     if (name.empty() || name.size() > 200 || name[0] == '/' || name.find('\\') != std::string::npos) return false;
     std::filesystem::path p(name);
@@ -417,6 +422,15 @@ std::vector<std::string> checkContent(const std::filesystem::path& contentDir) {
         auto rel = std::filesystem::relative(entry.path(), contentDir / "templates");
         std::string name = (rel.parent_path() / rel.stem()).string();
         if (!loadAsset<ObjectTemplate>(name, why)) errors.push_back(why);
+    }
+    // Every other asset kind, file by file, so files no scene names are checked too.
+    for (const ContentKind& kind : contentKinds()) {
+        for (auto& entry : std::filesystem::recursive_directory_iterator(contentDir / kind.folder, ec)) {
+            if (entry.path().extension() != kind.extension) continue;
+            auto rel = std::filesystem::relative(entry.path(), contentDir / kind.folder);
+            std::string why = kind.check((rel.parent_path() / rel.stem()).string());
+            if (!why.empty()) errors.push_back(entry.path().string() + ": " + why);
+        }
     }
     return errors;
 }
