@@ -1,6 +1,7 @@
 #include "player/health_bar_c.h"
 
 #include "platform/core/engine.h"
+#include "platform/core/log.h"
 #include "platform/ui/ui.h"
 #include "player/status_c.h"
 #include "quest/quest_manager.h"
@@ -55,10 +56,8 @@ void HealthBarC::onGui() {
     pw::Gui::label({levelPosition.x, levelPosition.y, 50, 50}, std::to_string(s->level), textStyle);
     pw::Gui::label({hpBarPosition.x, hpBarPosition.y, hptext, barHeight},
                    std::to_string(s->health) + "/" + std::to_string(s->maxHealth), hpTextStyle);
-    // Mana is a float; it shows as the whole number it holds when it holds one.
-    float m = s->mana;
-    std::string mana = m == float((long long)m) ? std::to_string((long long)m) : std::to_string(m);
-    pw::Gui::label({mpBarPosition.x, mpBarPosition.y, hptext, barHeight}, mana + "/" + std::to_string(s->maxMana),
+    // Mana is a float: shortest form, so a whole amount shows without a fraction ("25/50").
+    pw::Gui::label({mpBarPosition.x, mpBarPosition.y, hptext, barHeight}, fmt::format("{}/{}", s->mana, s->maxMana),
                    hpTextStyle);
 }
 

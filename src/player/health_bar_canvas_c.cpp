@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/core/engine.h"
+#include "platform/core/log.h"
 #include "platform/core/math.h"
 #include "player/player_status.h"
 #include "player/status_c.h"
@@ -12,14 +13,6 @@
 #include "platform/ui/text.h"
 
 namespace {
-// Whole numbers print without a fraction, as the labels show them ("45/75").
-std::string number(double v) {
-    if (v == std::floor(v) && std::abs(v) < 1e9) return std::to_string((long long)v);
-    std::string s = std::to_string(v);
-    while (!s.empty() && s.back() == '0') s.pop_back();
-    return s;
-}
-
 float fillOf(const pw::Ref<pw::SceneObject>& bar) {
     if (bar)
         if (auto* img = bar->get<pw::Image>()) return img->fillAmount;
@@ -83,7 +76,7 @@ void HealthBarCanvasC::update() {
     float target = fraction(hp, maxHp);
     setFill(hpBar, pw::moveTowards(fillOf(hpBar), target, pw::Time::unscaledDeltaTime()));
     setFill(mpBar, fraction(mp, maxMp));
-    setText(hpText, number(hp) + "/" + std::to_string(maxHp));
+    setText(hpText, fmt::format("{}/{}", hp, maxHp));  // shortest form: "45/75"
     setText(mpText, std::to_string((long long)std::floor(mp)) + "/" + std::to_string(maxMp));
 }
 

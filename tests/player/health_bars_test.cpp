@@ -234,7 +234,7 @@ TEST_F(HealthBarsTest, TextureHudDrawsFromThePlayersStatus) {
     StatusC* dog = character("Dog", "Player", 80);
     dog->health = 20;
     dog->maxMana = 50;
-    dog->mana = 25;
+    dog->mana = 25.5f;
     dog->exp = 30;
     dog->maxExp = 120;
     dog->level = 6;
@@ -243,7 +243,7 @@ TEST_F(HealthBarsTest, TextureHudDrawsFromThePlayersStatus) {
     EXPECT_FLOAT_EQ(hud->hptext, 160);
     HealthBarC::Widths w = hud->barWidths();
     EXPECT_FLOAT_EQ(w.hp, 1.6f * 25);
-    EXPECT_FLOAT_EQ(w.mp, 50 * 1.6f);
+    EXPECT_FLOAT_EQ(w.mp, 51 * 1.6f);
     EXPECT_FLOAT_EQ(w.exp, 1.6f * 25);
     frames(1);
     const auto& list = Gui::drawList();
@@ -252,7 +252,7 @@ TEST_F(HealthBarsTest, TextureHudDrawsFromThePlayersStatus) {
     };
     EXPECT_TRUE(has("6"));
     EXPECT_TRUE(has("20/80"));
-    EXPECT_TRUE(has("25/50"));
+    EXPECT_TRUE(has("25.5/50"));
 }
 
 TEST_F(HealthBarsTest, PopupRisesAndRemovesItself) {
