@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <thread>
 
+#include "app/render/ad_overlay.h"
 #include "app/render/overlay.h"
 #include "app/render/scene_renderer.h"
 #include "app/render/screenshot.h"
@@ -25,6 +26,7 @@
 #include "platform/ui/ui.h"
 #include "platform/core/log.h"
 #include "platform/render/render_world.h"
+#include "platform/sdk/ad_network.h"
 #include "platform/storage/paths.h"
 #include "platform/storage/settings.h"
 
@@ -39,6 +41,7 @@ double msSince(Clock::time_point t) { return std::chrono::duration<double, std::
 // ---- 1. Start-up checks ---------------------------------------------------------------------
 
 constexpr int kNoDisplay = 3;
+constexpr long kWarmUpFrames = 10;
 
 int noDisplay(const char* what, const char* detail) {
     std::fprintf(stderr,
@@ -146,6 +149,8 @@ int runWindowed(Engine& engine, const WindowOptions& opts) {
         gl::UiDrawer uiDrawer(textures, fonts);
         ImGui_ImplSDL2_InitForOpenGL(window, gl);
         ImGui_ImplOpenGL3_Init("#version 330 core");
+        // The font atlas and the UI's GL objects are made now, not inside the first frame.
+        ImGui_ImplOpenGL3_CreateDeviceObjects();
 
         // The first scene: the one asked for, else the first of the scene list.
         std::string sceneName = opts.scene;
@@ -228,13 +233,17 @@ int runWindowed(Engine& engine, const WindowOptions& opts) {
             SDL_GL_GetDrawableSize(window, &width, &height);
             auto t1 = Clock::now();
             world.buildDrawList(list, height > 0 ? float(width) / float(height) : 1.0f);
+            fs.drawListMs = msSince(t1);
             ImGui_ImplOpenGL3_NewFrame();
             ImGui_ImplSDL2_NewFrame();
             ImGui::NewFrame();
             uiDrawer.draw(engine, ImGui::GetBackgroundDrawList(), Vec2(float(width), float(height)));
+            if (AdNetwork* ads = engine.findService<AdNetwork>())
+                gl::drawAds(*ads, ImGui::GetForegroundDrawList(), Vec2(float(width), float(height)), fonts);
             if (showOverlay) drawOverlay(stats.average(), float(height) / 720.0f);
             ImGui::Render();
             fs.frontEndMs = msSince(t1);
+            fs.uiMs = fs.frontEndMs - fs.drawListMs;
 
             auto t2 = Clock::now();
             fs.drawCalls3d = scene.draw(list, width, height);
@@ -270,7 +279,8 @@ int runWindowed(Engine& engine, const WindowOptions& opts) {
             fs.culled = list.culled;
             fs.instances = list.instanceCount();
             fs.paused = engine.paused();
-            stats.add(fs);
+            // The first frames upload meshes and textures: the closing figures leave them out.
+            if (frame > kWarmUpFrames) stats.add(fs);
 
             if (!screenshotRun && opts.frames >= 0 && frame >= opts.frames) running = false;
             if (opts.fpsCap > 0) {
@@ -281,9 +291,9 @@ int runWindowed(Engine& engine, const WindowOptions& opts) {
         if (stats.frames() > 0) {
             gl::FrameStats all = stats.overall();
             log::info("render",
-                      "{} frames: {:.2f} ms a frame, simulation {:.3f} ms, front end {:.3f} ms, GL submit {:.2f} ms, "
-                      "draw calls {} (3D {}, UI {})",
-                      stats.frames(), all.frameMs, all.simMs, all.frontEndMs, all.submitMs,
+                      "{} frames: {:.2f} ms a frame, simulation {:.3f} ms, front end {:.3f} ms (draw list {:.3f}, "
+                      "UI {:.3f}), GL submit {:.2f} ms, draw calls {} (3D {}, UI {})",
+                      stats.frames(), all.frameMs, all.simMs, all.frontEndMs, all.drawListMs, all.uiMs, all.submitMs,
                       all.drawCalls3d + all.drawCallsUi, all.drawCalls3d, all.drawCallsUi);
         }
         Settings::flushAndWait();

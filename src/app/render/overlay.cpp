@@ -10,6 +10,8 @@ void accumulate(FrameStats& into, const FrameStats& s) {
     into.simMs += s.simMs;
     into.frontEndMs += s.frontEndMs;
     into.submitMs += s.submitMs;
+    into.drawListMs += s.drawListMs;
+    into.uiMs += s.uiMs;
 }
 }  // namespace
 
@@ -31,6 +33,8 @@ void StatsAverager::add(const FrameStats& s) {
         m_avg.simMs = m_sum.simMs / m_count;
         m_avg.frontEndMs = m_sum.frontEndMs / m_count;
         m_avg.submitMs = m_sum.submitMs / m_count;
+        m_avg.drawListMs = m_sum.drawListMs / m_count;
+        m_avg.uiMs = m_sum.uiMs / m_count;
         m_sum = {};
         m_count = 0;
     }
@@ -43,6 +47,8 @@ FrameStats StatsAverager::overall() const {
         s.simMs = m_all.simMs / double(m_total);
         s.frontEndMs = m_all.frontEndMs / double(m_total);
         s.submitMs = m_all.submitMs / double(m_total);
+        s.drawListMs = m_all.drawListMs / double(m_total);
+        s.uiMs = m_all.uiMs / double(m_total);
     }
     return s;
 }
@@ -56,7 +62,7 @@ void drawOverlay(const FrameStats& s, float uiScale) {
     if (ImGui::Begin("##overlay", nullptr, flags)) {
         ImGui::Text("frame %.2f ms (%.0f fps)%s", s.frameMs, s.frameMs > 0 ? 1000.0 / s.frameMs : 0.0, s.paused ? "  PAUSED" : "");
         ImGui::Text("simulation %.3f ms/frame", s.simMs);
-        ImGui::Text("front end %.3f ms/frame (CPU, outside GL)", s.frontEndMs);
+        ImGui::Text("front end %.3f ms/frame (CPU, outside GL): draw list %.3f, UI %.3f", s.frontEndMs, s.drawListMs, s.uiMs);
         ImGui::Text("GL submit + swap %.2f ms", s.submitMs);
         ImGui::Text("draw calls %d (3D %d, UI %d)", s.drawCalls3d + s.drawCallsUi, s.drawCalls3d, s.drawCallsUi);
         ImGui::Text("objects %zu, renderers %d (%d culled), instances %zu", s.objects, s.renderers, s.culled, s.instances);

@@ -9,6 +9,8 @@ struct FrameStats {
     double frameMs = 0;     // whole frame, real time
     double simMs = 0;       // engine.frame: game code, physics, animation...
     double frontEndMs = 0;  // draw list, UI and overlay building (CPU, outside the GL driver)
+    double drawListMs = 0;  // of which: the world turned into instanced batches
+    double uiMs = 0;        // of which: the UI, touch controls, ads and overlay
     double submitMs = 0;    // GL calls and buffer swap (driver and, with software GL, drawing)
     int drawCalls3d = 0;
     int drawCallsUi = 0;

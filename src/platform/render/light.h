@@ -1,6 +1,6 @@
 // Light: the directional sun. It shines along its object's forward axis with its own colours,
-// unless `followSky` is set and the scene has a sky: then the sky's time of day sets the sun's
-// height, colour and the sky colour (dawn, noon, dusk, night).
+// unless `followSky` is set and the scene has a sky (the Sky kit): then the sky's time of day
+// sets the sun's direction and colour and the sky colour (dawn, noon, dusk, night).
 #pragma once
 #include "platform/core/component.h"
 #include "platform/core/math.h"
@@ -28,9 +28,5 @@ struct Sunlight {
     Color ambient{0.42f, 0.46f, 0.54f, 1};
     Color sky{0.53f, 0.75f, 0.95f, 1};
 };
-
-// Sun and sky for a time of day as a fraction of a day (0 midnight, 0.25 dawn, 0.5 noon,
-// 0.75 dusk), with `base` the light's own colours at noon.
-Sunlight sunAtTimeOfDay(float dayFraction, const Sunlight& base, float yawDegrees);
 
 }  // namespace pw

@@ -9,6 +9,7 @@
 #define PW_RENDER_HAS_ANIMATOR 1
 #endif
 #include "platform/core/scene_object.h"
+#include "platform/kits/sky.h"
 #include "platform/ui/camera.h"
 #include "platform/render/mesh_renderer.h"
 #include "platform/render/terrain.h"
@@ -177,9 +178,18 @@ Sunlight RenderWorld::sunlight() const {
         s.direction = normalizeSafe(l->transform().forward());
         if (s.direction == Vec3(0)) s.direction = Vec3(0, -1, 0);
         s.color = l->color * l->intensity;
-        s.color.a = 1;
         s.ambient = l->ambient;
         s.sky = l->skyColor;
+        if (const Sky* sky = l->followSky ? Sky::main() : nullptr) {
+            // The sky's clock: the sun crosses the sky, and at night the moonless sky lights
+            // the world dimly with its own colour.
+            s.direction = -normalizeSafe(sky->sunDirection());
+            s.color = sky->sunColor() * sky->sunIntensity() * l->intensity;
+            s.sky = sky->skyColor();
+            s.ambient = glm::mix(s.sky, l->ambient, 0.5f) * std::clamp(0.35f + sky->sunIntensity(), 0.35f, 1.0f);
+        }
+        s.color.a = 1;
+        s.ambient.a = 1;
         break;  // the first sun of the scene lights it
     }
     return s;

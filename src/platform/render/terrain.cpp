@@ -6,6 +6,10 @@
 #include "platform/core/log.h"
 #include "platform/core/scene_object.h"
 #include "platform/render/render_world.h"
+#if __has_include("platform/physics/terrain_collider.h")
+#include "platform/physics/terrain_collider.h"
+#define PW_RENDER_HAS_TERRAIN_COLLIDER 1
+#endif
 
 namespace pw {
 
@@ -53,6 +57,14 @@ void Terrain::setHeights(std::vector<float> normalized) {
 }
 
 void Terrain::rebuild() {
+#ifdef PW_RENDER_HAS_TERRAIN_COLLIDER
+    // The ground the creatures walk on is the ground drawn.
+    if (const TerrainCollider* tc = get<TerrainCollider>(); tc && tc->heightMap.problem().empty()) {
+        size = tc->size;
+        resolution = tc->heightMap.resolution;
+        heights = tc->heightMap.samples();
+    }
+#endif
     const int n = std::clamp(resolution, 2, 1025);
     const std::size_t count = std::size_t(n) * std::size_t(n);
     m_side = n;

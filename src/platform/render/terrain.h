@@ -1,5 +1,6 @@
 // Terrain: a height field drawn as a shaded grid. Its heights come from the object's physics
-// terrain collider when it has one, else from its own `heights` (row by row, 0..1 of size.y),
+// terrain collider when it has one (size, resolution and heights are then the collider's, read
+// when the terrain wakes and on setHeights), else from its own `heights` (row by row, 0..1 of size.y),
 // else from gentle generated hills (`hills` > 0), else flat. The object's position is the
 // south-west corner; the field spans size.x along +X and size.z along +Z.
 #pragma once
