@@ -171,8 +171,11 @@ public:
 private:
     pw::Routine hideAfter(pw::Ref<pw::SceneObject> obj, float seconds);
     void removeHerdCopies();
+    void payScore();  // adds currentScore to the wallet's coins
 
     std::vector<pw::Ref<pw::SceneObject>> m_herdCopies;  // copies the last StartGame made
     pw::RoutineId m_questEnd;                            // the running quest-end sequence
     pw::RoutineId m_drinking;                            // the running drinking sequence
+    bool m_endCutScene = false;   // the end-of-quest cut scene is playing
+    bool m_successPaid = false;   // QuestCompleted has paid this load of the quest
 };

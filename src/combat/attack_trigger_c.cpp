@@ -1,0 +1,3 @@
+#include "combat/attack_trigger_c.h"
+
+PW_COMPONENT(AttackTriggerC)

@@ -1,0 +1,3 @@
+#include "creatures/ai_friend_c.h"
+
+PW_COMPONENT(AIfriendC)

@@ -1,0 +1,3 @@
+#include "creatures/ai_set_c.h"
+
+PW_COMPONENT(AIsetC)

@@ -1,0 +1,3 @@
+#include "creatures/follow_player.h"
+
+PW_COMPONENT(FollowPlayer)

@@ -1,0 +1,3 @@
+#include "creatures/herding_animal.h"
+
+PW_COMPONENT(HerdingAnimal)

@@ -1,0 +1,735 @@
+// QuestManager: creation, start-up checks, briefing, play, objective progress, the quest-end
+// sequence, success, failure, leaving, the in-play switch and the rewards.
+//
+// Contents: 1. helpers  2. fields  3. creation  4. loading and start of play  5. progress and the
+// quest end  6. failure and leaving  7. in-play switch  8. rewards and report hooks
+// 9. cut-scene hooks
+#include "quest/quest_manager.h"
+
+#include <string>
+
+#include "combat/attack_trigger_c.h"
+#include "creatures/ai_friend_c.h"
+#include "creatures/ai_set_c.h"
+#include "creatures/follow_player.h"
+#include "creatures/herding_animal.h"
+#include "platform/anim/animator.h"
+#include "platform/core/engine.h"
+#include "platform/core/log.h"
+#include "platform/core/random.h"
+#include "platform/storage/wallet.h"
+#include "player/game_play.h"
+#include "player/status_c.h"
+#include "quest/level_manger.h"
+#include "quest/object_copy.h"
+#include "quest/quest_ui.h"
+#include "quest/stored_keys.h"
+#include "services/analytics_events.h"
+#include "world/map_canvas_controller.h"
+#include "world/map_marker.h"
+
+using pw::Ref;
+using pw::SceneObject;
+
+// ---- 1. Helpers -----------------------------------------------------------------------------
+
+namespace {
+
+void setFrozen(SceneObject& o, bool frozen) {
+    if (auto* f = o.get<AIfriendC>()) f->freeze = frozen;
+    if (auto* f = o.get<FollowPlayer>()) f->freeze = frozen;
+}
+
+bool isFrozen(const SceneObject& o) {
+    if (auto* f = o.get<AIfriendC>(); f && f->freeze) return true;
+    if (auto* f = o.get<FollowPlayer>(); f && f->freeze) return true;
+    return false;
+}
+
+// The minimap marker on the object or among its parts, switched off or not.
+MapMarker* markerOf(SceneObject& o) { return o.getInChildren<MapMarker>(true); }
+
+}  // namespace
+
+// ---- 2. Fields ------------------------------------------------------------------------------
+
+void QuestReqs::describe(pw::Describe<QuestReqs>& d) {
+    d.field("Quest", &QuestReqs::Quest);
+    d.field("QuestType", &QuestReqs::QuestType);
+    d.field("snake_StartPoint", &QuestReqs::snake_StartPoint);
+    d.field("QuestObjective", &QuestReqs::QuestObjective);
+    d.field("TargetName", &QuestReqs::TargetName);
+    d.field("Targets", &QuestReqs::Targets).range(0, 1e9);
+    d.field("NotDiableonend", &QuestReqs::NotDiableonend);
+    d.field("AnimalsInLevel", &QuestReqs::AnimalsInLevel);
+    d.field("AnimalPositions", &QuestReqs::AnimalPositions);
+    d.field("Isanimalshowonmap", &QuestReqs::Isanimalshowonmap);
+    d.field("TargetPosition", &QuestReqs::TargetPosition);
+    d.field("CanGetReward", &QuestReqs::CanGetReward);
+    d.field("RewardItem", &QuestReqs::RewardItem);
+}
+
+void QuestManager::describe(pw::Describe<QuestManager>& d) {
+    using Q = QuestManager;
+    d.field("Character", &Q::Character);
+    d.field("character_index", &Q::character_index);
+    d.field("character", &Q::character);
+    d.field("Player", &Q::Player);
+    d.field("Test", &Q::Test);
+    d.field("ForTestLevel", &Q::ForTestLevel);
+    d.field("ForTestQuest", &Q::ForTestQuest);
+    d.field("ForTestPlayer", &Q::ForTestPlayer);
+    d.field("Quest", &Q::Quest);
+    d.field("CutScenes", &Q::CutScenes);
+    d.field("inFreeMode", &Q::inFreeMode);
+    d.field("FreeMode", &Q::FreeMode);
+    d.field("mapPnl", &Q::mapPnl);
+    d.field("CareSystem", &Q::CareSystem);
+    d.field("careCanvas", &Q::careCanvas);
+    d.field("InstructionPanel", &Q::InstructionPanel);
+    d.field("QuestBtn", &Q::QuestBtn);
+    d.field("SuccessPanel", &Q::SuccessPanel);
+    d.field("QuestEndPanel", &Q::QuestEndPanel);
+    d.field("MainCanvas", &Q::MainCanvas);
+    d.field("PopUpCanvas", &Q::PopUpCanvas);
+    d.field("pausePanel", &Q::pausePanel);
+    d.field("RevivePanel", &Q::RevivePanel);
+    d.field("FailurePanel", &Q::FailurePanel);
+    d.field("MainCam", &Q::MainCam);
+    d.field("OtherCam", &Q::OtherCam);
+    d.field("GameBtns", &Q::GameBtns);
+    d.field("TargetPnl", &Q::TargetPnl);
+    d.field("legendaryAnimalWarning", &Q::legendaryAnimalWarning);
+    d.field("GetYourReward", &Q::GetYourReward);
+    d.field("Pet", &Q::Pet);
+    d.field("Kid", &Q::Kid);
+    d.field("companions", &Q::companions);
+    d.field("status", &Q::status);
+    d.field("InstructionalDiscription", &Q::InstructionalDiscription);
+    d.field("TargetText", &Q::TargetText);
+    d.field("scoreOnSuccess", &Q::scoreOnSuccess);
+    d.field("scoreOnFail", &Q::scoreOnFail);
+    d.field("CurrentScore", &Q::CurrentScore);
+    d.field("pauseBtn", &Q::pauseBtn);
+    d.field("resumeBtn", &Q::resumeBtn);
+    d.field("nextLevelBtn", &Q::nextLevelBtn);
+    d.field("DblRwrd", &Q::DblRwrd);
+    d.field("ClanBtn", &Q::ClanBtn);
+    d.field("PetBtn", &Q::PetBtn);
+    d.field("CareBtn", &Q::CareBtn);
+    d.field("FireBallAttackBtn", &Q::FireBallAttackBtn);
+    d.field("EnergyBallAttackBtn", &Q::EnergyBallAttackBtn);
+    d.field("HowlButton", &Q::HowlButton);
+    d.field("AttacksLeft", &Q::AttacksLeft);
+    d.field("AtkWatchVideoPnl", &Q::AtkWatchVideoPnl);
+    d.field("currentQuest", &Q::currentQuest);
+    d.field("TargetsAchieved", &Q::TargetsAchieved);
+    d.field("withFriends", &Q::withFriends);
+    d.field("withKid", &Q::withKid);
+    d.field("withPet", &Q::withPet);
+    d.field("isCompleted", &Q::isCompleted);
+    d.field("Failed", &Q::Failed);
+    d.field("currentScore", &Q::currentScore);
+    d.field("isInDailyMission", &Q::isInDailyMission);
+    d.field("cutSceneNo", &Q::cutSceneNo);
+    d.field("textureValue", &Q::textureValue);
+    d.field("hatNo", &Q::hatNo);
+    d.field("GlassesNo", &Q::GlassesNo);
+    d.field("TotalScore", &Q::TotalScore);
+    d.field("UnlockSkill_1_At", &Q::UnlockSkill_1_At);
+    d.field("UnlockSkill_2_At", &Q::UnlockSkill_2_At);
+    d.field("Unlock_Clan_At", &Q::Unlock_Clan_At);
+    d.field("Unlock_Pet_At", &Q::Unlock_Pet_At);
+    d.field("mapScript", &Q::mapScript);
+    d.field("dialogPnl", &Q::dialogPnl);
+    d.field("dialogueText", &Q::dialogueText);
+    d.field("inCutScene", &Q::inCutScene);
+    d.field("PlayerLevel", &Q::PlayerLevel);
+    d.field("GameEnd", &Q::GameEnd);
+    d.field("expGained", &Q::expGained);
+    d.field("inLevelUp", &Q::inLevelUp);
+    d.field("RewardCollected", &Q::RewardCollected);
+    d.field("BoneInMouth", &Q::BoneInMouth);
+    d.field("MateWithHat", &Q::MateWithHat);
+    d.field("FoodToEat", &Q::FoodToEat);
+    d.field("PlayerEatPosition", &Q::PlayerEatPosition);
+    d.field("DayNightTime", &Q::DayNightTime);
+    d.field("CS_Played", &Q::CS_Played);
+    d.field("ad", &Q::ad);
+    d.field("reward", &Q::reward);
+    d.field("pendingExp", &Q::pendingExp);
+
+    d.op("StartUpChecks", &Q::StartUpChecks);
+    d.op("loadQuest", &Q::loadQuest);
+    d.op("loadFreeMode", &Q::loadFreeMode);
+    d.op("StartGame", &Q::StartGame);
+    d.op("CheckQuestProgress", &Q::CheckQuestProgress);
+    d.op("levelUp", &Q::levelUp);
+    d.op("QuestCompleted", &Q::QuestCompleted);
+    d.op("QuestFail", &Q::QuestFail);
+    d.op("RaceLost", &Q::RaceLost);
+    d.op("NextQuest", &Q::NextQuest);
+    d.op("RetryQuest", &Q::RetryQuest);
+    d.op("saveData", &Q::saveData);
+    d.op("ReadyPlayer", &Q::ReadyPlayer);
+    d.op("TagPlayer", &Q::TagPlayer);
+    d.op("checkForQuest", &Q::checkForQuest);
+    d.op("GetReward", &Q::GetReward);
+    d.op("ActivateReward", &Q::ActivateReward);
+    d.op("Oncap", &Q::Oncap);
+    d.op("EatAnAnimal", &Q::EatAnAnimal);
+    d.op("DrinkWater", &Q::DrinkWater);
+    d.op("GainExp", &Q::GainExp);
+    d.op("endCutSceneFinished", &Q::endCutSceneFinished);
+}
+
+const QuestReqs* QuestManager::currentQuestReqs() const {
+    return questInList() ? &Quest[std::size_t(currentQuest)] : nullptr;
+}
+
+// ---- 3. Creation ----------------------------------------------------------------------------
+
+void QuestManager::awake() {
+    // Sky time: the first play scene starts the day at 0.28; later ones restore the stored time.
+    if (keys::IsFirstTimeGame.get() == 0) {
+        keys::IsFirstTimeGame.set(1);
+        quest_ui::setSkyTime(DayNightTime, 0.28f);
+        keys::DayNightTime.set(quest_ui::skyTime(DayNightTime, 0.28f));
+    } else if (keys::IsFirstTimeGame.get() == 1) {
+        quest_ui::setSkyTime(DayNightTime, keys::DayNightTime.get());
+    }
+
+    // The player character: the owned character matching the stored choice, else the scene's.
+    if (Test) {
+        if (ForTestPlayer >= 0 && ForTestPlayer < int(Character.size()) && Character[std::size_t(ForTestPlayer)].Character)
+            Player = Character[std::size_t(ForTestPlayer)].Character;
+    } else {
+        for (auto& c : Character)
+            if (c.Character) c.Character->setActive(false);
+        const int active = keys::ActivePlayer.get();
+        character_index = 0;
+        for (int i = 0; i < int(Character.size()); ++i) {
+            if (keys::IsCharacterPurchased(i).get() == 1 && active == i) {
+                character = true;
+                character_index = i;
+                if (Character[std::size_t(i)].Character) Player = Character[std::size_t(i)].Character;
+                break;
+            }
+        }
+    }
+
+    pw::Time::setTimeScale(1.0f);
+    ins = this;
+    quest_ui::show(mapPnl, true);
+
+    if (Test) {
+        keys::Level.set(ForTestLevel);
+        keys::CurrentLevel.set(ForTestQuest);
+        keys::Exp.set(0);
+        character_index = ForTestPlayer;
+    }
+
+    quest_ui::show(QuestEndPanel, false);
+
+    if (keys::DM_Progress.get() == 1) {
+        isInDailyMission = true;
+        currentQuest = keys::Current_DM.get();
+    } else {
+        currentQuest = keys::CurrentLevel.get() - 1;
+    }
+    // A stored index outside the list never indexes it: it takes the end-of-game path.
+    if (!questInList()) GameEnd = true;
+
+    PlayerLevel = keys::Level.get();
+    TargetsAchieved = 0;
+    currentScore = 0;
+    quest_ui::setClickable(pauseBtn, false);
+
+    // The tag "Player" means "in play": the dog waits out of play until the briefing's OK.
+    TagPlayer(false);
+    StartUpChecks();
+}
+
+void QuestManager::start() {
+    if (!mapScript && MapCanvasController::Instance) mapScript = MapCanvasController::Instance;
+    if (mapScript) mapScript->playerTransform = Player;
+    quest_ui::show(mapPnl, false);
+}
+
+void QuestManager::onDestroy() {
+    if (ins == this) ins = nullptr;
+}
+
+// ---- 4. Loading and start of play -----------------------------------------------------------
+
+void QuestManager::StartUpChecks() {
+    quest_ui::show(TargetPnl, false);
+    if (keys::FreeMode.get() == 1) {
+        inFreeMode = true;
+        loadFreeMode();
+        return;
+    }
+    if (!questInList()) {
+        // Nothing left to play (the list is empty, or the stored level lies beyond it): the
+        // final panel shows and the player stays out of play.
+        GameEnd = true;
+        pw::log::warn("quest", "QuestManager: quest {} is not in the list of {} quests; showing the end of the game",
+                      currentQuest, Quest.size());
+        quest_ui::show(InstructionPanel, false);
+        quest_ui::show(GameBtns, false);
+        quest_ui::show(QuestEndPanel, true);
+        return;
+    }
+    for (std::size_t i = 0; i < CutScenes.size(); ++i) {
+        const auto& cs = CutScenes[i];
+        if (!cs.ForDailyMission && cs.UseInLevel == currentQuest && !cs.UseAtLevelEnd) {
+            inCutScene = true;
+            cutSceneNo = int(i);
+            playCutScene(int(i));
+            return;
+        }
+    }
+    loadQuest();
+}
+
+// Steps shared by loadQuest and loadFreeMode once the player is placed.
+static void readyBriefing(QuestManager& q) {
+    if (q.Player) q.Player->setActive(true);
+    q.TagPlayer(false);
+    if (q.Player)
+        if (auto* atk = q.Player->getInChildren<AttackTriggerC>(true)) {
+            q.MainCam = atk->Maincam;
+            q.OtherCam = atk->OtherCam;
+        }
+    quest_ui::show(q.MainCam, false);
+    quest_ui::show(q.OtherCam, true);
+    quest_ui::show(q.GameBtns, false);
+    if (q.status) q.status->addAtk += q.PlayerLevel;
+    q.ReadyPlayer();
+}
+
+static void takeStatus(QuestManager& q) {
+    if (q.Player) q.status = q.Player->getInChildren<StatusC>(true);
+}
+
+void QuestManager::loadQuest() {
+    currentScore = 0;
+    pw::Time::setTimeScale(1.0f);
+    quest_ui::show(QuestBtn, false);
+    const QuestReqs* qr = currentQuestReqs();
+    if (!qr) {
+        StartUpChecks();  // the end-of-game path
+        return;
+    }
+    if (!isInDailyMission && qr->Quest) qr->Quest->setActive(false);
+    takeStatus(*this);
+    if (Player && qr->snake_StartPoint) {
+        Player->transform().setPosition(qr->snake_StartPoint->transform().position());
+        Player->transform().setRotation(qr->snake_StartPoint->transform().rotation());
+    }
+    readyBriefing(*this);
+    if (InstructionPanel) {
+        InstructionPanel->setActive(true);
+        quest_ui::setText(InstructionalDiscription, qr->QuestObjective);
+    }
+    isCompleted = false;
+    m_successPaid = false;
+}
+
+void QuestManager::loadFreeMode() {
+    currentScore = 0;
+    pw::Time::setTimeScale(1.0f);
+    quest_ui::show(QuestBtn, false);
+    takeStatus(*this);
+    if (Player && FreeMode) {
+        Player->transform().setPosition(FreeMode->transform().position());
+        Player->transform().setRotation(FreeMode->transform().rotation());
+    }
+    readyBriefing(*this);
+    if (InstructionPanel) InstructionPanel->setActive(true);
+    isCompleted = false;
+}
+
+void QuestManager::removeHerdCopies() {
+    for (auto& c : m_herdCopies)
+        if (c) pw::destroy(c.get());
+    m_herdCopies.clear();
+}
+
+void QuestManager::StartGame() {
+    quest_ui::show(InstructionPanel, false);
+    const QuestReqs* qr = currentQuestReqs();
+    if (!isInDailyMission && !inFreeMode && qr) {
+        // A restart of the quest replaces the copies of the previous start.
+        removeHerdCopies();
+        for (std::size_t i = 0; i < qr->AnimalsInLevel.size(); ++i) {
+            SceneObject* animal = qr->AnimalsInLevel[i].get();
+            if (!animal) continue;
+            SceneObject* place = i < qr->AnimalPositions.size() ? qr->AnimalPositions[i].get() : nullptr;
+            if (!place)
+                pw::log::warn("quest", "QuestManager: animal {} of quest {} has no start position", animal->name(),
+                              currentQuest);
+            if (animal->get<HerdingAnimal>()) {
+                const pw::Vec3 at = place ? place->transform().position() : animal->transform().position();
+                SceneObject* copy = copyObject(*animal, at, pw::Quat(1, 0, 0, 0));
+                if (!copy) continue;
+                copy->setActive(true);
+                m_herdCopies.emplace_back(copy);
+                MapMarker* marker = markerOf(*copy);
+                if (qr->QuestType == LevelType::Herding) {
+                    copy->setName(copy->name() + "_Herdable");
+                    if (auto* h = copy->get<HerdingAnimal>()) h->TargetPoint = qr->TargetPosition;
+                    if (marker) marker->isActive = true;
+                } else if (!qr->Isanimalshowonmap && marker) {
+                    marker->isActive = false;
+                }
+            } else {
+                if (place) {
+                    animal->transform().setPosition(place->transform().position());
+                    animal->transform().setRotation(place->transform().rotation());
+                }
+                animal->setActive(true);
+                if (MapMarker* marker = markerOf(*animal)) marker->isActive = false;
+            }
+        }
+        if (qr->Quest) qr->Quest->setActive(true);
+        if (qr->Targets > 0) {
+            quest_ui::show(TargetPnl, true);
+            CheckQuestProgress();
+        }
+    }
+    if (!mapScript && MapCanvasController::Instance) mapScript = MapCanvasController::Instance;
+    if (mapScript) mapScript->playerTransform = Player;
+    quest_ui::show(OtherCam, false);
+    quest_ui::show(MainCam, true);
+    quest_ui::show(mapPnl, true);
+    TagPlayer(true);
+    quest_ui::show(GameBtns, true);
+    quest_ui::setClickable(pauseBtn, true);
+}
+
+// ---- 5. Progress and the quest end ----------------------------------------------------------
+
+void QuestManager::CheckQuestProgress() {
+    quest_ui::setText(CurrentScore, std::to_string(currentScore));
+    if (inFreeMode) return;
+    const QuestReqs* qr = currentQuestReqs();
+    if (qr && quest_ui::shown(TargetPnl)) {
+        if (pw::Transform* first = TargetPnl->transform().child(0))
+            quest_ui::setText(Ref<SceneObject>(&first->object()), qr->TargetName);
+        quest_ui::setText(TargetText, std::to_string(TargetsAchieved) + " - " + std::to_string(qr->Targets));
+    }
+    if (isInDailyMission) return;
+    if (!qr || TargetsAchieved < qr->Targets || Failed) return;
+    // Once the end has begun (sequence, end cut scene), further reports change nothing.
+    if (isCompleted || m_endCutScene) return;
+
+    inCutScene = false;
+    if (!CS_Played) {
+        for (std::size_t i = 0; i < CutScenes.size(); ++i) {
+            const auto& cs = CutScenes[i];
+            if (cs.UseInLevel == currentQuest && cs.UseAtLevelEnd) {
+                inCutScene = true;
+                cutSceneNo = int(i);
+                m_endCutScene = true;
+                playCutScene(int(i));
+                return;
+            }
+        }
+    }
+    if (qr->CanGetReward && qr->RewardItem && !RewardCollected) {
+        ActivateReward();
+        return;
+    }
+    m_questEnd = startRoutine(levelUp(0.5f));
+}
+
+pw::Routine QuestManager::levelUp(float x) {
+    quest_ui::show(GameBtns, false);
+    quest_ui::show(mapPnl, false);
+    if (currentQuest == 10 && MateWithHat) {
+        MateWithHat->setParent(nullptr);
+        MateWithHat->setActive(true);
+    }
+    if (isCompleted) co_return;  // the sequence runs once per quest
+    isCompleted = true;
+    if (Player && Player->activeInHierarchy()) TagPlayer(false);
+
+    co_await pw::wait(x);
+
+    quest_ui::show(MainCam, false);
+    quest_ui::show(TargetPnl, false);
+    quest_ui::show(OtherCam, true);
+    if (const QuestReqs* qr = currentQuestReqs(); qr && !isInDailyMission && qr->Quest) {
+        for (auto& keep : qr->NotDiableonend)
+            if (keep) keep->setParent(nullptr);
+        qr->Quest->setActive(false);
+    }
+
+    co_await pw::wait(3.0);
+
+    if (!inCutScene) QuestCompleted();
+}
+
+void QuestManager::QuestCompleted() {
+    // One success per play: the score is paid once even when the level-up show also ends here.
+    if (m_successPaid) return;
+    m_successPaid = true;
+    expGained = false;
+    if (OtherCam && !OtherCam->activeSelf()) OtherCam->setActive(true);
+    if (isInDailyMission || currentQuest < int(Quest.size()) - 1) {
+        quest_ui::setClickable(pauseBtn, false);
+        quest_ui::show(SuccessPanel, true);
+        if (!isInDailyMission) {
+            currentScore += pw::Random::range(100, 300);
+            keys::CurrentQuest.set(currentQuest);
+        }
+    } else {
+        GameEnd = true;
+        quest_ui::show(QuestEndPanel, true);
+        currentScore += 1000;
+    }
+    payScore();
+    quest_ui::setText(scoreOnSuccess, std::to_string(currentScore));
+}
+
+void QuestManager::payScore() {
+    auto r = pw::Wallet::increase("coins", currentScore);
+    if (!r) pw::log::error("quest", "QuestManager: the wallet refused {} coins: {}", currentScore, r.error);
+}
+
+// ---- 6. Failure and leaving -----------------------------------------------------------------
+
+void QuestManager::QuestFail(bool canRevive) {
+    // After the end has begun or the quest has failed, a play pays its score once and no revive
+    // offer covers an end panel.
+    if (isCompleted || Failed) return;
+    // Without a revive panel there is no offer to wait on: the quest fails at once.
+    if (canRevive && RevivePanel && !RevivePanel->activeSelf()) {
+        RevivePanel->setActive(true);
+        quest_ui::show(FailurePanel, false);
+        TagPlayer(false);
+        quest_ui::show(mapPnl, false);
+        quest_ui::show(GameBtns, false);
+        pw::Time::setTimeScale(0.0f);
+        return;
+    }
+    pw::Time::setTimeScale(1.0f);
+    quest_ui::show(RevivePanel, false);
+    quest_ui::show(FailurePanel, true);
+    quest_ui::setText(scoreOnFail, std::to_string(currentScore));
+    Failed = true;
+    payScore();
+    TagPlayer(false);
+    quest_ui::show(GameBtns, false);
+    quest_ui::show(mapPnl, false);
+    quest_ui::setClickable(pauseBtn, false);
+}
+
+void QuestManager::RaceLost() {
+    if (isCompleted || Failed) return;
+    quest_ui::show(FailurePanel, true);
+    quest_ui::show(mapPnl, false);
+    quest_ui::show(GameBtns, false);
+    quest_ui::show(QuestBtn, false);
+    Failed = true;
+    TagPlayer(false);
+    quest_ui::setClickable(pauseBtn, false);
+}
+
+void QuestManager::NextQuest() {
+    quest_ui::show(SuccessPanel, false);
+    saveData();
+    pw::Time::setTimeScale(1.0f);
+    if (LevelManger::ins) LevelManger::ins->LevelCompleted(3);
+    pw::engine().loadScene("LevelSelection");
+    if (AnalyticsEvents::ins) AnalyticsEvents::ins->LogLevelSuccess("Level" + std::to_string(currentQuest));
+}
+
+void QuestManager::RetryQuest() {
+    pw::Time::setTimeScale(1.0f);
+    saveData();
+    pw::engine().loadScene(pw::engine().sceneName());
+    if (AnalyticsEvents::ins) AnalyticsEvents::ins->LogLevelFail("Level" + std::to_string(currentQuest));
+}
+
+void QuestManager::saveData() {
+    if (!Player || isInDailyMission) return;
+    if (!status) takeStatus(*this);
+    if (!status) return;
+    keys::Level.set(status->level);
+    keys::HP.set(status->maxHealth);
+    keys::MP.set(status->maxMana);
+    keys::Exp.set(status->exp);
+    keys::MaxExp.set(status->maxExp);
+}
+
+void QuestManager::ReadyPlayer() {
+    textureValue = keys::setTexture.get();
+    hatNo = keys::setHat.get();
+    GlassesNo = keys::setGlasses.get();
+    if (status) status->addAtk += textureValue;
+}
+
+// ---- 7. In-play switch ----------------------------------------------------------------------
+
+void QuestManager::TagPlayer(bool val) {
+    if (GamePlay* gp = GamePlay::ins; gp && !gp->inAction) {
+        quest_ui::show(gp->EatBtn, false);
+        quest_ui::show(gp->DrinkBtn, false);
+    }
+    if (val) {
+        // A completed or failed quest does not come back into play (drinking, emotes, the
+        // level-up show and the super attack all end with TagPlayer(true)).
+        if (isCompleted || Failed) return;
+        if (Player) Player->setTag("Player");
+        if (withFriends)
+            for (auto& c : companions)
+                if (c && !c->activeSelf()) {
+                    c->setActive(true);
+                    setFrozen(*c, false);
+                }
+        if (withPet && Pet) {
+            Pet->setActive(true);
+            setFrozen(*Pet, false);
+        }
+        if (Kid && withKid) {
+            Kid->setActive(true);
+            if (isFrozen(*Kid)) setFrozen(*Kid, false);
+        }
+        return;
+    }
+    if (Player) Player->setTag("Untagged");
+    for (SceneObject* e : pw::engine().findAllWithTag("Enemy"))
+        if (auto* ai = e->get<AIsetC>()) ai->followTarget.reset();
+    for (auto& c : companions)
+        if (c && c->activeSelf()) {
+            c->setActive(false);
+            withFriends = true;
+        }
+    if (Pet && Pet->activeSelf()) {
+        setFrozen(*Pet, true);
+        Pet->setActive(false);
+        withPet = true;
+    }
+    if (Kid && Kid->activeSelf()) {
+        setFrozen(*Kid, true);
+        Kid->setActive(false);
+        withKid = true;
+    }
+}
+
+void QuestManager::checkForQuest() {
+    if (GamePlay* gp = GamePlay::ins; gp && gp->C_Effect && gp->C_Effect->activeSelf()) gp->C_Effect->setActive(false);
+    if (status) PlayerLevel = status->level;
+    quest_ui::show(mapPnl, false);
+    StartUpChecks();
+}
+
+// ---- 8. Rewards and report hooks ------------------------------------------------------------
+
+void QuestManager::ActivateReward() {
+    const QuestReqs* qr = currentQuestReqs();
+    if (!qr || !qr->RewardItem || qr->RewardItem->activeSelf()) return;
+    qr->RewardItem->setActive(true);
+    if (GetYourReward) {
+        GetYourReward->setActive(true);
+        quest_ui::show(TargetPnl, false);
+        startRoutine(hideAfter(GetYourReward, 4.0f));
+    }
+}
+
+void QuestManager::GetReward() {
+    const QuestReqs* qr = currentQuestReqs();
+    if (!qr || !qr->CanGetReward) return;
+    switch (currentQuest) {
+        case 4:
+            for (auto& b : BoneInMouth)
+                if (b) b->setActive(true);
+            break;
+        case 7:
+            keys::ownedItem(1, "Hats 9").set(1);
+            Oncap(9);
+            keys::ItemId(character_index, 0).set(9);
+            break;
+        case 13:
+            if (Player)
+                if (auto* anim = Player->getInChildren<pw::Animator>()) anim->setBool("isEating", true);
+            if (FoodToEat) {
+                FoodToEat->transform().setLocalScale(pw::Vec3(0.5f));
+                if (PlayerEatPosition) FoodToEat->transform().setPosition(PlayerEatPosition->transform().position());
+                FoodToEat->setParent(nullptr);
+            }
+            break;
+        case 19:
+            keys::ownedItem(1, "Hats 7").set(1);
+            keys::ItemId(character_index, 0).set(7);
+            Oncap(7);
+            break;
+        default:
+            break;
+    }
+}
+
+void QuestManager::Oncap(int id) {
+    if (character_index < 0 || character_index >= int(Character.size())) return;
+    auto& cats = Character[std::size_t(character_index)].Category;
+    if (cats.empty()) return;
+    auto& items = cats[0].Item;
+    for (int k = 0; k < int(items.size()); ++k)
+        if (items[std::size_t(k)].Object) items[std::size_t(k)].Object->setActive(k == id);
+}
+
+SceneObject* QuestManager::Setarrow() {
+    if (character_index < 0 || character_index >= int(Character.size())) return nullptr;
+    return Character[std::size_t(character_index)].Arrow.get();
+}
+
+void QuestManager::EatAnAnimal() {
+    if (!Player) return;
+    if (auto* gp = Player->getInChildren<GamePlay>(true)) gp->StartEating(false);
+}
+
+void QuestManager::DrinkWater() {
+    if (!Player) return;
+    auto* gp = Player->getInChildren<GamePlay>(true);
+    if (!gp) return;
+    // An earlier drink starts over; a quest-end sequence that has begun keeps running.
+    stopRoutine(m_drinking);
+    m_drinking = startRoutine(gp->StartDrinking());
+}
+
+void QuestManager::GainExp(int exp) { pendingExp += exp; }
+
+pw::Routine QuestManager::hideAfter(Ref<SceneObject> obj, float seconds) {
+    co_await pw::wait(seconds);
+    if (obj) obj->setActive(false);
+}
+
+// ---- 9. Cut-scene hooks ---------------------------------------------------------------------
+
+void QuestManager::playCutScene(int index) {
+    // The text cut-scene player is an operation of this component when the scene's screens have
+    // one; without it the cut scene counts as played at once.
+    if (call("CutSceneController", index)) return;
+    pw::log::debug("quest", "QuestManager: no cut-scene player; cut scene {} skipped", index);
+    const bool atEnd = index >= 0 && index < int(CutScenes.size()) && CutScenes[std::size_t(index)].UseAtLevelEnd;
+    if (atEnd) endCutSceneFinished();
+    else loadQuest();
+}
+
+void QuestManager::endCutSceneFinished() {
+    m_endCutScene = false;
+    inCutScene = false;
+    const QuestReqs* qr = currentQuestReqs();
+    if (qr && qr->CanGetReward && qr->RewardItem && !RewardCollected) {
+        CS_Played = true;
+        quest_ui::show(MainCam, true);
+        quest_ui::show(GameBtns, true);
+        ActivateReward();
+        return;
+    }
+    m_questEnd = startRoutine(levelUp(0.5f));
+}
+
+PW_COMPONENT(QuestManager)

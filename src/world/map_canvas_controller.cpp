@@ -1,0 +1,3 @@
+#include "world/map_canvas_controller.h"
+
+PW_COMPONENT(MapCanvasController)

@@ -1,0 +1,3 @@
+#include "world/map_marker.h"
+
+PW_COMPONENT(MapMarker)

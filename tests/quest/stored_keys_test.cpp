@@ -1,0 +1,72 @@
+// The stored keys: names as the game spells them, the defaults readers get, one type per key.
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "quest/stored_keys.h"
+
+namespace {
+
+class StoredKeysTest : public ::testing::Test {
+protected:
+    void SetUp() override { pw::Settings::deleteAll(); }
+};
+
+TEST_F(StoredKeysTest, AFreshInstallStartsAtLevelOneWithTheBaseStatistics) {
+    struct Row {
+        const keys::IntKey& key;
+        int def;
+    };
+    const Row rows[] = {{keys::Level, 1},   {keys::HP, 75},        {keys::MP, 50},
+                        {keys::Exp, 0},     {keys::MaxExp, 50},    {keys::EatStat, 30},
+                        {keys::DrinkStat, 30}, {keys::CurrentLevel, 1}, {keys::S_Atk, 1}};
+    for (const Row& r : rows) EXPECT_EQ(r.key.get(), r.def) << r.key.name;
+    EXPECT_EQ(keys::AttackCount(0).get(), 2);
+    EXPECT_FLOAT_EQ(keys::DayNightTime.get(), 0.0f);
+    EXPECT_EQ(keys::Mode.get(), "");
+    // A reader with a default of its own keeps it.
+    EXPECT_EQ(keys::HP.get(0), 0);
+    keys::HP.set(90);
+    EXPECT_EQ(keys::HP.get(0), 90);
+    EXPECT_EQ(keys::HP.get(), 90);
+}
+
+TEST_F(StoredKeysTest, CompositeKeysJoinPrefixAndNumbersWithoutSeparators) {
+    struct Row {
+        std::string built;
+        const char* expected;
+    };
+    const Row rows[] = {
+        {keys::ItemId(12, 3).name, "ItemId12 3"},
+        {keys::ItemId(0, 0).name, "ItemId0 0"},
+        {keys::IsCharacterPurchased(4).name, "IsCharacterPurchased4"},
+        {keys::HairColor(2, 11).name, "HairColor211"},
+        {keys::ownedItem(1, keys::itemName("Hats", 9)).name, "1Hats 9"},
+        {keys::AttackCount(1).name, "AttackCount1"},
+        {keys::info(3).name, "info3"},
+        {keys::Pack(10).name, "Pack10"},
+    };
+    for (const Row& r : rows) EXPECT_EQ(r.built, r.expected);
+}
+
+TEST_F(StoredKeysTest, KeysAreCaseSensitive) {
+    keys::CurrentQuest.set(6);
+    EXPECT_EQ(keys::currentQuest.get(), 0);
+    keys::currentQuest.set(2);
+    EXPECT_EQ(keys::CurrentQuest.get(), 6);
+}
+
+TEST_F(StoredKeysTest, EveryFixedKeyIsListedOnceWithOneType) {
+    std::set<std::string_view> names;
+    for (const auto& k : keys::fixedKeys()) EXPECT_TRUE(names.insert(k.name).second) << k.name;
+    EXPECT_TRUE(names.contains("CurrentQuest"));
+    EXPECT_TRUE(names.contains("currentQuest"));
+    EXPECT_TRUE(names.contains("DayNightTime"));
+    // Written with its own type, a key reads back with that type.
+    keys::DayNightTime.set(0.4f);
+    EXPECT_FLOAT_EQ(pw::Settings::getFloat("DayNightTime"), 0.4f);
+    keys::Mode.set("City");
+    EXPECT_EQ(pw::Settings::getString("Mode"), "City");
+}
+
+}  // namespace
