@@ -142,3 +142,22 @@ TEST(Collider2DShapes, OverlapsOfBoxesAndCircles) {
 }
 
 }  // namespace
+
+#include "platform/physics/box_collider.h"
+
+namespace {
+
+TEST_F(PointerTest, APressOnA3DColliderReachesItsObjectWhenNothingNearerIsHit) {
+    SceneObject* crate = createObject("Crate");
+    crate->transform().setPosition(Vec3(-3, 0, 5));
+    crate->add<BoxCollider>();
+    auto* pressed = crate->add<DragItem>();
+    frame();
+    Input::service().touchAt(Vec2(Camera::main()->worldToScreenPoint(Vec3(-3, 0, 5))));
+    frame();
+    frame();
+    EXPECT_EQ(pressed->events, (std::vector<std::string>{"down", "up"}));
+    EXPECT_TRUE(drag->events.empty());
+}
+
+}  // namespace

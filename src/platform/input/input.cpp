@@ -10,6 +10,7 @@
 #include "platform/input/collider_2d.h"
 #include "platform/input/joystick.h"
 #include "platform/input/touch_button.h"
+#include "platform/physics/physics_world.h"
 #include "platform/ui/button.h"
 #include "platform/ui/camera.h"
 #include "platform/ui/scroll_view.h"
@@ -340,15 +341,22 @@ SceneObject* InputService::pickWorld(Vec2 screen, Vec3& hitPoint) {
         bestT = t;
         hitPoint = p;
     }
+    // 3D colliders: the plugged-in pick, else the physics world's ray cast (solid colliders only,
+    // so large trigger zones do not swallow presses).
+    Vec3 hp(0);
+    SceneObject* solid = nullptr;
     if (m_worldPicker) {
-        Vec3 hp;
-        if (SceneObject* o = m_worldPicker(ray, hp)) {
-            float t = glm::length(hp - ray.origin);
-            if (t < bestT) {
-                best = o;
-                hitPoint = hp;
-            }
+        solid = m_worldPicker(ray, hp);
+    } else if (PhysicsWorld* physics = Engine::current().findService<PhysicsWorld>()) {
+        RaycastHit hit;
+        if (physics->raycast(ray.origin, ray.direction, hit, cam->farClipPlane)) {
+            solid = hit.object();
+            hp = hit.point;
         }
+    }
+    if (solid && glm::length(hp - ray.origin) < bestT) {
+        best = solid;
+        hitPoint = hp;
     }
     return best;
 }

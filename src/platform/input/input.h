@@ -119,8 +119,8 @@ public:
     bool knowsAxis(std::string_view name) const;
     bool knowsButton(std::string_view name) const;
 
-    // Objects in the world that a pointer can press, for pointer events: 2D colliders are picked
-    // here; a 3D pick (a ray cast against colliders) can be plugged in by the physics service.
+    // Objects in the world that a pointer can press, for pointer events: 2D colliders, and 3D
+    // colliders through the physics world's ray cast (or this pick, when one is plugged in).
     using WorldPicker = std::function<SceneObject*(const Ray& ray, Vec3& hitPoint)>;
     void setWorldPicker(WorldPicker picker) { m_worldPicker = std::move(picker); }
 
