@@ -7,6 +7,7 @@
 #include "creatures/ai_set_c.h"
 #include "creatures/follow_player.h"
 #include "creatures/herding_animal.h"
+#include "platform/kits/sky.h"
 #include "platform/ui/button.h"
 #include "player/game_play.h"
 #include "player/status_c.h"
@@ -60,11 +61,27 @@ TEST_F(QuestTest, FirstLaunchStartsTheDayAndPlaysLevelOneWithTheDogOutOfPlay) {
     EXPECT_EQ(q->MainCam.get(), findAny("MainCam"));  // taken from the attack controller
 }
 
-TEST_F(QuestTest, ALaterLaunchKeepsTheStoredSkyTime) {
-    keys::IsFirstTimeGame.set(1);
+TEST_F(QuestTest, TheSkyStartsAtSunriseOnceAndLaterLaunchesRestoreIt) {
+    SceneSpec s = threeQuests();
+    s.objectsExtra += R"(, {"id": "sky", "name": "Sky", "components": [{"type": "Sky", "advance": false}]})";
+    s.managerExtra = R"(, "DayNightTime": "@sky")";
+    {
+        pw::Engine engine;
+        pw::Loader loader;
+        auto staged = loader.stageScene(pw::Json::parse(sceneJson(s)), "first launch");
+        ASSERT_TRUE(staged);
+        engine.activateLoaded(loader.commit(*staged, engine.sceneId()));
+        EXPECT_NEAR(engine.find("Sky")->get<pw::Sky>()->timeOfDay(), 0.28f, 1e-6);
+        EXPECT_NEAR(keys::DayNightTime.get(), 0.28f, 1e-6);
+    }
     keys::DayNightTime.set(0.61f);
-    ASSERT_TRUE(load(threeQuests()));
-    EXPECT_FLOAT_EQ(keys::DayNightTime.get(), 0.61f);
+    pw::Engine engine;
+    pw::Loader loader;
+    auto staged = loader.stageScene(pw::Json::parse(sceneJson(s)), "later launch");
+    ASSERT_TRUE(staged);
+    engine.activateLoaded(loader.commit(*staged, engine.sceneId()));
+    EXPECT_EQ(keys::IsFirstTimeGame.get(), 1);
+    EXPECT_NEAR(engine.find("Sky")->get<pw::Sky>()->timeOfDay(), 0.61f, 1e-6);
 }
 
 TEST_F(QuestTest, TheThreeModesChooseQuestPlacementBriefingAndEnd) {
