@@ -87,6 +87,8 @@ gl::UiFonts loadFonts(float pixels) {
 
 int runWindowed(Engine& engine, const WindowOptions& opts) {
     const bool screenshotRun = !opts.screenshotPath.empty();
+    // A screenshot without --frames shows the scene after a second of play.
+    const long screenshotFrame = opts.frames < 0 ? 60 : std::max(1L, opts.frames);
     if (opts.width <= 0 || opts.height <= 0) {
         std::fprintf(stderr, "pawprint: the window size must be positive (got %dx%d)\n", opts.width, opts.height);
         return 2;
@@ -254,7 +256,7 @@ int runWindowed(Engine& engine, const WindowOptions& opts) {
                     if (!cmd.UserCallback) ++fs.drawCallsUi;
             ++frame;
 
-            if (screenshotRun && opts.frames >= 0 && frame >= std::max(1L, opts.frames)) {
+            if (screenshotRun && frame >= screenshotFrame) {
                 std::string why;
                 if (!gl::writeScreenshot(opts.screenshotPath, width, height, why)) {
                     std::fprintf(stderr, "pawprint: %s\n", why.c_str());
