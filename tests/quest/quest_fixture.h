@@ -16,13 +16,13 @@
 
 namespace quest_test {
 
-struct SceneSpec {
+struct SceneSetup {
     std::string quests = "[]";     // JSON array of quest records
     std::string managerExtra;      // extra QuestManager fields: ', "Pet": "@pet"'
     std::string objectsExtra;      // extra objects: ', {"id": ...}'
 };
 
-inline std::string sceneJson(const SceneSpec& s) {
+inline std::string sceneJson(const SceneSetup& s) {
     return R"({"objects": [
         {"id": "maincam", "name": "MainCam"},
         {"id": "othercam", "name": "OtherCam"},
@@ -74,7 +74,7 @@ protected:
     }
 
     // Loads the scene into the running engine; the quest manager's creation runs at once.
-    QuestManager* load(const SceneSpec& s) {
+    QuestManager* load(const SceneSetup& s) {
         pw::Loader loader;
         auto staged = loader.stageScene(pw::Json::parse(sceneJson(s)), "quest test scene");
         if (!staged) {

@@ -21,8 +21,8 @@ using pw::SceneObject;
 namespace {
 
 // Three quests with their own roots (switched off in the scene) and briefing texts.
-SceneSpec threeQuests(const std::string& extra0 = {}) {
-    SceneSpec s;
+SceneSetup threeQuests(const std::string& extra0 = {}) {
+    SceneSetup s;
     s.quests = "[" + quest("Fight", 2, "@q0", extra0) + ", " + quest("Scare", 1, "@q1") + ", " +
                quest("Find", 1, "@q2") + "]";
     s.objectsExtra = R"(, {"id": "q0", "name": "Quest0", "active": false, "children": [{"id": "keep", "name": "Keeper"}]},
@@ -62,7 +62,7 @@ TEST_F(QuestTest, FirstLaunchStartsTheDayAndPlaysLevelOneWithTheDogOutOfPlay) {
 }
 
 TEST_F(QuestTest, TheSkyStartsAtSunriseOnceAndLaterLaunchesRestoreIt) {
-    SceneSpec s = threeQuests();
+    SceneSetup s = threeQuests();
     s.objectsExtra += R"(, {"id": "sky", "name": "Sky", "components": [{"type": "Sky", "advance": false}]})";
     s.managerExtra = R"(, "DayNightTime": "@sky")";
     {
@@ -142,7 +142,7 @@ TEST_F(QuestTest, TheThreeModesChooseQuestPlacementBriefingAndEnd) {
 }
 
 TEST_F(QuestTest, TheOwnedCharacterMatchingTheStoredChoicePlays) {
-    SceneSpec s = threeQuests();
+    SceneSetup s = threeQuests();
     s.objectsExtra += R"(, {"id": "cat", "name": "Cat"})";
     s.managerExtra = R"(, "Character": [{"Character": "@dog"}, {"Character": "@cat"}])";
     keys::IsCharacterPurchased(1).set(1);
@@ -157,7 +157,7 @@ TEST_F(QuestTest, TheOwnedCharacterMatchingTheStoredChoicePlays) {
 }
 
 TEST_F(QuestTest, WithoutAMatchingCharacterTheScenesPlayerPlays) {
-    SceneSpec s = threeQuests();
+    SceneSetup s = threeQuests();
     s.objectsExtra += R"(, {"id": "cat", "name": "Cat"})";
     s.managerExtra = R"(, "Character": [{"Character": "@cat"}, {"Character": "@dog"}])";
     keys::IsCharacterPurchased(1).set(0);
@@ -171,7 +171,7 @@ TEST_F(QuestTest, WithoutAMatchingCharacterTheScenesPlayerPlays) {
 }
 
 TEST_F(QuestTest, TheTestOverrideStoresItsLevelAndQuest) {
-    SceneSpec s = threeQuests();
+    SceneSetup s = threeQuests();
     s.managerExtra = R"(, "Test": true, "ForTestLevel": 5, "ForTestQuest": 3, "ForTestPlayer": 0,
         "Character": [{"Character": "@dog"}])";
     keys::Exp.set(40);
@@ -201,7 +201,7 @@ TEST_F(QuestTest, StoredIndicesOutsideTheListTakeTheEndOfGamePath) {
         keys::CurrentLevel.set(c.currentLevel);
         keys::DM_Progress.set(c.dm);
         keys::Current_DM.set(c.currentDm);
-        SceneSpec s = threeQuests();
+        SceneSetup s = threeQuests();
         if (c.quests == 0) s.quests = "[]";
         pw::Engine engine;
         pw::Loader loader;
@@ -250,7 +250,7 @@ TEST_F(QuestTest, TheCounterShowsTheObjectiveAndAnyCountAtOrAboveTargetsComplete
 }
 
 TEST_F(QuestTest, AQuestWithoutTargetsShowsNoCounterAndEndsAtTheFirstCheck) {
-    SceneSpec s;
+    SceneSetup s;
     s.quests = "[" + quest("None", 0) + ", " + quest("None", 0) + "]";
     QuestManager* q = load(s);
     ASSERT_TRUE(q);
@@ -279,7 +279,7 @@ TEST_F(QuestTest, StartGameCopiesHerdableAnimalsByQuestType) {
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.type) + (c.showOnMap ? " on map" : ""));
         pw::Settings::deleteAll();
-        SceneSpec s;
+        SceneSetup s;
         s.quests = "[" +
                    quest(c.type, 2, "@q0",
                          std::string(R"(, "AnimalsInLevel": ["@sheep", "@hen"], "AnimalPositions": ["@p0", "@p1"],
@@ -331,7 +331,7 @@ TEST_F(QuestTest, StartGameCopiesHerdableAnimalsByQuestType) {
 }
 
 TEST_F(QuestTest, ARestartReplacesTheHerdingCopiesOfThePreviousStart) {
-    SceneSpec s;
+    SceneSetup s;
     s.quests = "[" + quest("Herding", 2, nullptr, R"(, "AnimalsInLevel": ["@sheep"], "AnimalPositions": ["@p0"])") +
                ", " + quest("None", 0) + "]";
     s.objectsExtra = R"(, {"id": "sheep", "name": "Sheep", "components": [{"type": "HerdingAnimal"}]},
@@ -426,7 +426,7 @@ TEST_F(QuestTest, TheLastQuestPaysAThousandWithoutTheRandomBonus) {
 }
 
 TEST_F(QuestTest, ARewardItemComesOutBeforeTheEndAndItsHintShowsOnce) {
-    SceneSpec s = threeQuests(R"(, "CanGetReward": true, "RewardItem": "@bone")");
+    SceneSetup s = threeQuests(R"(, "CanGetReward": true, "RewardItem": "@bone")");
     s.objectsExtra += R"(, {"id": "bone", "name": "Bone", "active": false})";
     QuestManager* q = load(s);
     ASSERT_TRUE(q);
@@ -582,7 +582,7 @@ TEST_F(QuestTest, NextAndRetryStoreProgressAndLeave) {
 // ---- The in-play switch ---------------------------------------------------------------------
 
 TEST_F(QuestTest, TheInPlaySwitchHidesAndBringsBackTheCompanions) {
-    SceneSpec s = threeQuests();
+    SceneSetup s = threeQuests();
     s.objectsExtra += R"(, {"id": "c1", "name": "Clan1", "components": [{"type": "AIfriendC"}]},
         {"id": "c2", "name": "Clan2", "components": [{"type": "AIfriendC"}]},
         {"id": "pet", "name": "Pet", "components": [{"type": "FollowPlayer"}]},
@@ -611,7 +611,7 @@ TEST_F(QuestTest, TheInPlaySwitchHidesAndBringsBackTheCompanions) {
 }
 
 TEST_F(QuestTest, TheInPlaySwitchLeavesUnseenCompanionsAlone) {
-    SceneSpec s = threeQuests();
+    SceneSetup s = threeQuests();
     s.objectsExtra += R"(, {"id": "pet", "name": "Pet", "active": false, "components": [{"type": "FollowPlayer"}]})";
     s.managerExtra = R"(, "Pet": "@pet")";
     QuestManager* q = load(s);
@@ -663,7 +663,7 @@ TEST_F(QuestTest, RewardsByQuestIndex) {
         SCOPED_TRACE(c.questIndex);
         pw::Settings::deleteAll();
         keys::CurrentLevel.set(c.questIndex + 1);
-        SceneSpec s;
+        SceneSetup s;
         s.quests = "[";
         for (int i = 0; i < 21; ++i)
             s.quests += (i ? ", " : "") + quest("None", 0, nullptr, c.canGetReward ? R"(, "CanGetReward": true)" : "");
