@@ -30,6 +30,17 @@ struct RoutineId {
 namespace routine_detail {
 void* allocateFrame(std::size_t size);
 void freeFrame(void* p, std::size_t size) noexcept;
+
+enum class WaitKind : std::uint8_t { None, GameTime, RealTime, NextFrame, Until, Done };
+// How the routine that just ran stopped: set by the awaitables (and by the end of a root
+// routine), read by the scheduler as soon as the resume returns. All on the main thread.
+struct Suspension {
+    std::coroutine_handle<> coro;
+    double seconds = 0;
+    std::function<bool()>* pred = nullptr;
+    WaitKind kind = WaitKind::None;
+};
+inline Suspension g_suspension;
 }  // namespace routine_detail
 
 class [[nodiscard]] Routine {
@@ -56,6 +67,7 @@ public:
             bool await_ready() noexcept { return false; }
             std::coroutine_handle<> await_suspend(std::coroutine_handle<promise_type> h) noexcept {
                 if (auto c = h.promise().continuation) return c;
+                routine_detail::g_suspension.kind = routine_detail::WaitKind::Done;
                 return std::noop_coroutine();
             }
             void await_resume() noexcept {}
@@ -101,28 +113,26 @@ private:
     Handle m_handle;
 };
 
-namespace routine_detail {
-enum class WaitKind { GameTime, RealTime, NextFrame };
-// Register the suspended frame `h` with the running engine's scheduler.
-void schedule(Routine::Handle h, WaitKind kind, double seconds);
-void scheduleUntil(Routine::Handle h, std::function<bool()> pred);
-// Coroutine frames come from size-class pools, so routines that run together sit together.
-void* allocateFrame(std::size_t size);
-void freeFrame(void* p, std::size_t size) noexcept;
-}  // namespace routine_detail
-
 struct WaitAwaiter {
     routine_detail::WaitKind kind;
     double seconds = 0;
     bool await_ready() const { return false; }
-    void await_suspend(Routine::Handle h) const { routine_detail::schedule(h, kind, seconds); }
+    void await_suspend(Routine::Handle h) const {
+        routine_detail::g_suspension.coro = h;
+        routine_detail::g_suspension.seconds = seconds;
+        routine_detail::g_suspension.kind = kind;
+    }
     void await_resume() const {}
 };
 
 struct UntilAwaiter {
     std::function<bool()> pred;
     bool await_ready() const { return false; }
-    void await_suspend(Routine::Handle h) { routine_detail::scheduleUntil(h, std::move(pred)); }
+    void await_suspend(Routine::Handle h) {
+        routine_detail::g_suspension.coro = h;
+        routine_detail::g_suspension.pred = &pred;
+        routine_detail::g_suspension.kind = routine_detail::WaitKind::Until;
+    }
     void await_resume() const {}
 };
 

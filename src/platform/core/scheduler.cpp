@@ -42,10 +42,7 @@ RoutineId Scheduler::start(Component& owner, Routine r) {
     std::erase_if(owner.m_routines, [this](RoutineId i) { return !alive(i); });
     owner.m_routines.push_back(id);
     // A routine runs at once up to its first wait.
-    m_slots[index].resuming = true;
-    h.resume();
-    m_slots[index].resuming = false;
-    finishIfDone(id);
+    resumeAndFile(id, h, nullptr, 0);
     return id;
 }
 
@@ -59,13 +56,6 @@ void Scheduler::release(std::uint32_t index) {
     if (++s.generation == 0) s.generation = 1;
     m_free.push_back(index);
     --m_running;
-}
-
-void Scheduler::finishIfDone(RoutineId id) {
-    if (id.index >= m_slots.size()) return;
-    Slot& s = m_slots[id.index];
-    if (!s.active || s.generation != id.generation || s.resuming) return;
-    if (s.stopRequested || s.root.done()) release(id.index);
 }
 
 void Scheduler::stop(RoutineId id) {
@@ -82,12 +72,47 @@ void Scheduler::stop(RoutineId id) {
 
 bool Scheduler::running(RoutineId id) const { return alive(id); }
 
-void Scheduler::resume(const Wait& w) {
-    m_slots[w.id.index].resuming = true;
-    w.coro.resume();
-    Slot& s = m_slots[w.id.index];  // the slot vector may have grown meanwhile
-    s.resuming = false;
-    if (s.stopRequested || s.root.done()) release(w.id.index);
+bool Scheduler::resumeAndFile(RoutineId id, std::coroutine_handle<> coro, std::vector<Wait>* reuse,
+                              std::size_t reuseIndex) {
+    using routine_detail::g_suspension;
+    m_slots[id.index].resuming = true;
+    g_suspension.kind = routine_detail::WaitKind::None;
+    coro.resume();
+    // Field by field, as the awaitable wrote them: a wider copy of the record would stall on
+    // store forwarding.
+    const routine_detail::WaitKind kind = g_suspension.kind;
+    Slot& slot = m_slots[id.index];  // the slot vector may have grown meanwhile
+    slot.resuming = false;
+    if (slot.stopRequested || kind == routine_detail::WaitKind::Done || kind == routine_detail::WaitKind::None) {
+        release(id.index);
+        return false;
+    }
+    return file(id, kind, g_suspension.coro, g_suspension.seconds, reuse, reuseIndex);
+}
+
+bool Scheduler::file(RoutineId id, routine_detail::WaitKind kind, std::coroutine_handle<> coro, double seconds,
+                     std::vector<Wait>* reuse, std::size_t reuseIndex) {
+    using K = routine_detail::WaitKind;
+    std::vector<Wait>* list = nullptr;
+    double due = 0;
+    switch (kind) {
+        case K::GameTime: list = &m_gameWaits; due = m_time + seconds; break;
+        case K::RealTime: list = &m_realWaits; due = m_realTime + seconds; break;
+        case K::NextFrame: list = &m_frameWaits; break;
+        case K::Until: m_untilWaits.push_back({{coro, id, 0, m_frame}, std::move(*routine_detail::g_suspension.pred)}); return false;
+        default: return false;
+    }
+    // Fields written one by one: reading back a just-built temporary with wider loads stalls
+    // store forwarding.
+    Wait* e;
+    bool reused = list == reuse;
+    if (reused) e = &(*list)[reuseIndex];
+    else e = &list->emplace_back();
+    e->coro = coro;
+    e->id = id;
+    e->due = due;
+    e->scheduledIn = m_frame;
+    return reused;
 }
 
 template <class Due>
@@ -104,12 +129,7 @@ void Scheduler::walk(std::vector<Wait>& list, Due isDue) {
         const Wait w = list[i];
         if (!alive(w.id)) continue;  // stopped or finished: drop the wait
         if (w.scheduledIn < m_frame && isDue(w)) {
-            m_reuseList = &list;
-            m_reuseIndex = keep;
-            m_reused = false;
-            resume(w);
-            m_reuseList = nullptr;
-            if (m_reused) ++keep;
+            if (resumeAndFile(w.id, w.coro, &list, keep)) ++keep;
         } else {
             if (keep != i) list[keep] = w;
             ++keep;
@@ -135,7 +155,7 @@ void Scheduler::resumeDue() {
         m_untilProcessing.swap(m_untilWaits);
         for (auto& u : m_untilProcessing) {
             if (!alive(u.wait.id)) continue;
-            if (u.wait.scheduledIn < m_frame && u.pred()) resume(u.wait);
+            if (u.wait.scheduledIn < m_frame && u.pred()) resumeAndFile(u.wait.id, u.wait.coro, nullptr, 0);
             else m_untilWaits.push_back(std::move(u));
         }
         m_untilProcessing.clear();
@@ -175,8 +195,6 @@ void Scheduler::runInvokes(double time) {
 }
 
 namespace routine_detail {
-void schedule(Routine::Handle h, WaitKind kind, double seconds) { Scheduler::s_current->schedule(h, kind, seconds); }
-void scheduleUntil(Routine::Handle h, std::function<bool()> pred) { Scheduler::s_current->scheduleUntil(h, std::move(pred)); }
 
 namespace {
 // Free lists of coroutine frames by 64-byte size class; larger frames use the heap.

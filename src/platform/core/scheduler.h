@@ -21,17 +21,6 @@ public:
     // Resumes the waits due at game time `time` / real time `realTime`.
     void resumeDue();
 
-    void schedule(Routine::Handle h, routine_detail::WaitKind kind, double seconds) {
-        RoutineId id = h.promise().id;
-        switch (kind) {
-            case routine_detail::WaitKind::GameTime: add(m_gameWaits, h, id, m_time + seconds); break;
-            case routine_detail::WaitKind::RealTime: add(m_realWaits, h, id, m_realTime + seconds); break;
-            case routine_detail::WaitKind::NextFrame: add(m_frameWaits, h, id, 0); break;
-        }
-    }
-    void scheduleUntil(Routine::Handle h, std::function<bool()> pred) {
-        m_untilWaits.push_back({{h, h.promise().id, 0, m_frame}, std::move(pred)});
-    }
     // The scheduler of the current engine (set by Engine).
     static inline Scheduler* s_current = nullptr;
 
@@ -60,7 +49,7 @@ private:
     };
     // Kept small and trivially movable: the frame loop walks these every frame.
     struct Wait {
-        Routine::Handle coro;
+        std::coroutine_handle<> coro;
         RoutineId id;
         double due;
         long scheduledIn;  // the frame it was scheduled in; resumes on a later frame at the earliest
@@ -76,27 +65,14 @@ private:
         double interval;  // < 0: once
         bool cancelled = false;
     };
-    void resume(const Wait& w);
-    // A routine that waits again on the list it was resumed from takes its old entry's place, so
-    // a routine looping on the same wait costs no copying of the list.
-    // Fields are written one by one (no Wait temporary): reading back a just-built temporary
-    // with wider loads stalls store forwarding, which doubled the cost of a resume.
-    void add(std::vector<Wait>& list, Routine::Handle h, RoutineId id, double due) {
-        Wait* e;
-        if (&list == m_reuseList && !m_reused) {
-            e = &list[m_reuseIndex];
-            m_reused = true;
-        } else {
-            e = &list.emplace_back();
-        }
-        e->coro = h;
-        e->id = id;
-        e->due = due;
-        e->scheduledIn = m_frame;
-    }
+    // Resumes `coro` of routine `id` and files the wait it stops at. A routine that waits again
+    // on `reuse` (the list it came from) takes the entry at `reuseIndex`, so a routine looping on
+    // the same wait costs no copying; returns whether it did.
+    bool resumeAndFile(RoutineId id, std::coroutine_handle<> coro, std::vector<Wait>* reuse, std::size_t reuseIndex);
+    bool file(RoutineId id, routine_detail::WaitKind kind, std::coroutine_handle<> coro, double seconds,
+              std::vector<Wait>* reuse, std::size_t reuseIndex);
     template <class Due>
     void walk(std::vector<Wait>& list, Due isDue);
-    void finishIfDone(RoutineId id);
     void release(std::uint32_t index);
     bool alive(RoutineId id) const {
         return id.index < m_slots.size() && m_slots[id.index].active && m_slots[id.index].generation == id.generation &&
@@ -106,9 +82,7 @@ private:
     std::vector<Slot> m_slots;
     std::vector<std::uint32_t> m_free;
     std::vector<Wait> m_gameWaits, m_realWaits, m_frameWaits;
-    std::vector<Wait>* m_reuseList = nullptr;
-    std::size_t m_reuseIndex = 0;
-    bool m_reused = false;
+
     std::vector<UntilWait> m_untilWaits, m_untilProcessing;
     std::vector<Invoke> m_invokes;
     std::size_t m_running = 0;
