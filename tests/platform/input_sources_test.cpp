@@ -276,3 +276,28 @@ TEST_F(InputTest, UnknownNamesReadZeroAndAreReportedOnce) {
 }
 
 }  // namespace
+
+#include "platform/core/loader.h"
+
+namespace {
+
+struct KeyHolder : Component {
+    Key key = Key::None;
+    static void describe(Describe<KeyHolder>& d) { d.field("key", &KeyHolder::key); }
+};
+PW_COMPONENT(KeyHolder)
+
+TEST(KeyField, KeysLoadByNameAndAnUnknownNameIsALoadError) {
+    Engine e;
+    Loader l;
+    auto ok = l.stageScene(Json::parse(R"({"objects": [{"components": [{"type": "KeyHolder", "key": "space"}]}]})"), "k.json");
+    ASSERT_TRUE(ok);
+    EXPECT_EQ(ok->objects[0]->get<KeyHolder>()->key, Key::Space);
+    Loader bad;
+    EXPECT_FALSE(bad.stageScene(Json::parse(R"({"objects": [{"components": [{"type": "KeyHolder", "key": "Spcae"}]}]})"), "k.json"));
+    ASSERT_FALSE(bad.errorTexts().empty());
+    EXPECT_NE(bad.errorTexts()[0].find("k.json: /objects/0/components/0/key: unknown key \"Spcae\""), std::string::npos)
+        << bad.errorTexts()[0];
+}
+
+}  // namespace
