@@ -4,6 +4,10 @@
 
 namespace pw {
 
+namespace {
+bool live(const Collider2D* c) { return c && c->enabled() && !c->destroyed() && c->object().activeInHierarchy(); }
+}  // namespace
+
 Vec2 Collider2D::center() const {
     Vec3 s = transform().lossyScale();
     Vec3 p = transform().position();
@@ -48,7 +52,8 @@ bool Collider2D::overlaps(const Collider2D& o) const {
     return glm::dot(c - nearest, c - nearest) <= r * r;
 }
 
-void Collider2D::awake() { Engine::current().service<Collider2DService>(); }
+void Collider2D::onEnable() { Engine::current().service<Collider2DService>().add(this); }
+void Collider2D::onDisable() { Engine::current().service<Collider2DService>().remove(this); }
 
 void Collider2D::describe(Describe<Collider2D>& d) {
     d.field("shape", &Collider2D::shape);
@@ -61,7 +66,6 @@ void Collider2D::describe(Describe<Collider2D>& d) {
 PW_COMPONENT(Collider2D)
 
 namespace {
-bool live(const Collider2D* c) { return c && c->enabled() && !c->destroyed() && c->object().activeInHierarchy(); }
 
 void report(Collider2D& to, Collider2D& other) {
     SceneObject& o = to.object();
@@ -73,10 +77,20 @@ void report(Collider2D& to, Collider2D& other) {
 }
 }  // namespace
 
+void Collider2DService::remove(Collider2D* c) {
+    std::erase_if(m_all, [c](const Ref<Collider2D>& r) { return !r || r.get() == c; });
+}
+
+std::vector<Collider2D*> Collider2DService::colliders() {
+    std::erase_if(m_all, [](const Ref<Collider2D>& r) { return !r; });
+    std::vector<Collider2D*> out;
+    for (auto& r : m_all)
+        if (live(r.get())) out.push_back(r.get());
+    return out;
+}
+
 void Collider2DService::fixedStep(float) {
-    std::vector<Collider2D*> all;
-    for (Collider2D* c : Engine::current().findObjectsOfType<Collider2D>())
-        if (live(c)) all.push_back(c);
+    std::vector<Collider2D*> all = colliders();
     // Pairs that stopped touching (or whose collider went) are forgotten; they can enter again.
     std::erase_if(m_touching, [](const auto& p) {
         Collider2D* a = p.first.get();

@@ -39,7 +39,8 @@ public:
     bool overlapPoint(Vec2 p) const;
     bool overlaps(const Collider2D& other) const;
 
-    void awake() override;
+    void onEnable() override;
+    void onDisable() override;
 
     static void describe(Describe<Collider2D>& d);
 };
@@ -49,8 +50,13 @@ class Collider2DService : public EngineService {
 public:
     void fixedStep(float dt) override;
     void sceneUnloading() override { m_touching.clear(); }
+    void add(Collider2D* c) { m_all.push_back(Ref<Collider2D>(c)); }
+    void remove(Collider2D* c);
+    // The enabled 2D colliders on active objects.
+    std::vector<Collider2D*> colliders();
 
 private:
+    std::vector<Ref<Collider2D>> m_all;
     std::vector<std::pair<Ref<Collider2D>, Ref<Collider2D>>> m_touching;
 };
 

@@ -331,8 +331,9 @@ SceneObject* InputService::pickWorld(Vec2 screen, Vec3& hitPoint) {
     Ray ray = cam->screenPointToRay(screen);
     SceneObject* best = nullptr;
     float bestT = std::numeric_limits<float>::infinity();
-    for (Collider2D* c : Engine::current().findObjectsOfType<Collider2D>()) {
-        if (!c->enabled() || std::abs(ray.direction.z) < 1e-6f) continue;
+    Collider2DService* flat = Engine::current().findService<Collider2DService>();
+    for (Collider2D* c : flat ? flat->colliders() : std::vector<Collider2D*>{}) {
+        if (std::abs(ray.direction.z) < 1e-6f) continue;
         float t = (c->planeZ() - ray.origin.z) / ray.direction.z;
         if (t < 0 || t > bestT) continue;
         Vec3 p = ray.getPoint(t);

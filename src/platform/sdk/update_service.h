@@ -56,6 +56,10 @@ public:
     std::shared_ptr<AppUpdateInfoOperation> requestInfo(std::function<void(const AppUpdateInfoOperation&)> done = {});
     std::shared_ptr<AppUpdateRequestOperation> startUpdate(const AppUpdateInfo& info, const AppUpdateOptions& options,
                                                            std::function<void(const AppUpdateRequestOperation&)> done = {});
+    std::shared_ptr<AppUpdateRequestOperation> startImmediateUpdate(const AppUpdateInfo& info,
+                                                                    std::function<void(const AppUpdateRequestOperation&)> done = {}) {
+        return startUpdate(info, AppUpdateOptions::immediateUpdate(), std::move(done));
+    }
 
     // Compares dotted version numbers ("0.10.1" > "0.9"): -1, 0 or 1; false for a malformed one.
     static bool compareVersions(std::string_view a, std::string_view b, int& result);

@@ -1,6 +1,7 @@
 #include "platform/ui/scroll_view.h"
 
 #include "platform/core/scene_object.h"
+#include "platform/ui/ui.h"
 #include "platform/ui/ui_rect.h"
 
 namespace pw {
@@ -51,6 +52,9 @@ void ScrollView::scrollBy(Vec2 screenDelta) {
     if (vertical && extraY > 0) p.y -= delta.y / extraY;
     setNormalizedPosition(p);
 }
+
+void ScrollView::onEnable() { Ui::service().addScrollView(this); }
+void ScrollView::onDisable() { Ui::service().removeScrollView(this); }
 
 void ScrollView::describe(Describe<ScrollView>& d) {
     d.field("content", &ScrollView::content);

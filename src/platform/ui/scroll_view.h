@@ -29,6 +29,8 @@ public:
     // Scrolls by a pointer movement of `screenDelta` pixels (content follows the pointer).
     void scrollBy(Vec2 screenDelta);
 
+    void onEnable() override;
+    void onDisable() override;
     static void describe(Describe<ScrollView>& d);
 };
 

@@ -22,8 +22,14 @@ void UiService::beginFrame(float) {
 
 void UiService::gui() {
     // Scroll views place their content after the game has set their positions this frame.
-    for (ScrollView* s : Engine::current().findObjectsOfType<ScrollView>())
-        if (s->enabled()) s->applyToContent();
+    std::erase_if(m_scrollViews, [](const Ref<ScrollView>& s) { return !s; });
+    for (auto& s : m_scrollViews) s->applyToContent();
+}
+
+void UiService::addScrollView(ScrollView* s) { m_scrollViews.push_back(Ref<ScrollView>(s)); }
+
+void UiService::removeScrollView(ScrollView* s) {
+    std::erase_if(m_scrollViews, [s](const Ref<ScrollView>& r) { return !r || r.get() == s; });
 }
 
 void UiService::sceneUnloading() { m_pressStack.clear(); }

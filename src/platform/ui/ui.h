@@ -18,6 +18,7 @@
 namespace pw {
 
 class Button;
+class ScrollView;
 
 class UiService : public EngineService {
 public:
@@ -50,7 +51,12 @@ public:
     Color guiColor{1, 1, 1, 1};
     int guiDepth = 0;
 
+    // Scroll views announce themselves while enabled; the service places their content.
+    void addScrollView(ScrollView* s);
+    void removeScrollView(ScrollView* s);
+
 private:
+    std::vector<Ref<ScrollView>> m_scrollViews;
     Vec2 m_screen{1920, 1080};
     std::vector<Ref<SceneObject>> m_pressStack;
     Ref<SceneObject> m_lastPressed;
