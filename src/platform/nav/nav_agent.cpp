@@ -44,7 +44,7 @@ void NavAgent::onDisable() {
 }
 
 bool NavAgent::setDestination(const Vec3& target) {
-    if (!m_service || !m_service->place(*this)) return false;
+    if (!m_service || !m_service->hasMesh() || !m_service->place(*this)) return false;
     const Vec3 before = m_requested;
     const bool had = m_hasDestination;
     m_requested = target;
@@ -117,7 +117,7 @@ bool NavAgent::isOnNavMesh() const {
 
 NavPathStatus NavAgent::calculatePath(const Vec3& target, NavPath& out) {
     out.clear();
-    if (!m_service || !m_service->place(*this)) return out.status;
+    if (!m_service || !m_service->hasMesh() || !m_service->place(*this)) return out.status;
     const float* p = m_service->crowd()->getAgent(m_crowdIndex)->npos;
     return m_service->mesh()->calculatePath(Vec3(p[0], p[1], p[2]), target, out);
 }

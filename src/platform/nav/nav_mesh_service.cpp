@@ -14,6 +14,7 @@
 #include "platform/nav/nav_agent.h"
 #include "platform/nav/nav_mesh_cache.h"
 #include "platform/nav/nav_mesh_settings.h"
+#include "platform/physics/physics_world.h"
 #include "platform/storage/paths.h"
 
 namespace pw {
@@ -57,6 +58,7 @@ bool NavMeshService::rebuild() {
     std::vector<float> verts;
     std::vector<int> tris;
     if (m_source) m_source(verts, tris);
+    else if (auto* physics = engine().findService<PhysicsWorld>()) physics->collectStaticTriangles(verts, tris);
     return buildFrom(verts, tris, sceneSettings());
 }
 
@@ -123,7 +125,7 @@ bool NavMeshService::buildFrom(const std::vector<float>& verts, const std::vecto
 }
 
 void NavMeshService::ensureMesh() {
-    if (m_meshSceneId != engine().sceneId()) rebuild();
+    if (!m_loadPending && m_meshSceneId != engine().sceneId()) rebuild();
 }
 
 bool NavMeshService::hasMesh() {
@@ -204,7 +206,8 @@ void NavMeshService::addAgent(NavAgent& a) {
     a.m_slot = int(m_agents.size());
     a.m_crowdIndex = -1;
     m_agents.push_back(&a);
-    ensureMesh();
+    // No build from here: while a scene is being activated its geometry is not all there yet
+    // (the mesh comes with sceneLoaded, or with the first query or frame).
     place(a);
 }
 
@@ -427,8 +430,14 @@ void NavMeshService::animate(float dt) {
         if (a->m_crowdIndex >= 0) afterUpdate(*a, dt);
 }
 
-void NavMeshService::sceneUnloading() { dropMesh(); }
+void NavMeshService::sceneUnloading() {
+    dropMesh();
+    m_loadPending = true;
+}
 
-void NavMeshService::sceneLoaded(const std::string&) { rebuild(); }
+void NavMeshService::sceneLoaded(const std::string&) {
+    m_loadPending = false;
+    rebuild();
+}
 
 }  // namespace pw

@@ -39,8 +39,8 @@ public:
     bool rebuild();
     // The same from given geometry and settings; the mesh then stands for the running scene.
     bool buildFrom(const std::vector<float>& verts, const std::vector<int>& tris, const NavBuildSettings& settings);
-    // Replaces where rebuild() takes the geometry from (the physics world's static colliders by
-    // default).
+    // Replaces where rebuild() takes the geometry from: by default the physics world's static
+    // colliders and terrains (PhysicsWorld::collectStaticTriangles), none without a physics world.
     void setGeometrySource(NavGeometrySource source) { m_source = std::move(source); }
     // The scene's NavMeshSettings component, or the defaults.
     NavBuildSettings sceneSettings() const;
@@ -66,8 +66,8 @@ public:
     void removeAgent(NavAgent& agent);
     std::size_t agentCount() const { return m_agents.size(); }
     dtCrowd* crowd() { return m_crowd.get(); }
-    // Puts an agent into the crowd if it is not there yet and the mesh is ready; true when it
-    // is on the mesh.
+    // Puts an agent into the crowd if it is not there yet and the mesh is ready (this builds
+    // none); true when it is on the mesh.
     bool place(NavAgent& agent);
     // Re-places an agent at `position` (the object's position); keeps its destination when
     // `keepDestination`.
@@ -101,6 +101,7 @@ private:
     std::unique_ptr<dtCrowd, CrowdFree> m_crowd;  // declared after the mesh: goes first
     int m_crowdCapacity = 0;
     int m_meshSceneId = -1;  // the scene the mesh stands for
+    bool m_loadPending = false;  // between sceneUnloading and sceneLoaded: no lazy builds
     std::vector<NavAgent*> m_agents;
     std::vector<float> m_scratch;
     std::vector<std::uint32_t> m_scratchRefs;
