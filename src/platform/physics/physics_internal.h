@@ -46,16 +46,42 @@ struct RigidbodyState;
 // btCollisionObject user index: what its user pointer is.
 enum : int { kUserCollider = 1, kUserBody = 2 };
 
+// A standalone collider as sphere queries test it, in world space, kept up by every placement.
+// The geometry sits in one dense array of 32-byte records, and each collider's broad-phase proxy
+// carries its layer bit, its kind and its index there (in the proxy's filter group and mask,
+// which the pair filter does not use), so a query reads no collider, object or collision object
+// per candidate.
+enum class QueryShape : std::uint8_t { Sphere, Capsule, Box, Other };
+
+struct ColliderState;
+
+struct QueryRecord {
+    float ax = 0, ay = 0, az = 0;  // sphere centre, or a capsule's first segment end
+    float radius = 0;              // sphere, capsule
+    float dx = 0, dy = 0, dz = 0;  // capsule: segment end minus the first; box: half extents
+    float invLength2 = 0;          // capsule: 1 / |segment|^2 (0 for a point)
+};
+struct QueryOwner {
+    ColliderState* state = nullptr;
+    Collider* collider = nullptr;
+};
+
+// Proxy filter mask: trigger and body bits, the shape kind, then the record's index.
+enum : int { kProxyTrigger = 1, kProxyBody = 2, kProxyKindShift = 2, kProxyIndexShift = 4 };
+
 struct ColliderState {
     Collider* collider = nullptr;
     SceneObject* object = nullptr;
+    bool trigger = false;
+    int queryIndex = -1;
+    QueryShape queryShape = QueryShape::Other;
+
     ShapeBuild build;
     std::unique_ptr<btCollisionObject> co;  // its own object in the world (none inside a body)
     RigidbodyState* body = nullptr;          // the body whose compound holds it
     Rigidbody* attached = nullptr;           // the rigid body that moves it (own object or above)
     TerrainCollider* terrain = nullptr;
     CharacterController* controller = nullptr;
-    bool trigger = false;
     bool staticObject = false;  // placed once: the object is marked static
     Collider::ShapeKey key{};
     Vec3 scale{1};
@@ -172,6 +198,10 @@ struct PhysicsWorld::Impl {
     std::vector<RigidbodyState*> bodies;
     std::vector<TerrainCollider*> terrains;
     std::vector<ColliderState*> colliders;  // all in the world, for geometry export
+    std::vector<QueryRecord> queryRecords;
+    std::vector<QueryOwner> queryOwners;
+    void stampProxy(const btCollisionObject* co);  // layer bit and record index onto its proxy
+    void stampLayers();                             // every proxy's layer bit, from its object
 
     // Contacts of the previous step (sorted by key). Colliders leaving the world leave these too.
     struct TriggerContact {

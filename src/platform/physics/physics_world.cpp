@@ -217,8 +217,12 @@ void PhysicsWorld::Impl::addStandalone(ColliderState& s) {
     // Static solids sleep (Bullet skips their boxes); triggers and moving colliders stay awake so
     // their pairs are always tested.
     s.co->forceActivationState(s.staticObject && !s.trigger ? ISLAND_SLEEPING : DISABLE_DEACTIVATION);
+    s.queryIndex = int(queryRecords.size());
+    queryRecords.emplace_back();
+    queryOwners.push_back({&s, s.collider});
     placeCollider(s);
     world.addCollisionObject(s.co.get());
+    stampProxy(s.co.get());
     if (!s.staticObject) {
         s.movingIndex = int(moving.size());
         moving.push_back(&s);
@@ -229,6 +233,17 @@ void PhysicsWorld::Impl::removeStandalone(ColliderState& s) {
     if (!s.co) return;
     world.removeCollisionObject(s.co.get());
     s.co.reset();
+    if (s.queryIndex >= 0) {
+        const std::size_t i = std::size_t(s.queryIndex);
+        QueryOwner last = queryOwners.back();
+        queryRecords[i] = queryRecords.back();
+        queryOwners[i] = last;
+        last.state->queryIndex = s.queryIndex;
+        queryRecords.pop_back();
+        queryOwners.pop_back();
+        if (last.state != &s && last.state->co) stampProxy(last.state->co.get());
+        s.queryIndex = -1;
+    }
     if (s.movingIndex >= 0) {
         ColliderState* last = moving.back();
         moving[s.movingIndex] = last;
@@ -343,6 +358,7 @@ void PhysicsWorld::Impl::rebuildBody(RigidbodyState& b) {
     applyBodySettings(b);
     world.addRigidBody(b.body.get());
     b.inWorld = true;
+    stampProxy(b.body.get());
     if (!b.gravity) b.body->setGravity(btVector3(0, 0, 0));
     if (rb.m_hasPendingVelocity) {
         b.body->setLinearVelocity(toBt(rb.m_pendingVelocity));
@@ -384,6 +400,63 @@ void PhysicsWorld::Impl::placeCollider(ColliderState& s) {
     else w = btTransform(toBt(s.rotation), toBt(s.position + s.rotation * s.build.offset));
     s.co->setWorldTransform(w);
     if (s.co->getBroadphaseHandle()) world.updateSingleAabb(s.co.get());
+    if (s.queryIndex < 0) return;
+    QueryRecord& q = queryRecords[std::size_t(s.queryIndex)];
+    const btCollisionShape* shape = s.build.shape.get();
+    QueryShape kind = QueryShape::Other;
+    switch (shape->getShapeType()) {
+        case SPHERE_SHAPE_PROXYTYPE: {
+            kind = QueryShape::Sphere;
+            btVector3 o = w.getOrigin();
+            q = {o.x(), o.y(), o.z(), static_cast<const btSphereShape*>(shape)->getRadius(), 0, 0, 0, 0};
+            break;
+        }
+        case CAPSULE_SHAPE_PROXYTYPE: {
+            auto* cap = static_cast<const btCapsuleShape*>(shape);
+            btVector3 axis(0, 0, 0);
+            axis[cap->getUpAxis()] = cap->getHalfHeight();
+            kind = QueryShape::Capsule;
+            btVector3 a = w * -axis, d = w * axis - a;
+            float l2 = d.length2();
+            q = {a.x(), a.y(), a.z(), cap->getRadius(), d.x(), d.y(), d.z(), l2 > 0 ? 1.0f / l2 : 0.0f};
+            break;
+        }
+        case BOX_SHAPE_PROXYTYPE: {
+            kind = QueryShape::Box;
+            btVector3 h = static_cast<const btBoxShape*>(shape)->getHalfExtentsWithMargin();
+            q = {0, 0, 0, 0, h.x(), h.y(), h.z(), 0};
+            break;
+        }
+        default: break;
+    }
+    if (kind != s.queryShape) {
+        s.queryShape = kind;
+        if (s.co) stampProxy(s.co.get());
+    }
+}
+
+void PhysicsWorld::Impl::stampProxy(const btCollisionObject* co) {
+    btBroadphaseProxy* p = const_cast<btBroadphaseProxy*>(co->getBroadphaseHandle());
+    if (!p) return;
+    if (co->getUserIndex() == kUserBody) {
+        auto* b = static_cast<const RigidbodyState*>(co->getUserPointer());
+        p->m_collisionFilterGroup = int(layerBit(b->object->layer()));
+        p->m_collisionFilterMask = kProxyBody;
+        return;
+    }
+    auto* s = static_cast<const ColliderState*>(co->getUserPointer());
+    p->m_collisionFilterGroup = int(layerBit(s->object->layer()));
+    p->m_collisionFilterMask = (s->queryIndex << kProxyIndexShift) | (int(s->queryShape) << kProxyKindShift) |
+                               (s->trigger ? kProxyTrigger : 0);
+}
+
+void PhysicsWorld::Impl::stampLayers() {
+    for (ColliderState* s : colliders)
+        if (s->co && s->co->getBroadphaseHandle())
+            s->co->getBroadphaseHandle()->m_collisionFilterGroup = int(layerBit(s->object->layer()));
+    for (RigidbodyState* b : bodies)
+        if (b->inWorld && b->body->getBroadphaseHandle())
+            b->body->getBroadphaseHandle()->m_collisionFilterGroup = int(layerBit(b->object->layer()));
 }
 
 void PhysicsWorld::Impl::syncMoving() {
@@ -401,6 +474,8 @@ void PhysicsWorld::Impl::syncMoving() {
         if (p != s->position || q != s->rotation) placeCollider(*s);
     }
     for (Collider* c : changed) c->refresh();
+    // Layers may change at any time; queries read them from the proxies.
+    stampLayers();
 }
 
 void PhysicsWorld::Impl::syncIfStale() {
@@ -672,7 +747,10 @@ void PhysicsWorld::setLayerCollision(int a, int b, bool collide) {
     if (collide) {
         // New pairs: have the broadphase look at everything again.
         btCollisionObjectArray& all = m->world.getCollisionObjectArray();
-        for (int i = 0; i < all.size(); ++i) m->world.refreshBroadphaseProxy(all[i]);
+        for (int i = 0; i < all.size(); ++i) {
+            m->world.refreshBroadphaseProxy(all[i]);
+            m->stampProxy(all[i]);
+        }
         return;
     }
     btOverlappingPairCache* cache = m->world.getPairCache();
@@ -715,7 +793,10 @@ void PhysicsWorld::ignoreCollision(Collider& a, Collider& b, bool ignore) {
             m->world.getPairCache()->removeOverlappingPair(oa->getBroadphaseHandle(), ob->getBroadphaseHandle(), &m->dispatcher);
     } else {
         m->ignoredPairs.erase(it);
-        if (oa && oa->getBroadphaseHandle()) m->world.refreshBroadphaseProxy(oa);
+        if (oa && oa->getBroadphaseHandle()) {
+            m->world.refreshBroadphaseProxy(oa);
+            m->stampProxy(oa);
+        }
     }
 }
 
@@ -913,31 +994,88 @@ static bool sphereTouches(PhysicsWorld::Impl& w, const ColliderState& s, const b
     return any.hit;
 }
 
+namespace {
+
+// Tests each collider the broad phase finds, as it finds it.
+struct OverlapSphere : btBroadphaseAabbCallback {
+    PhysicsWorld::Impl* w;
+    std::vector<Collider*>* out;
+    btVector3 c;
+    float cx, cy, cz, r;
+    LayerMask mask;
+    bool triggers;
+    bool process(const btBroadphaseProxy* proxy) override {
+        const int flags = proxy->m_collisionFilterMask;
+        if (!(mask & LayerMask(proxy->m_collisionFilterGroup))) return true;
+        if (flags & kProxyBody) {
+            body(static_cast<const btCollisionObject*>(proxy->m_clientObject));
+            return true;
+        }
+        if ((flags & kProxyTrigger) && !triggers) return true;
+        const std::size_t index = std::size_t(flags >> kProxyIndexShift);
+        const QueryRecord& q = w->queryRecords[index];
+        bool touches;
+        switch (QueryShape((flags >> kProxyKindShift) & 3)) {
+            case QueryShape::Sphere: {
+                float x = cx - q.ax, y = cy - q.ay, z = cz - q.az, R = q.radius + r;
+                touches = x * x + y * y + z * z <= R * R;
+                break;
+            }
+            case QueryShape::Capsule: {
+                float x = cx - q.ax, y = cy - q.ay, z = cz - q.az, R = q.radius + r;
+                float t = std::clamp((x * q.dx + y * q.dy + z * q.dz) * q.invLength2, 0.0f, 1.0f);
+                x -= q.dx * t;
+                y -= q.dy * t;
+                z -= q.dz * t;
+                touches = x * x + y * y + z * z <= R * R;
+                break;
+            }
+            case QueryShape::Box: {
+                auto* co = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+                btVector3 local = co->getWorldTransform().invXform(c);
+                btVector3 p(std::clamp(local.x(), -q.dx, q.dx), std::clamp(local.y(), -q.dy, q.dy),
+                            std::clamp(local.z(), -q.dz, q.dz));
+                touches = (local - p).length2() <= r * r;
+                break;
+            }
+            default: {
+                auto* co = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+                touches = sphereTouches(*w, *w->queryOwners[index].state, co->getCollisionShape(), co->getWorldTransform(), c, r);
+                break;
+            }
+        }
+        if (touches) out->push_back(w->queryOwners[index].collider);
+        return true;
+    }
+    void body(const btCollisionObject* co) {
+        auto* b = static_cast<const RigidbodyState*>(co->getUserPointer());
+        if (!(mask & layerBit(b->object->layer()))) return;
+        const btTransform& t = co->getWorldTransform();
+        for (ColliderState* s : b->colliders)
+            if (sphereTouches(*w, *s, s->build.shape.get(), t * btTransform(btQuaternion::getIdentity(), toBt(s->build.offset)), c, r))
+                out->push_back(s->collider);
+    }
+};
+
+}  // namespace
+
 int PhysicsWorld::overlapSphere(const Vec3& center, float radius, LayerMask mask, std::vector<Collider*>& out,
                                 bool includeTriggers) {
     out.clear();
     if (!(radius >= 0)) return 0;
     m->syncIfStale();
-    auto& found = m->scratchObjects;
-    found.clear();
-    Gather g;
-    g.out = &found;
-    btVector3 c = toBt(center), ext(radius, radius, radius);
-    m->broadphase.aabbTest(c - ext, c + ext, g);
-    for (const btCollisionObject* co : found) {
-        if (co->getUserIndex() == kUserBody) {
-            auto* b = static_cast<const RigidbodyState*>(co->getUserPointer());
-            if (!(mask & layerBit(b->object->layer()))) continue;
-            const btTransform& t = co->getWorldTransform();
-            for (ColliderState* s : b->colliders)
-                if (sphereTouches(*m, *s, s->build.shape.get(), t * btTransform(btQuaternion::getIdentity(), toBt(s->build.offset)), c, radius))
-                    out.push_back(s->collider);
-            continue;
-        }
-        auto* s = static_cast<ColliderState*>(co->getUserPointer());
-        if (!s || !(mask & layerBit(s->object->layer())) || (s->trigger && !includeTriggers)) continue;
-        if (sphereTouches(*m, *s, co->getCollisionShape(), co->getWorldTransform(), c, radius)) out.push_back(s->collider);
-    }
+    OverlapSphere q;
+    q.w = m.get();
+    q.out = &out;
+    q.c = toBt(center);
+    q.cx = center.x;
+    q.cy = center.y;
+    q.cz = center.z;
+    q.r = radius;
+    q.mask = mask;
+    q.triggers = includeTriggers;
+    btVector3 ext(radius, radius, radius);
+    m->broadphase.aabbTest(q.c - ext, q.c + ext, q);
     return int(out.size());
 }
 
