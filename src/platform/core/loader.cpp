@@ -173,7 +173,6 @@ SceneObject* Loader::buildObject(const Json& j, const std::string& path, Scope& 
         else set(it->template get<std::string>());
     };
     str("name", [&](std::string s) { obj->setName(std::move(s)); });
-    if (!j.contains("name") && !tplIt->is_null() && tplIt != j.end()) {}  // a copy keeps the template's name
     str("tag", [&](std::string s) { obj->m_tag = std::move(s); });
     str("id", [&](std::string s) {
         if (s.empty() || s.find(':') != std::string::npos) {
