@@ -119,8 +119,9 @@ TEST_F(ButtonTest, ATapClicksTheButtonUnderItOnReleaseAndACoverBlocksIt) {
     EXPECT_EQ(log().picked.size(), 1u);
     EXPECT_EQ(log().given, 0);
 
-    // The mouse clicks like a finger.
+    // The mouse clicks like a finger, also while the game is paused (time scale 0).
     e.find("HUD/Cover")->setActive(false);
+    Time::setTimeScale(0);
     in.setMousePosition(centerOf("HUD/1"));
     in.setMouseButton(0, true);
     frames(1);

@@ -237,7 +237,8 @@ void InputService::beginFrame(float dt) {
     m_touches.clear();
     bool realFinger = std::any_of(m_fingers.begin(), m_fingers.end(), [](auto& f) { return !f->fromMouse; });
     std::vector<Finger*> ending;
-    const Finger* firstReal = nullptr;
+    bool anyReal = false;
+    Vec2 firstRealPos(0);  // kept by value: an ending finger is freed below
     bool realHeld = false;
     for (std::size_t i = 0; i < m_fingers.size(); ++i) {
         Finger& f = *m_fingers[i];
@@ -261,7 +262,8 @@ void InputService::beginFrame(float dt) {
         }
         f.lastReported = f.pos;
         if (!f.fromMouse) {
-            if (!firstReal) firstReal = &f;
+            if (!anyReal) firstRealPos = f.pos;
+            anyReal = true;
             if (t.phase != TouchPhase::Ended && t.phase != TouchPhase::Canceled) realHeld = true;
         }
         if (!f.fromMouse || (mouseAsTouch && !realFinger)) m_touches.push_back(t);
@@ -275,8 +277,8 @@ void InputService::beginFrame(float dt) {
     std::array<bool, 3> mouseHeld{};
     for (int b = 0; b < 3; ++b) mouseHeld[b] = m_rawMouse[b] || m_mouseSince[b];
     m_mouseSince.fill(false);
-    if (simulateMouseWithTouches && firstReal) {
-        m_mousePosition = firstReal->pos;
+    if (simulateMouseWithTouches && anyReal) {
+        m_mousePosition = firstRealPos;
         mouseHeld[0] = mouseHeld[0] || realHeld;
     }
 
