@@ -41,6 +41,7 @@ PW_COMPONENT(FlinchProbe)
 class CarrierTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        QuestManager::ins = nullptr;
         Random::seed(99);
         auto popup = std::make_shared<ObjectTemplate>();
         popup->name = "Popup";
@@ -82,6 +83,7 @@ protected:
         for (DamagePopupC* p : e.findObjectsOfType<DamagePopupC>()) out.push_back(p->damage);
         return out;
     }
+    void TearDown() override { QuestManager::ins = nullptr; }
     Engine e;
 };
 

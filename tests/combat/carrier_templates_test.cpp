@@ -23,6 +23,7 @@ protected:
         const char* dir = std::getenv("PAWPRINT_CONTENT");
         ASSERT_NE(dir, nullptr) << "the tests run with PAWPRINT_CONTENT set";
         e.setContentDir(dir);
+        QuestManager::ins = nullptr;
         Random::seed(11);
     }
     SceneObject* spawn(const std::string& name, Vec3 at = Vec3(0)) {
@@ -34,6 +35,7 @@ protected:
     void frames(int n) {
         for (int i = 0; i < n; ++i) e.frame(1.0f / 60.0f);
     }
+    void TearDown() override { QuestManager::ins = nullptr; }
     Engine e;
 };
 

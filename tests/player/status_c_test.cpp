@@ -39,7 +39,10 @@ protected:
         Random::seed(1234);
         Settings::deleteAll();
         GlobalConditionC::reset();
+        QuestManager::ins = nullptr;
     }
+    // The class-wide instance must not outlive the engines of a test.
+    void TearDown() override { QuestManager::ins = nullptr; }
     void frames(int n) {
         for (int i = 0; i < n; ++i) e.frame(1.0f / 60.0f);
     }
@@ -276,6 +279,7 @@ TEST_F(StatusTest, KillCountsOnlyForMatchingFightQuests) {
         EXPECT_EQ(q->pendingExp, 40) << what;
         EXPECT_EQ(spawner->topUpRequests, 1) << what;
         EXPECT_FALSE(s->enabled()) << what;
+        QuestManager::ins = nullptr;
     }
 }
 
@@ -301,6 +305,7 @@ TEST_F(StatusTest, PlayerDeathFailsTheQuestUnlessCompleted) {
         // Without a revive panel the failure is final at once.
         EXPECT_EQ(q->Failed, !completed) << "completed " << completed;
         EXPECT_EQ(q->TargetsAchieved, 0);
+        QuestManager::ins = nullptr;
     }
 }
 
