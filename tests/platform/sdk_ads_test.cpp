@@ -242,6 +242,12 @@ TEST(AdConfig, TheFileInTheDataDirectoryConfiguresTheNetworkAndABadOneIsReported
         EXPECT_NE(why.find(file.string()), std::string::npos) << why;
         EXPECT_NE(why.find(k.words), std::string::npos) << why;
     }
+    // The game's own configuration loads.
+    if (const char* content = std::getenv("PAWPRINT_CONTENT")) {
+        AdNetworkConfig g;
+        std::string why;
+        EXPECT_TRUE(AdNetwork::readConfig(std::filesystem::path(content) / "ads" / "ads.json", g, why)) << why;
+    }
     // At start-up a bad file is reported and the defaults hold.
     Engine e2;
     log::clear();
