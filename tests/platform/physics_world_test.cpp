@@ -181,6 +181,23 @@ TEST_F(PhysicsWorldTest, TriggerReportsEnterStayAndExitToBothObjects) {
     EXPECT_EQ(dogLog->others, (std::vector<std::string>{"Zone"}));
 }
 
+TEST_F(PhysicsWorldTest, AShapeChangedInsideATriggerStaysInside) {
+    BoxCollider* zone = box("Zone", Vec3(0, 1, 0), Vec3(4, 2, 4));
+    zone->isTrigger = true;
+    zone->refresh();
+    auto* log = zone->object().add<EventLog>();
+    CharacterController* dog = controller("Dog", Vec3(0, 0, 0));
+    frames(2);
+    dog->height = 1.5f;  // rebuilt at its next move
+    dog->move(Vec3(0, -0.01f, 0));
+    zone->size = Vec3(5, 2, 5);
+    zone->refresh();
+    frames(2);
+    EXPECT_EQ(log->enters, 1);
+    EXPECT_EQ(log->exits, 0);
+    EXPECT_EQ(log->stays, 3);
+}
+
 TEST_F(PhysicsWorldTest, TriggersMeetOnlyWhatPhysicsMoves) {
     BoxCollider* zone = box("Zone", Vec3(0), Vec3(4, 4, 4));
     zone->isTrigger = true;

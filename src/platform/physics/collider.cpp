@@ -21,7 +21,7 @@ void Collider::onDisable() {
 void Collider::refresh() {
     if (!m_world) return;
     PhysicsWorld* w = m_world;
-    w->removeCollider(*this);
+    w->removeCollider(*this, true);
     if (isActiveAndEnabled()) w->addCollider(*this);
 }
 

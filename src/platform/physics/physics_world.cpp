@@ -191,10 +191,10 @@ void PhysicsWorld::addCollider(Collider& c) {
     else m->addStandalone(*s);
 }
 
-void PhysicsWorld::removeCollider(Collider& c) {
+void PhysicsWorld::removeCollider(Collider& c, bool keepContacts) {
     ColliderState* s = c.m_state;
     if (!s) return;
-    m->forgetPairsOf(c);
+    if (!keepContacts) m->forgetPairsOf(c);
     if (s->body) m->detachFromBody(*s);
     else m->removeStandalone(*s);
     eraseValue(m->colliders, s);

@@ -91,7 +91,9 @@ private:
     friend class Collider;
     friend class Rigidbody;
     void addCollider(Collider& c);
-    void removeCollider(Collider& c);
+    // `keepContacts`: the collider comes straight back (a field changed), so its trigger and
+    // collision contacts carry on instead of starting again.
+    void removeCollider(Collider& c, bool keepContacts = false);
     void addBody(Rigidbody& rb);
     void removeBody(Rigidbody& rb);
     std::unique_ptr<Impl> m;
