@@ -3,7 +3,7 @@
 #include "combat/bullet_status_c.h"
 #include "combat/contact.h"
 #include "platform/core/engine.h"
-#include "player/field_access.h"
+#include "platform/physics/rigidbody.h"
 
 void BulletShotC::describe(pw::Describe<BulletShotC>& d) {
     d.field("Speed", &BulletShotC::Speed);
@@ -16,7 +16,7 @@ void BulletShotC::describe(pw::Describe<BulletShotC>& d) {
 void BulletShotC::start() {
     if (auto* carrier = get<BulletStatusC>()) hitEffect = carrier->hitEffect;
     // The flight is moved here, not by the physics step.
-    if (pw::Component* body = object().getByName("Rigidbody")) field_access::set(*body, "isKinematic", true);
+    if (auto* body = get<pw::Rigidbody>()) body->isKinematic = true;
     pw::destroy(&object(), duration);
 }
 

@@ -2,7 +2,7 @@
 
 #include "combat/contact.h"
 #include "platform/core/engine.h"
-#include "player/field_access.h"
+#include "platform/physics/collider.h"
 
 void burnObjects::onTriggerEnter(pw::Collider& other) {
     if (pw::SceneObject* o = contact::objectOf(other)) touch(*o);
@@ -13,8 +13,7 @@ void burnObjects::touch(pw::SceneObject& other) {
     if (firePrefab)
         if (pw::SceneObject* fire = pw::instantiate(firePrefab)) fire->transform().setPosition(other.transform().position());
     // Its collider stops being a trigger.
-    for (const auto& c : other.components())
-        if (!c->destroyed()) field_access::set(*c, "isTrigger", false);
+    if (auto* c = other.get<pw::Collider>()) c->isTrigger = false;
 }
 
 PW_COMPONENT(burnObjects)

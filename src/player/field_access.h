@@ -1,7 +1,7 @@
 // Reads and clears fields of another subsystem's component by the name its class declares, for
 // the few fields the character status touches on components built elsewhere (a creature AI's
-// state-machine switch, the needs component's popup template). A class that does not declare the
-// field yet gives nothing, and the caller skips its step.
+// state-machine switch and followed target, the needs component's popup template). A class that
+// does not declare the field yet gives nothing, and the caller skips its step.
 #pragma once
 #include <optional>
 #include <string>
@@ -28,20 +28,6 @@ inline bool clear(pw::Component& c, std::string_view name) {
     if (!f) return false;
     pw::LoadContext ctx;
     return f->read(&c, pw::Json(nullptr), ctx, std::string(name));
-}
-
-}  // namespace field_access
-
-namespace field_access {
-
-// Sets the field `name` of `c` (a rigid body's kinematic switch, a collider's trigger switch);
-// false when the class has no such field of a fitting type.
-template <class T>
-bool set(pw::Component& c, std::string_view name, const T& value) {
-    const pw::FieldInfo* f = c.componentClass().findField(name);
-    if (!f) return false;
-    pw::LoadContext ctx;
-    return f->read(&c, pw::FieldCodec<T>::write(value), ctx, std::string(name));
 }
 
 }  // namespace field_access

@@ -12,6 +12,8 @@
 #include "platform/anim/animator.h"
 #include "platform/audio/audio_source.h"
 #include "platform/input/input.h"
+#include "platform/physics/box_collider.h"
+#include "platform/physics/character_controller.h"
 #include "platform/ui/button.h"
 #include "platform/ui/canvas.h"
 #include "platform/core/engine.h"
@@ -226,11 +228,9 @@ void disableHealthCanvas(pw::SceneObject& o) {
 }
 
 void disableBody(pw::SceneObject& o) {
+    if (auto* c = o.get<pw::CharacterController>()) c->setEnabled(false);
     if (auto* m = o.get<CharacterMotorC>()) m->setEnabled(false);
-    // Character controller and box collider: switched off through the physics service's
-    // components once they exist on the object.
-    for (const char* cls : {"CharacterController", "BoxCollider"})
-        if (pw::Component* c = o.getByName(cls)) c->setEnabled(false);
+    if (auto* b = o.get<pw::BoxCollider>()) b->setEnabled(false);
 }
 }  // namespace
 

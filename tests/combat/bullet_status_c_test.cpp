@@ -17,6 +17,8 @@
 #include "platform/core/engine.h"
 #include "platform/core/loader.h"
 #include "platform/core/random.h"
+#include "platform/physics/box_collider.h"
+#include "platform/physics/rigidbody.h"
 #include "player/damage_popup_c.h"
 #include "player/show_enemy_health_c.h"
 #include "player/status_c.h"
@@ -316,6 +318,8 @@ TEST_F(CarrierTest, StraightFlightMovesAndEndsAtAnEnemy) {
     o->transform().setEulerAngles({0, 90, 0});  // +Z turns to +X
     auto* b = o->add<BulletStatusC>();
     b->hitEffect = tpl("Spark");
+    auto* body = o->add<Rigidbody>();
+    body->useGravity = false;
     auto* shot = o->add<BulletShotC>();
     shot->Speed = 6;
     shot->duration = 0.5f;
@@ -326,6 +330,7 @@ TEST_F(CarrierTest, StraightFlightMovesAndEndsAtAnEnemy) {
     EXPECT_NEAR(o->transform().position().x - x0, 6.0f * 10 / 60, 1e-3);
     EXPECT_NEAR(o->transform().position().z, 0.0f, 1e-4);
     EXPECT_TRUE(shot->hitEffect);
+    EXPECT_TRUE(body->isKinematic) << "the flight is moved by code";
     frames(30);
     EXPECT_FALSE(self) << "removed after its duration";
 
@@ -412,6 +417,8 @@ TEST_F(CarrierTest, BurningSetsFireOnBurnableThings) {
     SceneObject* hay = createObject("Hay");
     hay->setTag("CanBurn");
     hay->transform().setPosition({4, 0, 1});
+    auto* hayBox = hay->add<BoxCollider>();
+    hayBox->isTrigger = true;
     SceneObject* stone = createObject("Stone");
     frames(1);
     burn->touch(*stone);
@@ -420,6 +427,7 @@ TEST_F(CarrierTest, BurningSetsFireOnBurnableThings) {
     SceneObject* fire = e.findWithTag("Effect");
     ASSERT_NE(fire, nullptr);
     EXPECT_FLOAT_EQ(fire->transform().position().x, 4);
+    EXPECT_FALSE(hayBox->isTrigger) << "a burning thing turns solid";
 }
 
 TEST_F(CarrierTest, ArrowFindsTheQuestManager) {

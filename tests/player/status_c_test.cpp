@@ -9,6 +9,8 @@
 #include "creatures/ai_set_c.h"
 #include "creatures/patrolling_ai_c.h"
 #include "platform/audio/audio_source.h"
+#include "platform/physics/box_collider.h"
+#include "platform/physics/character_controller.h"
 #include "platform/ui/canvas.h"
 #include "player/character_motor_c.h"
 #include "platform/core/engine.h"
@@ -199,6 +201,8 @@ TEST_F(StatusTest, EnemyDeathStopsItsAiMotorAndHealthCanvas) {
     auto* ai = o.add<AIsetC>();
     auto* motor = o.add<CharacterMotorC>();
     auto* patrol = o.add<PatrollingAiC>();
+    auto* controller = o.add<CharacterController>();
+    auto* box = o.add<BoxCollider>();
     SceneObject* bar = createObject("Bar", &o);
     auto* canvas = bar->add<Canvas>();
     auto* voice = bar->add<AudioSource>();
@@ -208,6 +212,8 @@ TEST_F(StatusTest, EnemyDeathStopsItsAiMotorAndHealthCanvas) {
     EXPECT_FALSE(ai->enabled());
     EXPECT_FALSE(motor->enabled());
     EXPECT_FALSE(patrol->enabled());
+    EXPECT_FALSE(controller->enabled());
+    EXPECT_FALSE(box->enabled());
     EXPECT_FALSE(canvas->enabled());
     EXPECT_FALSE(voice->enabled());
 }
