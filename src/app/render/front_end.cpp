@@ -233,11 +233,13 @@ int runWindowed(Engine& engine, const WindowOptions& opts) {
 
             int width = 0, height = 0;
             SDL_GL_GetDrawableSize(window, &width, &height);
+            // The back ends ask the window system for sizes and the mouse: not the front end's
+            // own work, so outside its timing, as the GL calls are.
+            ImGui_ImplOpenGL3_NewFrame();
+            ImGui_ImplSDL2_NewFrame();
             auto t1 = Clock::now();
             world.buildDrawList(list, height > 0 ? float(width) / float(height) : 1.0f);
             fs.drawListMs = msSince(t1);
-            ImGui_ImplOpenGL3_NewFrame();
-            ImGui_ImplSDL2_NewFrame();
             ImGui::NewFrame();
             uiDrawer.draw(engine, ImGui::GetBackgroundDrawList(), Vec2(float(width), float(height)));
             if (AdNetwork* ads = engine.findService<AdNetwork>())

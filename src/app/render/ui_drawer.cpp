@@ -104,23 +104,45 @@ void UiDrawer::text(ImDrawList* dl, const ImVec2& a, const ImVec2& b, const std:
 }
 
 void UiDrawer::drawObject(SceneObject& o, ImDrawList* dl) {
-    const UiRect* rt = o.get<UiRect>();
+    // One pass over the components finds what this object shows.
+    const UiRect* rt = nullptr;
+    const Button* button = nullptr;
+    const Panel* panel = nullptr;
+    const Image* im = nullptr;
+    const Joystick* joy = nullptr;
+    const TouchButton* touch = nullptr;
+    const Text* label = nullptr;
+    for (const auto& c : o.components()) {
+        Component* p = c.get();
+        if (p->destroyed()) continue;
+        if (auto* g = dynamic_cast<Graphic*>(p)) {
+            if (!g->enabled()) continue;
+            if (auto* x = dynamic_cast<Image*>(g)) im = im ? im : x;
+            else if (auto* x = dynamic_cast<Text*>(g)) label = label ? label : x;
+            else if (auto* x = dynamic_cast<Panel*>(g)) panel = panel ? panel : x;
+            else if (auto* x = dynamic_cast<Joystick*>(g)) joy = joy ? joy : x;
+            else if (auto* x = dynamic_cast<TouchButton*>(g)) touch = touch ? touch : x;
+        } else if (auto* x = dynamic_cast<UiRect*>(p)) {
+            rt = rt ? rt : x;
+        } else if (auto* x = dynamic_cast<Button*>(p)) {
+            button = button ? button : x;
+        }
+    }
     if (!rt) return;
     const Rect r = rt->screenRect();
     const ImVec2 a = top(r), b(a.x + r.width, a.y + r.height);
     const float scale = rt->scaleFactor();
-    const Button* button = o.get<Button>();
     // A button is shown greyed when it does not take presses, darker while the pointer holds it.
     Color shade(1);
     if (button && (!button->interactable || !button->enabled())) shade = Color(0.55f, 0.55f, 0.55f, 0.75f);
     else if (button && m_pointerDown && r.contains(m_pointer)) shade = Color(0.78f, 0.78f, 0.78f, 1);
 
     bool drewSurface = false;
-    if (const Panel* p = o.get<Panel>(); p && p->enabled()) {
+    if (const Panel* p = panel) {
         image(dl, a, b, p->sprite, toU32(p->color * shade));
         drewSurface = true;
     }
-    if (const Image* im = o.get<Image>(); im && im->enabled()) {
+    if (im) {
         drewSurface = true;
         const ImU32 col = toU32(im->color * shade);
         float fill = im->visibleFill();
@@ -175,7 +197,7 @@ void UiDrawer::drawObject(SceneObject& o, ImDrawList* dl) {
             if (textured) dl->PopTextureID();
         }
     }
-    if (const Joystick* j = o.get<Joystick>(); j && j->enabled()) {
+    if (const Joystick* j = joy) {
         // The base ring in the stick's colour and the knob where the finger holds it.
         const ImVec2 c((a.x + b.x) * 0.5f, (a.y + b.y) * 0.5f);
         const float reach = j->radius > 0 ? j->radius * scale : 0.5f * std::min(r.width, r.height);
@@ -189,7 +211,7 @@ void UiDrawer::drawObject(SceneObject& o, ImDrawList* dl) {
         if (!j->knobSprite.empty()) dl->AddImage(tex(j->knobSprite), ImVec2(k.x - kr, k.y - kr), ImVec2(k.x + kr, k.y + kr));
         else dl->AddCircleFilled(k, kr, toU32(j->color * Color(1, 1, 1, j->held() ? 0.95f : 0.7f)), 32);
     }
-    if (const TouchButton* t = o.get<TouchButton>(); t && t->enabled() && !drewSurface) {
+    if (const TouchButton* t = touch; t && !drewSurface) {
         const ImVec2 c((a.x + b.x) * 0.5f, (a.y + b.y) * 0.5f);
         const float rad = 0.5f * std::min(r.width, r.height);
         dl->AddCircleFilled(c, rad, toU32(t->color * Color(1, 1, 1, t->held() ? 0.85f : 0.45f)), 40);
@@ -198,7 +220,7 @@ void UiDrawer::drawObject(SceneObject& o, ImDrawList* dl) {
         text(dl, ImVec2(c.x - rad, c.y - rad), ImVec2(c.x + rad, c.y + rad), label, 0.32f * rad, IM_COL32_WHITE,
              TextAnchor::MiddleCenter, true, false);
     }
-    if (const Text* t = o.get<Text>(); t && t->enabled())
+    if (const Text* t = label)
         text(dl, a, b, t->text, float(t->fontSize) * scale, toU32(t->color * (button ? Color(1, 1, 1, shade.a) : Color(1))),
              t->alignment, t->bold, true);
 }

@@ -77,7 +77,7 @@ struct DrawList {
     std::vector<int> batchSlot;                      // row * MeshId::Count + mesh -> batch, -1
 };
 
-// Instances of a frustum; plane tests in game space.
+// The view volume as six planes in game space, for culling whole objects by their bounding sphere.
 struct Frustum {
     Vec4 planes[6];
     static Frustum fromCamera(const CameraView& cam, float aspect);
@@ -95,7 +95,6 @@ class RenderWorld : public EngineService {
 public:
     int order() const override { return 900; }  // after animation and agents
     void animate(float dt) override;
-    void sceneUnloading() override {}
 
     void add(MeshRenderer& r);
     void remove(MeshRenderer& r);
