@@ -103,6 +103,7 @@ void StatusC::describe(pw::Describe<StatusC>& d) {
 // ---- Start-up and derived values ------------------------------------------------------------
 
 void StatusC::start() {
+    GlobalConditionC::resetOnSceneLoad();  // the world flags this status reads end with the scene
     CalculateStatus();
     Quest = QuestManager::ins ? QuestManager::ins : pw::engine().findObjectOfType<QuestManager>();
     manager = GamePlay::ins ? GamePlay::ins : pw::engine().findObjectOfType<GamePlay>();

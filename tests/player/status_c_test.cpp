@@ -2,6 +2,7 @@
 // bookkeeping of fight quests, status effects and buffs as routines, the level-up keys.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -431,6 +432,19 @@ TEST_F(StatusTest, NothingStartsWhileThePlayerIsFrozen) {
     GlobalConditionC::freezePlayer = false;
     s->ApplyAbnormalStat(7, 2);  // unknown id
     EXPECT_FALSE(s->poison || s->silence || s->stun || s->web || s->iced);
+}
+
+TEST_F(StatusTest, WorldFlagsEndWithTheScene) {
+    const char* dir = std::getenv("PAWPRINT_CONTENT");
+    ASSERT_NE(dir, nullptr);
+    e.setContentDir(dir);
+    character("Dog", "Player", 100);
+    frames(1);
+    GlobalConditionC::freezePlayer = true;
+    GlobalConditionC::eventVar[3] = 7;
+    ASSERT_TRUE(e.loadSceneNow("EngineTest"));
+    EXPECT_FALSE(GlobalConditionC::freezePlayer);
+    EXPECT_EQ(GlobalConditionC::eventVar[3], 0);
 }
 
 TEST_F(StatusTest, BuffsRaiseAndRestoreTheirValue) {
