@@ -187,10 +187,12 @@ MeshData makeHeightGrid(const std::vector<float>& heights, int samplesX, int sam
             if (colours && colours->size() == heights.size()) v.color = (*colours)[std::size_t(z) * std::size_t(samplesX) + std::size_t(x)];
             m.vertices.push_back(v);
         }
+    // Each cell splits along the diagonal from (x + 1, z) to (x, z + 1), as the physics height
+    // field does, so the ground drawn is the ground walked on.
     for (int z = 0; z + 1 < samplesZ; ++z)
         for (int x = 0; x + 1 < samplesX; ++x) {
-            auto a = std::uint32_t(z * samplesX + x);
-            addQuad(m, a, a + 1, a + std::uint32_t(samplesX) + 1, a + std::uint32_t(samplesX));
+            auto a = std::uint32_t(z * samplesX + x), up = a + std::uint32_t(samplesX);
+            m.indices.insert(m.indices.end(), {a, a + 1, up, a + 1, up + 1, up});
         }
     orientTriangles(m);
     m.computeBounds();

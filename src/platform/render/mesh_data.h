@@ -41,6 +41,7 @@ struct MeshData {
 MeshData makeMesh(MeshId id);
 // A grid over heights sampled row by row (samplesZ rows of samplesX), `cell` apart from the origin;
 // normals from the neighbouring samples; `colours` (same layout, optional) become vertex colours.
+// Cells split along the diagonal from (x + 1, z) to (x, z + 1).
 MeshData makeHeightGrid(const std::vector<float>& heights, int samplesX, int samplesZ, Vec2 cell,
                         const std::vector<Color>* colours = nullptr);
 

@@ -4,10 +4,7 @@
 
 #include <algorithm>
 
-#if __has_include("platform/anim/animator.h")
 #include "platform/anim/animator.h"
-#define PW_RENDER_HAS_ANIMATOR 1
-#endif
 #include "platform/core/scene_object.h"
 #include "platform/kits/sky.h"
 #include "platform/ui/camera.h"
@@ -109,7 +106,6 @@ Motion RenderWorld::motionFor(const MeshRenderer& r, float* speedScale) {
     if (speedScale) *speedScale = 1.0f;
     // The animation state of the model's animator (on its object or a parent) names the motion;
     // during a transition the state being blended in takes over at half way.
-#ifdef PW_RENDER_HAS_ANIMATOR
     if (Animator* a = r.object().getInParent<Animator>(); a && a->isActiveAndEnabled() && a->layerCount() > 0) {
         AnimatorLayerInfo info = a->layerInfo(0);
         const std::string& state = (!info.nextState.empty() && info.blend >= 0.5f) ? info.nextState : info.state;
@@ -118,7 +114,6 @@ Motion RenderWorld::motionFor(const MeshRenderer& r, float* speedScale) {
             return motionOf(state);
         }
     }
-#endif
     // Without an animation state, the model shows how fast it goes over the ground.
     if (r.groundSpeed < 0.15f) return Motion::Idle;
     return r.groundSpeed < 3.0f ? Motion::Walk : Motion::Run;

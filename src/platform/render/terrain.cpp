@@ -6,10 +6,7 @@
 #include "platform/core/log.h"
 #include "platform/core/scene_object.h"
 #include "platform/render/render_world.h"
-#if __has_include("platform/physics/terrain_collider.h")
 #include "platform/physics/terrain_collider.h"
-#define PW_RENDER_HAS_TERRAIN_COLLIDER 1
-#endif
 
 namespace pw {
 
@@ -57,14 +54,12 @@ void Terrain::setHeights(std::vector<float> normalized) {
 }
 
 void Terrain::rebuild() {
-#ifdef PW_RENDER_HAS_TERRAIN_COLLIDER
     // The ground the creatures walk on is the ground drawn.
     if (const TerrainCollider* tc = get<TerrainCollider>(); tc && tc->heightMap.problem().empty()) {
         size = tc->size;
         resolution = tc->heightMap.resolution;
         heights = tc->heightMap.samples();
     }
-#endif
     const int n = std::clamp(resolution, 2, 1025);
     const std::size_t count = std::size_t(n) * std::size_t(n);
     m_side = n;
@@ -102,7 +97,10 @@ float Terrain::heightAt(float worldX, float worldZ) const {
     int x0 = std::min(int(fx), m_side - 2), z0 = std::min(int(fz), m_side - 2);
     float tx = fx - float(x0), tz = fz - float(z0);
     auto at = [&](int x, int z) { return m_samples[std::size_t(z) * std::size_t(m_side) + std::size_t(x)]; };
-    float h = (at(x0, z0) * (1 - tx) + at(x0 + 1, z0) * tx) * (1 - tz) + (at(x0, z0 + 1) * (1 - tx) + at(x0 + 1, z0 + 1) * tx) * tz;
+    // On the plane of the cell's triangle (split as the mesh and the physics field are).
+    float h;
+    if (tx + tz <= 1.0f) h = at(x0, z0) + (at(x0 + 1, z0) - at(x0, z0)) * tx + (at(x0, z0 + 1) - at(x0, z0)) * tz;
+    else h = at(x0 + 1, z0 + 1) - (at(x0 + 1, z0 + 1) - at(x0, z0 + 1)) * (1 - tx) - (at(x0 + 1, z0 + 1) - at(x0 + 1, z0)) * (1 - tz);
     return o.y + h;
 }
 

@@ -31,7 +31,7 @@ public:
     void onEnable() override;
     void onDisable() override;
 
-    // World height of the surface at a world position (clamped to the field's edges).
+    // World height of the drawn surface at a world position (clamped to the field's edges).
     float heightAt(float worldX, float worldZ) const;
     bool covers(float worldX, float worldZ) const;
     // Heights in metres, samples() x samples(), row by row along +Z.
