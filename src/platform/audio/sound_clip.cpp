@@ -13,26 +13,26 @@ std::shared_ptr<SoundClip> decode(SDL_RWops* rw, std::string& error) {
         error = std::string("cannot open: ") + SDL_GetError();
         return nullptr;
     }
-    SDL_AudioSpec spec{};
+    SDL_AudioSpec wav{};
     Uint8* buf = nullptr;
     Uint32 len = 0;
-    if (!SDL_LoadWAV_RW(rw, 1, &spec, &buf, &len)) {
+    if (!SDL_LoadWAV_RW(rw, 1, &wav, &buf, &len)) {
         error = std::string("not a WAV file SDL can decode: ") + SDL_GetError();
         return nullptr;
     }
     auto clip = std::make_shared<SoundClip>();
-    clip->sourceFrequency = spec.freq;
-    clip->sourceChannels = spec.channels;
-    const int frameBytes = int(SDL_AUDIO_BITSIZE(spec.format) / 8) * spec.channels;
-    if (frameBytes <= 0 || spec.freq <= 0) {
+    clip->sourceFrequency = wav.freq;
+    clip->sourceChannels = wav.channels;
+    const int frameBytes = int(SDL_AUDIO_BITSIZE(wav.format) / 8) * wav.channels;
+    if (frameBytes <= 0 || wav.freq <= 0) {
         SDL_FreeWAV(buf);
         error = "WAV file has no usable sample format";
         return nullptr;
     }
-    clip->length = float(double(len / Uint32(frameBytes)) / spec.freq);
+    clip->length = float(double(len / Uint32(frameBytes)) / wav.freq);
 
     SDL_AudioCVT cvt;
-    int built = SDL_BuildAudioCVT(&cvt, spec.format, spec.channels, spec.freq, AUDIO_S16SYS, SoundClip::kChannels,
+    int built = SDL_BuildAudioCVT(&cvt, wav.format, wav.channels, wav.freq, AUDIO_S16SYS, SoundClip::kChannels,
                                   SoundClip::kFrequency);
     if (built < 0) {
         SDL_FreeWAV(buf);
