@@ -33,6 +33,7 @@ void MeshRenderer::describe(Describe<MeshRenderer>& d) {
     d.field("color", &MeshRenderer::color);
     d.field("castShadows", &MeshRenderer::castShadows);
     d.field("procedural", &MeshRenderer::procedural);
+    d.field("uvOffset", &MeshRenderer::uvOffset);
 }
 
 void MeshRenderer::onEnable() { engine().service<RenderWorld>().add(*this); }

@@ -39,6 +39,7 @@ public:
     Color color{1, 1, 1, 1};               // tint multiplied with the material's colour
     bool castShadows = true;               // a blob shadow under a moving (non-static) object
     bool procedural = true;                // models move with their animation state
+    Vec2 uvOffset{0, 0};                   // added to this object's texture coordinates only
 
     static void describe(Describe<MeshRenderer>& d);
 

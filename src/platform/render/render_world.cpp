@@ -292,6 +292,8 @@ void RenderWorld::buildDrawList(DrawList& out, float aspect) {
                     d.uv = Vec4(m->textureScale, m->textureOffset);
                     d.emission = m->emission;
                 }
+                d.uv.z += r->uvOffset.x;
+                d.uv.w += r->uvOffset.y;
                 out.batches[std::size_t(batchFor(out, part.mesh, m ? m->texture : kNoTexture))].instances.push_back(d);
             }
             if (r->castShadows && !isScenery(o)) addShadow(out, Vec3(world[3]), def->footprint * std::max(std::abs(scale.x), std::abs(scale.z)));
@@ -304,6 +306,8 @@ void RenderWorld::buildDrawList(DrawList& out, float aspect) {
                 d.uv = Vec4(m->textureScale, m->textureOffset);
                 d.emission = m->emission;
             }
+            d.uv.z += r->uvOffset.x;
+            d.uv.w += r->uvOffset.y;
             out.batches[std::size_t(batchFor(out, meshOf(r->shape), m ? m->texture : kNoTexture))].instances.push_back(d);
             if (r->castShadows && r->shape != Shape::Plane && !isScenery(o)) {
                 float halfHeight = 0.5f * std::abs(scale.y) * ((r->shape == Shape::Capsule || r->shape == Shape::Cylinder) ? 2.0f : 1.0f);

@@ -78,6 +78,15 @@ TEST_F(RenderWorldTest, SharedMaterialChangesEveryUserAndAnOwnCopyOnlyOne) {
     EXPECT_EQ(green, 1);
     EXPECT_EQ(b->sharedMaterial(0)->color, Color(0, 1, 0, 1));
 
+    // A texture offset of one object (copies that should not look alike) leaves the other alone.
+    b->uvOffset = Vec2(0.25f, 0.5f);
+    b->sharedMaterial(0)->textureOffset = Vec2(0.5f, 0);
+    draw();
+    inst = allInstances(list);
+    int shifted = 0;
+    for (auto& i : inst) shifted += i.uv == Vec4(1, 1, 0.75f, 0.5f);
+    EXPECT_EQ(shifted, 1);
+
     // Swapping the shared material of a slot drops the own copy of that slot.
     e.service<AssetCache>().put("skin2", Material::make("skin2", Color(1, 1, 0, 1)));
     std::string err;
