@@ -21,6 +21,7 @@
 #include "app/render/screenshot.h"
 #include "app/render/texture_cache.h"
 #include "app/render/ui_drawer.h"
+#include "app/render/window_events.h"
 #include "platform/core/engine.h"
 #include "platform/input/input.h"
 #include "platform/ui/ui.h"
@@ -192,28 +193,14 @@ int runWindowed(Engine& engine, const WindowOptions& opts) {
             while (SDL_PollEvent(&ev)) {
                 ImGui_ImplSDL2_ProcessEvent(&ev);
                 input.handleSdlEvent(ev);
-                switch (ev.type) {
-                    case SDL_QUIT: running = false; break;
-                    case SDL_KEYDOWN:
-                        if (ev.key.repeat) break;
-                        if (ev.key.keysym.sym == SDLK_F3) showOverlay = !showOverlay;
-                        if (ev.key.keysym.sym == SDLK_F12) screenshotWanted = true;
-                        break;
-                    case SDL_WINDOWEVENT:
-                        // Game time stands still while the player is elsewhere; screenshot runs
-                        // ignore focus so they draw the same frames on any desktop.
-                        if (ev.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
-                            int w = 0, h = 0;
-                            SDL_GL_GetDrawableSize(window, &w, &h);
-                            Screen::setSize(w, h);
-                        }
-                        if (screenshotRun) break;
-                        if (ev.window.event == SDL_WINDOWEVENT_FOCUS_LOST || ev.window.event == SDL_WINDOWEVENT_MINIMIZED)
-                            engine.setPaused(true);
-                        else if (ev.window.event == SDL_WINDOWEVENT_FOCUS_GAINED || ev.window.event == SDL_WINDOWEVENT_RESTORED)
-                            engine.setPaused(false);
-                        break;
-                    default: break;
+                const WindowEventEffect fx = handleWindowEvent(engine, ev, screenshotRun);
+                if (fx.quit) running = false;
+                if (fx.toggleOverlay) showOverlay = !showOverlay;
+                if (fx.screenshot) screenshotWanted = true;
+                if (fx.resized) {
+                    int w = 0, h = 0;
+                    SDL_GL_GetDrawableSize(window, &w, &h);
+                    Screen::setSize(w, h);
                 }
             }
             if (!running) break;

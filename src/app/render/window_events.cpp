@@ -1,0 +1,31 @@
+#include "app/render/window_events.h"
+
+#include <SDL.h>
+
+#include "platform/core/engine.h"
+
+namespace pw {
+
+WindowEventEffect handleWindowEvent(Engine& engine, const SDL_Event& ev, bool holdFocus) {
+    WindowEventEffect fx;
+    switch (ev.type) {
+        case SDL_QUIT: fx.quit = true; break;
+        case SDL_KEYDOWN:
+            if (ev.key.repeat) break;
+            fx.toggleOverlay = ev.key.keysym.sym == SDLK_F3;
+            fx.screenshot = ev.key.keysym.sym == SDLK_F12;
+            break;
+        case SDL_WINDOWEVENT:
+            fx.resized = ev.window.event == SDL_WINDOWEVENT_SIZE_CHANGED;
+            if (holdFocus) break;
+            if (ev.window.event == SDL_WINDOWEVENT_FOCUS_LOST || ev.window.event == SDL_WINDOWEVENT_MINIMIZED)
+                engine.setPaused(true);
+            else if (ev.window.event == SDL_WINDOWEVENT_FOCUS_GAINED || ev.window.event == SDL_WINDOWEVENT_RESTORED)
+                engine.setPaused(false);
+            break;
+        default: break;
+    }
+    return fx;
+}
+
+}  // namespace pw

@@ -1,0 +1,22 @@
+// What the window's own events mean for the game: closing, focus (game time stands still while
+// the player is elsewhere), resizing, and the F3 overlay and F12 screenshot keys.
+#pragma once
+
+union SDL_Event;
+
+namespace pw {
+
+class Engine;
+
+struct WindowEventEffect {
+    bool quit = false;
+    bool toggleOverlay = false;
+    bool screenshot = false;
+    bool resized = false;
+};
+
+// Applies the event to the engine (pausing and resuming) and says what the loop should do.
+// `holdFocus` ignores focus changes (screenshot runs draw the same frames on any desktop).
+WindowEventEffect handleWindowEvent(Engine& engine, const SDL_Event& event, bool holdFocus);
+
+}  // namespace pw
