@@ -182,6 +182,45 @@ TEST_F(ControllerTest, HitCarriesTheContact) {
     EXPECT_EQ(side->object(), &wall->object());
 }
 
+// A platform moved every frame by code, and a rider that follows it in the fixed step the way
+// the motor does: the platform's move, then its own push down.
+struct PlatformMover : Component {
+    Vec3 delta{0.05f, 0.1f, 0};
+    void update() override { transform().setPosition(transform().position() + delta); }
+};
+struct Rider : Component {
+    Vec3 delta{0.05f, 0.1f, 0};
+    std::vector<std::vector<std::string>> hitsPerStep;
+    void fixedUpdate() override {
+        auto* c = get<CharacterController>();
+        auto* log = get<EventLog>();
+        log->hits.clear();
+        c->move(delta);
+        c->move(Vec3(0, -0.3f, 0));
+        hitsPerStep.push_back(log->hits);
+    }
+};
+
+TEST_F(ControllerTest, RidesAPlatformMovedByCode) {
+    floor();
+    BoxCollider* platform = box("Platform", Vec3(0, 1, 0), Vec3(4, 0.5f, 4), false);  // top at 1.25
+    CharacterController* c = controller("Dog", Vec3(0, 1.4f, 0));
+    c->object().add<EventLog>();
+    settle(*c);
+    ASSERT_NEAR(c->transform().position().y, 1.25f + kSkin, 0.01f);
+    platform->object().add<PlatformMover>();
+    frames(1);  // the platform's first move; the rider starts with the next step
+    auto* rider = c->object().add<Rider>();
+    frames(20);
+    ASSERT_EQ(rider->hitsPerStep.size(), 20u);
+    for (const auto& hits : rider->hitsPerStep) EXPECT_EQ(hits, (std::vector<std::string>{"Platform"}));
+    // It stands on the platform where the platform is now (moved in this frame's update, after
+    // the rider's last step: one delta behind).
+    float top = platform->transform().position().y + 0.25f;
+    EXPECT_NEAR(c->transform().position().y, top - 0.1f + kSkin, 0.01f);
+    EXPECT_NEAR(c->transform().position().x, 1.0f, 0.02f);
+}
+
 TEST_F(ControllerTest, WalksOverATerrainOnItsSurface) {
     TerrainCollider* t = make<TerrainCollider>("Terrain", Vec3(-50, 0, -50), true, [](TerrainCollider& t) {
         t.size = Vec3(100, 6, 100);

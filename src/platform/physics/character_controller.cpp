@@ -270,6 +270,10 @@ CollisionFlags CharacterController::move(const Vec3& motion) {
                   object().name());
         return m_flags = CollisionFlags::None;
     }
+    // Colliders moved by code since the last step or frame are where they are now.
+    m_world->impl().syncIfStale();
+    s = m_state;
+    if (!s) return m_flags = CollisionFlags::None;
     Transform& tr = transform();
     if (shapeKey() != s->key || tr.lossyScale() != s->scale) {
         refresh();  // fields changed in code

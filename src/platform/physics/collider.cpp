@@ -23,6 +23,8 @@ void Collider::refresh() {
     PhysicsWorld* w = m_world;
     w->removeCollider(*this, true);
     if (isActiveAndEnabled()) w->addCollider(*this);
+    // Not back (disabled meanwhile, or fields that make no shape): its contacts end here.
+    if (!m_state) w->m->forgetPairsOf(*this);
 }
 
 Bounds Collider::bounds() const {
