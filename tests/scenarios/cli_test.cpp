@@ -98,6 +98,20 @@ TEST_F(CliTest, DumpStateWritesSceneSettingsWalletAndLog) {
     EXPECT_TRUE(loaded);
 }
 
+TEST_F(CliTest, SettingsAndCoinsWrittenByOneRunAreReadByTheNext) {
+    std::string script = std::string("'") + PAWPRINT_SOURCE_DIR + "/tests/scenarios/quest_success.json'";
+    Outcome first = pawprint(data + "--headless --scene QuestYard --script " + script + " --dump-state '" + (dir / "one.json").string() + "'");
+    ASSERT_EQ(first.code, 0) << first.output;
+    auto one = nlohmann::json::parse(std::ifstream(dir / "one.json"));
+    ASSERT_FALSE(one["settings"].empty());
+    Outcome second = pawprint(data + "--headless --frames 5 --scene EngineTest --dump-state '" + (dir / "two.json").string() + "'");
+    ASSERT_EQ(second.code, 0) << second.output;
+    auto two = nlohmann::json::parse(std::ifstream(dir / "two.json"));
+    for (auto& [key, value] : one["settings"].items()) EXPECT_EQ(two["settings"][key], value) << key;
+    EXPECT_EQ(two["wallet"], one["wallet"]);
+    EXPECT_GT(two["wallet"].value("coins", 0), 0);
+}
+
 TEST_F(CliTest, ContentCheckNamesFileAndPath) {
     fs::create_directories(dir / "content" / "scenes");
     std::ofstream(dir / "content/scenes/list.json") << R"({"scenes": ["A"]})";
