@@ -1,8 +1,10 @@
 // State machines against bare arrays, in the same run:
 //   300 animators with 4 layers and 10 parameters each: per frame every parameter is written
-//   by id and the animation service advances them all once. Goal: at most 2x the same number of
-//   bare parameter writes and clip-time updates in a flat array.
-// Prints the ratio. PAWPRINT_BENCH_SMOKE=1 keeps the runs minimal.
+//   through a handle resolved once (Animator::param, as game code that sets a parameter every
+//   frame does) and the animation service advances them all once. Goal: at most 2x the same
+//   number of bare parameter writes and clip-time updates in a flat array.
+//   The same frame with the parameters written by id is measured too, for comparison.
+// Prints the ratios. PAWPRINT_BENCH_SMOKE=1 keeps the runs minimal.
 #include <benchmark/benchmark.h>
 
 #include <array>
@@ -75,47 +77,43 @@ struct Values {
 const Values g_values;
 
 struct Figures {
-    double animNs = 0, writesNs = 0, flatNs = 0;
+    double animNs = 0, writesNs = 0, byIdNs = 0, byIdWritesNs = 0, flatNs = 0;
 };
 Figures g_figures;
 
-void BM_StateMachines(benchmark::State& state) {
-    pw::log::setQuiet(true);
-    pw::Engine engine;
-    std::vector<pw::LoadError> errors;
-    auto ctl = pw::AnimatorController::fromJson(pw::Json::parse(controllerText()), "bench.json", "bench", errors);
-    if (!ctl) {
-        state.SkipWithError(errors.empty() ? "controller did not load" : errors.front().text().c_str());
-        return;
-    }
-    pw::Asset<pw::AnimatorController> asset("bench", ctl);
-    std::vector<pw::Animator*> animators;
-    for (int m = 0; m < kMachines; ++m) {
-        auto* a = pw::createObject("M" + std::to_string(m))->add<pw::Animator>();
-        a->controller = asset;
-        a->ensureBound();
-        animators.push_back(a);
-    }
-    const char* names[kParams] = {"f0", "f1", "f2", "f3", "i0", "i1", "b0", "b1", "t0", "t1"};
-    int ids[kParams];
-    for (int p = 0; p < kParams; ++p) ids[p] = pw::Animator::stringToHash(names[p]);
-    auto& service = engine.service<pw::AnimationService>();
+const char* const kNames[kParams] = {"f0", "f1", "f2", "f3", "i0", "i1", "b0", "b1", "t0", "t1"};
 
+// 300 animated objects on one controller; none (and the benchmark skipped) when it does not load.
+struct Machines {
+    std::vector<pw::Animator*> animators;
+    explicit Machines(benchmark::State& state) {
+        std::vector<pw::LoadError> errors;
+        auto ctl = pw::AnimatorController::fromJson(pw::Json::parse(controllerText()), "bench.json", "bench", errors);
+        if (!ctl) {
+            state.SkipWithError(errors.empty() ? "controller did not load" : errors.front().text().c_str());
+            return;
+        }
+        pw::Asset<pw::AnimatorController> asset("bench", ctl);
+        for (int m = 0; m < kMachines; ++m) {
+            auto* a = pw::createObject("M" + std::to_string(m))->add<pw::Animator>();
+            a->controller = asset;
+            a->ensureBound();
+            animators.push_back(a);
+        }
+    }
+};
+
+// One frame as game code drives it: `write(animator index, values)` sets the ten parameters,
+// then the service advances. Times the whole frame and the writes alone.
+template <class Write>
+void runFrames(benchmark::State& state, pw::AnimationService& service, Write&& write, double& frameNs,
+               double& writesNs) {
     long frame = 0;
     double total = 0, writes = 0;
     for (auto _ : state) {
         const auto& v = g_values.v[std::size_t(frame++ % kValueFrames)];
         auto t0 = Clock::now();
-        for (pw::Animator* a : animators) {
-            for (int p = 0; p < 4; ++p) a->setFloat(ids[p], v[std::size_t(p)]);
-            a->setInteger(ids[4], int(v[4]));
-            a->setInteger(ids[5], int(v[5]));
-            a->setBool(ids[6], v[6] != 0);
-            a->setBool(ids[7], v[7] != 0);
-            // Ten writes as in the baseline: a trigger is fired now and then, withdrawn otherwise.
-            v[8] != 0 ? a->setTrigger(ids[8]) : a->resetTrigger(ids[8]);
-            v[9] != 0 ? a->setTrigger(ids[9]) : a->resetTrigger(ids[9]);
-        }
+        for (int m = 0; m < kMachines; ++m) write(m, v);
         auto tw = Clock::now();
         service.animate(kDt);
         auto t1 = Clock::now();
@@ -123,10 +121,59 @@ void BM_StateMachines(benchmark::State& state) {
         total += std::chrono::duration<double, std::nano>(t1 - t0).count();
         state.SetIterationTime(std::chrono::duration<double>(t1 - t0).count());
     }
-    g_figures.animNs = total / double(state.iterations());
-    g_figures.writesNs = writes / double(state.iterations());
-    state.counters["ns_per_frame"] = g_figures.animNs;
-    state.counters["writes_ns"] = g_figures.writesNs;
+    frameNs = total / double(state.iterations());
+    writesNs = writes / double(state.iterations());
+    state.counters["ns_per_frame"] = frameNs;
+    state.counters["writes_ns"] = writesNs;
+}
+
+void BM_StateMachines(benchmark::State& state) {
+    pw::log::setQuiet(true);
+    pw::Engine engine;
+    Machines machines(state);
+    if (machines.animators.empty()) return;
+    // Resolved once, as a component does in start().
+    std::vector<pw::Animator::ParamRef> refs;
+    for (pw::Animator* a : machines.animators)
+        for (const char* name : kNames) refs.push_back(a->param(name));
+    auto& service = engine.service<pw::AnimationService>();
+    runFrames(
+        state, service,
+        [&](int m, const std::array<float, kParams>& v) {
+            pw::Animator::ParamRef* p = refs.data() + std::size_t(m) * kParams;
+            for (int k = 0; k < 4; ++k) p[k].setFloat(v[std::size_t(k)]);
+            p[4].setInteger(int(v[4]));
+            p[5].setInteger(int(v[5]));
+            p[6].setBool(v[6] != 0);
+            p[7].setBool(v[7] != 0);
+            // Ten writes as in the baseline: a trigger is fired now and then, withdrawn otherwise.
+            v[8] != 0 ? p[8].setTrigger() : p[8].resetTrigger();
+            v[9] != 0 ? p[9].setTrigger() : p[9].resetTrigger();
+        },
+        g_figures.animNs, g_figures.writesNs);
+}
+
+void BM_StateMachinesById(benchmark::State& state) {
+    pw::log::setQuiet(true);
+    pw::Engine engine;
+    Machines machines(state);
+    if (machines.animators.empty()) return;
+    int ids[kParams];
+    for (int p = 0; p < kParams; ++p) ids[p] = pw::Animator::stringToHash(kNames[p]);
+    auto& service = engine.service<pw::AnimationService>();
+    runFrames(
+        state, service,
+        [&](int m, const std::array<float, kParams>& v) {
+            pw::Animator* a = machines.animators[std::size_t(m)];
+            for (int p = 0; p < 4; ++p) a->setFloat(ids[p], v[std::size_t(p)]);
+            a->setInteger(ids[4], int(v[4]));
+            a->setInteger(ids[5], int(v[5]));
+            a->setBool(ids[6], v[6] != 0);
+            a->setBool(ids[7], v[7] != 0);
+            v[8] != 0 ? a->setTrigger(ids[8]) : a->resetTrigger(ids[8]);
+            v[9] != 0 ? a->setTrigger(ids[9]) : a->resetTrigger(ids[9]);
+        },
+        g_figures.byIdNs, g_figures.byIdWritesNs);
 }
 
 // The baseline: the same writes into one flat array and one clip-time update per layer.
@@ -163,6 +210,7 @@ void BM_FlatArrays(benchmark::State& state) {
 }
 
 BENCHMARK(BM_StateMachines)->UseManualTime();
+BENCHMARK(BM_StateMachinesById)->UseManualTime();
 BENCHMARK(BM_FlatArrays)->UseManualTime();
 
 }  // namespace
@@ -178,6 +226,11 @@ int main(int argc, char** argv) {
                     "advance %.0f), flat arrays %.0f ns, ratio %.2f (goal <= 2.00)\n",
                     kMachines, kLayers, kParams, g_figures.animNs, g_figures.writesNs,
                     g_figures.animNs - g_figures.writesNs, g_figures.flatNs, ratio);
+    }
+    if (g_figures.byIdNs > 0 && g_figures.flatNs > 0) {
+        std::printf("anim: the same with writes by id %.0f ns (parameter writes %.0f, advance %.0f), ratio %.2f\n",
+                    g_figures.byIdNs, g_figures.byIdWritesNs, g_figures.byIdNs - g_figures.byIdWritesNs,
+                    g_figures.byIdNs / g_figures.flatNs);
     }
     return 0;
 }

@@ -330,3 +330,26 @@ TEST_F(AnimTest, EventReceiversMayPlayStatesAndSpawnAnimatorsDuringDelivery) {
     frames(3, 0.1f);
     EXPECT_EQ(e.service<AnimationService>().animatorCount(), 40u);
 }
+
+TEST_F(AnimTest, ATriggerClearedByAnotherLayerLetsIfNotTransitionsThrough) {
+    // "Base" waits for go && !wave; "Paw" takes the trigger. Set together, Base sees the trigger
+    // still up in that frame; once Paw has used it, Base must go on the next frame.
+    Animator* a = animated(controller(R"({
+      "parameters": [{"name": "wave", "type": "Trigger"}, {"name": "go", "type": "Bool"}],
+      "layers": [
+        {"name": "Base", "states": [{"name": "wait", "length": 1, "loop": true}, {"name": "done", "length": 1, "loop": true}],
+         "transitions": [{"from": "wait", "to": "done", "duration": 0,
+                          "conditions": [{"param": "go", "mode": "If"}, {"param": "wave", "mode": "IfNot"}]}]},
+        {"name": "Paw", "states": [{"name": "still", "length": 1, "loop": true}, {"name": "paw", "length": 1, "loop": true}],
+         "transitions": [{"from": "still", "to": "paw", "duration": 0, "conditions": [{"param": "wave", "mode": "If"}]}]}
+      ]})"));
+    frames(1, 0.1f);
+    a->setBool("go", true);
+    a->setTrigger("wave");
+    frames(1, 0.1f);
+    EXPECT_EQ(stateOf(a, 1), "paw");
+    EXPECT_EQ(stateOf(a, 0), "wait") << "the trigger was still set when Base was tested";
+    EXPECT_FALSE(a->getBool("wave"));
+    frames(1, 0.1f);
+    EXPECT_EQ(stateOf(a, 0), "done");
+}

@@ -10,10 +10,6 @@
 
 namespace pw {
 
-using State = AnimatorController::State;
-using Transition = AnimatorController::Transition;
-using Condition = AnimatorController::Condition;
-
 void AnimationService::add(Animator* a) {
     if (a->m_serviceSlot >= 0) return;
     a->m_serviceSlot = int(m_animators.size());
@@ -43,8 +39,13 @@ void AnimationService::remove(Animation* a) {
 
 namespace {
 
+using StepState = AnimatorController::StepState;
+using StepTransition = AnimatorController::StepTransition;
+using StepCondition = AnimatorController::StepCondition;
+using Test = AnimatorController::Test;
+
 // Moves a state's clip time by `delta` seconds; loops wrap into [0, length) and count passes.
-inline void advanceClip(const State& s, float& time, int& loops, float delta) {
+inline void advanceClip(const StepState& s, float& time, int& loops, float delta) {
     time += delta;
     if (s.loop && (time >= s.length || time < 0)) {
         float passes = std::floor(time * s.invLength);
@@ -54,19 +55,20 @@ inline void advanceClip(const State& s, float& time, int& loops, float delta) {
     }
 }
 
-inline bool conditionsHold(const AnimatorController& c, const Transition& t, const AnimatorParamValue* params) {
-    const Condition* cond = c.conditions.data() + t.firstCondition;
-    for (std::uint32_t k = 0; k < t.conditionCount; ++k, ++cond) {
-        const AnimatorParamValue& p = params[cond->param];
-        const bool isFloat = cond->type == AnimatorParameterType::Float;
+inline bool conditionsHold(const StepCondition* cond, std::uint32_t count, const AnimatorParamValue* params) {
+    for (const StepCondition* end = cond + count; cond != end; ++cond) {
+        const AnimatorParamValue p = params[cond->param];
         bool ok = false;
-        switch (cond->mode) {
-            case AnimatorConditionMode::If: ok = p.i != 0; break;
-            case AnimatorConditionMode::IfNot: ok = p.i == 0; break;
-            case AnimatorConditionMode::Greater: ok = isFloat ? p.f > cond->threshold : float(p.i) > cond->threshold; break;
-            case AnimatorConditionMode::Less: ok = isFloat ? p.f < cond->threshold : float(p.i) < cond->threshold; break;
-            case AnimatorConditionMode::Equals: ok = p.i == cond->intThreshold; break;
-            case AnimatorConditionMode::NotEqual: ok = p.i != cond->intThreshold; break;
+        switch (cond->test) {
+            case Test::Set:
+            case Test::TriggerSet: ok = p.i != 0; break;
+            case Test::Clear: ok = p.i == 0; break;
+            case Test::FloatGreater: ok = p.f > cond->threshold.f; break;
+            case Test::FloatLess: ok = p.f < cond->threshold.f; break;
+            case Test::IntGreater: ok = float(p.i) > cond->threshold.f; break;
+            case Test::IntLess: ok = float(p.i) < cond->threshold.f; break;
+            case Test::IntEquals: ok = p.i == cond->threshold.i; break;
+            case Test::IntNotEqual: ok = p.i != cond->threshold.i; break;
         }
         if (!ok) return false;
     }
@@ -76,41 +78,38 @@ inline bool conditionsHold(const AnimatorController& c, const Transition& t, con
 // Exit time of `t` reached by the step from normalised time n0 to n1 of `s`. A state that plays
 // once stays past its exit time; a looping state passes an exit time below 1 once per loop, and
 // one of 1 or more once.
-inline bool exitReached(const Transition& t, const State& s, float n0, float n1) {
-    if (!t.hasExitTime) return true;
+inline bool exitReached(const StepTransition& t, const StepState& s, float n0, float n1) {
     const float e = t.exitTime;
     if (!s.loop) return n1 >= e;
     if (e >= 1) return n0 < e && e <= n1;
     return std::floor(n1 - e) > std::floor(n0 - e);
 }
 
-inline void consumeTriggers(const AnimatorController& c, const Transition& t, AnimatorParamValue* params) {
-    const Condition* cond = c.conditions.data() + t.firstCondition;
-    for (std::uint32_t k = 0; k < t.conditionCount; ++k, ++cond)
-        if (cond->mode == AnimatorConditionMode::If && cond->type == AnimatorParameterType::Trigger)
-            params[cond->param].i = 0;
+inline void clearTriggers(const StepCondition* cond, std::uint32_t count, AnimatorParamValue* params) {
+    for (const StepCondition* end = cond + count; cond != end; ++cond)
+        if (cond->test == Test::TriggerSet) params[cond->param].i = 0;
 }
 
 }  // namespace
 
 void AnimationService::stepAnimator(Animator& a, float dt) {
-    Animator::Run& r = a.m_run;
+    Animator::Run& r = *a.m_run;
     if (a.controller.get() != r.bound && !a.ensureBound()) return;
     const AnimatorController* cp = r.bound;
     if (!cp) return;
     const AnimatorController& c = *cp;
+    const StepState* states = c.stepStates.data();
+    const StepTransition* transitions = c.stepTransitions.data();
+    const StepCondition* conditions = c.stepConditions.data();
     const float dtState = dt * a.speed;
-    const std::uint32_t test = r.dirty;
-    r.dirty = 0;
     AnimatorParamValue* params = r.params.data();
 
+    Animator::LayerRun* layers = r.layers.data();
     const std::size_t layerCount = r.layers.size();
     for (std::size_t l = 0; l < layerCount; ++l) {
-        Animator::LayerRun& L = r.layers[l];
-        const State& s = c.states[std::size_t(L.state)];
-        float speed = s.speed;
-        if (s.speedParameter >= 0) speed *= params[s.speedParameter].f;
-        const float delta = dtState * speed;
+        Animator::LayerRun& L = layers[l];
+        const StepState& s = states[L.state];
+        const float delta = dtState * (s.speed * params[s.speedSlot].f);
         const bool showing = L.weight > 0;
 
         if (s.eventCount && showing) {
@@ -126,10 +125,8 @@ void AnimationService::stepAnimator(Animator& a, float dt) {
 
         if (L.next >= 0) {
             // Blending into the next state: both clips run; the blend is not interrupted.
-            const State& n = c.states[std::size_t(L.next)];
-            float nspeed = n.speed;
-            if (n.speedParameter >= 0) nspeed *= params[n.speedParameter].f;
-            const float ndelta = dtState * nspeed;
+            const StepState& n = states[L.next];
+            const float ndelta = dtState * (n.speed * params[n.speedSlot].f);
             if (n.eventCount && showing) {
                 forEachEventPassed(c.events.data() + n.firstEvent, int(n.eventCount), n.length, n.loop, L.nextTime,
                                    L.nextTime + ndelta, L.nextFresh, [&](int e) {
@@ -144,39 +141,37 @@ void AnimationService::stepAnimator(Animator& a, float dt) {
                 L.time = L.nextTime;
                 L.loops = L.nextLoops;
                 L.next = -1;
-                r.dirty |= AnimatorController::layerBit(l);
             }
             continue;
         }
 
-        const AnimatorController::Layer& layer = c.layers[l];
-        if (!(test & AnimatorController::layerBit(l)) && !s.hasExitTransitions && !layer.anyHasExitTime) continue;
-
-        // Transitions from any state first, then the current state's, in file order.
-        const float n0 = float(loops0) + time0 * s.invLength;
-        const float n1 = float(L.loops) + L.time * s.invLength;
-        const Transition* chosen = nullptr;
-        const Transition* t = c.transitions.data() + layer.firstAny;
-        for (std::uint32_t k = 0; k < layer.anyCount && !chosen; ++k, ++t) {
-            if (t->to == L.state && !t->canTransitionToSelf) continue;
-            if (exitReached(*t, s, n0, n1) && conditionsHold(c, *t, params)) chosen = t;
+        // Transitions are tested every frame: a test is a few compares of flat data, cheaper than
+        // keeping track of which parameters changed on every write.
+        float n0 = 0, n1 = 0;
+        if (s.exitTimed) {
+            n0 = float(loops0) + time0 * s.invLength;
+            n1 = float(L.loops) + L.time * s.invLength;
         }
-        t = c.transitions.data() + s.firstTransition;
-        for (std::uint32_t k = 0; k < s.transitionCount && !chosen; ++k, ++t)
-            if (exitReached(*t, s, n0, n1) && conditionsHold(c, *t, params)) chosen = t;
+        const StepTransition* chosen = nullptr;
+        const StepTransition* t = transitions + s.firstTransition;
+        for (const StepTransition* end = t + s.transitionCount; t != end; ++t) {
+            if (t->hasExitTime && !exitReached(*t, s, n0, n1)) continue;
+            if (conditionsHold(conditions + t->firstCondition, t->conditionCount, params)) {
+                chosen = t;
+                break;
+            }
+        }
         if (!chosen) continue;
 
-        consumeTriggers(c, *chosen, params);
-        const State& target = c.states[std::size_t(chosen->to)];
-        r.dirty |= AnimatorController::layerBit(l);
+        if (chosen->clearsTriggers) clearTriggers(conditions + chosen->firstCondition, chosen->conditionCount, params);
         if (chosen->duration <= 0) {
             L.state = chosen->to;
-            L.time = chosen->offset * target.length;
+            L.time = chosen->startTime;
             L.loops = 0;
             L.fresh = true;
         } else {
             L.next = chosen->to;
-            L.nextTime = chosen->offset * target.length;
+            L.nextTime = chosen->startTime;
             L.nextLoops = 0;
             L.nextFresh = true;
             L.elapsed = 0;
@@ -210,7 +205,7 @@ void AnimationService::deliver(const PendingEvent& e) {
     const AnimatorController* warnIn = nullptr;
     if (e.controller) {
         auto* a = static_cast<Animator*>(owner);
-        if (a->m_run.bound != e.controller || e.event >= e.controller->events.size()) return;
+        if (a->m_run->bound != e.controller || e.event >= e.controller->events.size()) return;
         ev = &e.controller->events[e.event];
         warnIn = e.controller;
     } else {

@@ -1,9 +1,9 @@
 // AnimationService: advances every enabled Animator and Animation once per frame in the
 // animation phase (after routines), then delivers the clip events of that frame as messages to
 // the animated objects. The advance is one loop over dense lists with parameters by index: no
-// allocation in a steady frame, no string lookups, and a layer's transitions are only tested
-// when a parameter they read changed, a state was entered, or the state has exit-time
-// transitions.
+// allocation in a steady frame, no string lookups; states, transitions and conditions are read
+// in the compiled form the controller keeps for it (AnimatorController::StepState and friends),
+// and a layer not in a blend tests its state's transitions every frame.
 #pragma once
 #include <cstdint>
 #include <vector>

@@ -23,21 +23,43 @@ void Animator::describe(Describe<Animator>& d) {
 
 // ---- binding --------------------------------------------------------------------------------
 
+Animator::Animator() : m_run(std::make_shared<Run>()) { m_run->owner = this; }
+
+Animator::~Animator() {
+    // ParamRefs may outlive the animator: they find it gone.
+    m_run->owner = nullptr;
+    ++m_run->gen;
+}
+
+void Animator::unbind() const {
+    Run& r = *m_run;
+    ++r.gen;
+    r.bound = nullptr;
+    r.keep.reset();
+    r.slots = nullptr;
+    r.mask = 0;
+    r.params.clear();
+    r.layers.clear();
+}
+
 bool Animator::ensureBound() const {
     const AnimatorController* c = controller.get();
-    if (c == m_run.bound) return c != nullptr;
-    m_run.bound = c;
-    m_run.slots = c ? c->slots() : nullptr;
-    m_run.mask = c ? c->slotMask() : 0;
-    m_run.params.clear();
-    m_run.layers.clear();
-    m_run.dirty = ~0u;
+    Run& r = *m_run;
+    if (c == r.bound) return c != nullptr;
+    unbind();
     if (!c) return false;
-    m_run.params.reserve(c->parameters.size());
-    for (const auto& p : c->parameters) m_run.params.push_back(p.defaultValue);
-    m_run.layers.resize(c->layers.size());
+    r.bound = c;
+    r.keep = controller.shared();
+    r.slots = c->slots();
+    r.mask = c->slotMask();
+    r.params.reserve(c->parameters.size() + 1);
+    for (const auto& p : c->parameters) r.params.push_back(p.defaultValue);
+    AnimatorParamValue one;
+    one.f = 1.0f;
+    r.params.push_back(one);
+    r.layers.resize(c->layers.size());
     for (std::size_t l = 0; l < c->layers.size(); ++l) {
-        LayerRun& L = m_run.layers[l];
+        LayerRun& L = r.layers[l];
         L = LayerRun{};
         L.state = c->layers[l].defaultState;
         L.weight = c->layers[l].weight;
@@ -46,7 +68,7 @@ bool Animator::ensureBound() const {
 }
 
 void Animator::rebind() {
-    m_run.bound = nullptr;
+    unbind();
     ensureBound();
 }
 
@@ -64,7 +86,7 @@ void Animator::onDisable() {
 }
 
 void Animator::warnOnce(const std::string& key, const std::string& text) const {
-    const AnimatorController* c = m_run.bound;
+    const AnimatorController* c = m_run->bound;
     static std::unordered_set<std::string> withoutController;
     bool first = c ? c->warnOnce(key) : withoutController.insert(object().name() + "|" + key).second;
     if (first) log::warn("anim", "{}", text);
@@ -78,7 +100,7 @@ int Animator::paramIndex(int id, std::string_view name, AnimatorParameterType wa
         warnOnce("noController", "Animator on \"" + object().name() + "\" has no controller (" + what + " " + shown + ")");
         return -1;
     }
-    const AnimatorController& c = *m_run.bound;
+    const AnimatorController& c = *m_run->bound;
     int idx = c.parameterIndex(id);
     if (idx >= 0 && !name.empty() && c.parameters[std::size_t(idx)].name != name) idx = -1;
     if (idx < 0) {
@@ -103,63 +125,133 @@ int Animator::paramIndex(int id, std::string_view name, AnimatorParameterType wa
 
 bool Animator::hasParameter(std::string_view name) const {
     if (!ensureBound()) return false;
-    int idx = m_run.bound->parameterIndex(name);
-    return idx >= 0 && m_run.bound->parameters[std::size_t(idx)].name == name;
+    int idx = m_run->bound->parameterIndex(name);
+    return idx >= 0 && m_run->bound->parameters[std::size_t(idx)].name == name;
 }
+
+Animator::ParamRef Animator::param(std::string_view name) { return makeParamRef(stringToHash(name), name); }
+
+Animator::ParamRef Animator::param(int id) { return makeParamRef(id, {}); }
+
+Animator::ParamRef Animator::makeParamRef(int id, std::string_view name) {
+    ParamRef p;
+    p.m_run = m_run;
+    p.m_id = id;
+    if (!name.empty() && ensureBound()) {
+        // Another parameter of the same id is not this one, whatever the controller.
+        int idx = m_run->bound->parameterIndex(id);
+        if (idx >= 0 && m_run->bound->parameters[std::size_t(idx)].name != name) {
+            p.m_foreign = true;
+            paramIndex(id, name, m_run->bound->parameters[std::size_t(idx)].type, "param");  // warns
+            return p;
+        }
+    }
+    if (!p.resolve()) {
+        std::string shown = name.empty() ? "id " + std::to_string(id) : "\"" + std::string(name) + "\"";
+        if (!ensureBound())
+            warnOnce("noController", "Animator on \"" + object().name() + "\" has no controller (param " + shown + ")");
+        else
+            warnOnce("param:" + shown, "Animator on \"" + object().name() + "\": controller \"" + m_run->bound->name +
+                                           "\" has no parameter " + shown + " (param)");
+    }
+    return p;
+}
+
+bool Animator::ParamRef::resolve() const {
+    m_kinds = 0;
+    if (!m_run || !m_run->owner || m_foreign || !m_run->owner->ensureBound()) return false;
+    const Run& r = *m_run;
+    const int idx = r.bound->parameterIndex(m_id);
+    if (idx < 0) return false;
+    m_index = std::uint16_t(idx);
+    m_gen = r.gen;
+    switch (r.bound->parameters[std::size_t(idx)].type) {
+        case AnimatorParameterType::Float: m_kinds = kFloat; break;
+        case AnimatorParameterType::Int: m_kinds = kInt; break;
+        case AnimatorParameterType::Bool:
+        case AnimatorParameterType::Trigger: m_kinds = kBoolish; break;
+    }
+    return true;
+}
+
+namespace {
+std::uint8_t kindOf(AnimatorParameterType want) {
+    switch (want) {
+        case AnimatorParameterType::Float: return 1;
+        case AnimatorParameterType::Int: return 2;
+        case AnimatorParameterType::Bool:
+        case AnimatorParameterType::Trigger: return 4;
+    }
+    return 0;
+}
+}  // namespace
+
+void Animator::ParamRef::slowSet(AnimatorParameterType want, AnimatorParamValue v, const char* what) {
+    if (resolve()) {
+        if (auto* p = fast(kindOf(want))) {
+            *p = v;
+            return;
+        }
+    }
+    warn(want, what);
+}
+
+AnimatorParamValue Animator::ParamRef::slowGet(AnimatorParameterType want, const char* what) const {
+    if (resolve()) {
+        if (const auto* p = fast(kindOf(want))) return *p;
+    }
+    warn(want, what);
+    return AnimatorParamValue{};
+}
+
+void Animator::ParamRef::warn(AnimatorParameterType want, const char* what) const {
+    // The checked lookup says what is wrong, once per name, as the calls by id do.
+    if (!m_run || !m_run->owner) return;  // the animator is gone: nothing to say it to
+    const Animator& a = *m_run->owner;
+    std::string_view name;
+    if (m_kinds) name = m_run->bound->parameters[m_index].name;  // there, but of another kind
+    a.paramIndex(m_id, name, want, what);
+}
+
+bool Animator::ParamRef::valid() const { return fast(kFloat | kInt | kBoolish) || resolve(); }
 
 void Animator::setBool(int id, bool v, std::string_view name) {
     int i = paramIndex(id, name, AnimatorParameterType::Bool, "setBool");
     if (i < 0) return;
-    auto& p = m_run.params[std::size_t(i)];
-    if (p.i != int(v)) {
-        p.i = v;
-        m_run.dirty |= m_run.bound->parameters[std::size_t(i)].layers;
-    }
+    m_run->params[std::size_t(i)].i = v;
 }
 
 bool Animator::getBool(int id, std::string_view name) const {
     int i = paramIndex(id, name, AnimatorParameterType::Bool, "getBool");
-    return i >= 0 && m_run.params[std::size_t(i)].i != 0;
+    return i >= 0 && m_run->params[std::size_t(i)].i != 0;
 }
 
 void Animator::setFloat(int id, float v, std::string_view name) {
     int i = paramIndex(id, name, AnimatorParameterType::Float, "setFloat");
     if (i < 0) return;
-    auto& p = m_run.params[std::size_t(i)];
-    if (p.f != v) {
-        p.f = v;
-        m_run.dirty |= m_run.bound->parameters[std::size_t(i)].layers;
-    }
+    m_run->params[std::size_t(i)].f = v;
 }
 
 float Animator::getFloat(int id, std::string_view name) const {
     int i = paramIndex(id, name, AnimatorParameterType::Float, "getFloat");
-    return i < 0 ? 0.0f : m_run.params[std::size_t(i)].f;
+    return i < 0 ? 0.0f : m_run->params[std::size_t(i)].f;
 }
 
 void Animator::setInteger(int id, int v, std::string_view name) {
     int i = paramIndex(id, name, AnimatorParameterType::Int, "setInteger");
     if (i < 0) return;
-    auto& p = m_run.params[std::size_t(i)];
-    if (p.i != v) {
-        p.i = v;
-        m_run.dirty |= m_run.bound->parameters[std::size_t(i)].layers;
-    }
+    m_run->params[std::size_t(i)].i = v;
 }
 
 int Animator::getInteger(int id, std::string_view name) const {
     int i = paramIndex(id, name, AnimatorParameterType::Int, "getInteger");
-    return i < 0 ? 0 : m_run.params[std::size_t(i)].i;
+    return i < 0 ? 0 : m_run->params[std::size_t(i)].i;
 }
 
 void Animator::setTriggerValue(int id, bool on, std::string_view name) {
     int i = paramIndex(id, name, AnimatorParameterType::Trigger, on ? "setTrigger" : "resetTrigger");
     if (i < 0) return;
-    auto& p = m_run.params[std::size_t(i)];
-    if (p.i != int(on)) {
-        p.i = on;
-        m_run.dirty |= m_run.bound->parameters[std::size_t(i)].layers;
-    }
+    m_run->params[std::size_t(i)].i = on;
 }
 
 // ---- states ---------------------------------------------------------------------------------
@@ -170,7 +262,7 @@ int Animator::resolveState(std::string_view state, int layer, const char* what) 
                                      std::string(state) + "\")");
         return -1;
     }
-    const AnimatorController& c = *m_run.bound;
+    const AnimatorController& c = *m_run->bound;
     if (layer >= int(c.layers.size()) || layer < -1) {
         warnOnce("layer:" + std::to_string(layer), "Animator on \"" + object().name() + "\": controller \"" + c.name +
                                                        "\" has no layer " + std::to_string(layer));
@@ -201,13 +293,12 @@ void placeAt(const AnimatorController::State& s, float normalizedTime, float& ti
 void Animator::play(std::string_view state, int layer, float normalizedTime) {
     int s = resolveState(state, layer, "play");
     if (s < 0) return;
-    const auto& st = m_run.bound->states[std::size_t(s)];
-    LayerRun& L = m_run.layers[std::size_t(st.layer)];
+    const auto& st = m_run->bound->states[std::size_t(s)];
+    LayerRun& L = m_run->layers[std::size_t(st.layer)];
     L.state = s;
     placeAt(st, normalizedTime, L.time, L.loops);
     L.fresh = true;
     L.next = -1;
-    m_run.dirty |= AnimatorController::layerBit(std::size_t(st.layer));
 }
 
 void Animator::crossFade(std::string_view state, float duration, int layer, float normalizedTime) {
@@ -217,8 +308,8 @@ void Animator::crossFade(std::string_view state, float duration, int layer, floa
     }
     int s = resolveState(state, layer, "crossFade");
     if (s < 0) return;
-    const auto& st = m_run.bound->states[std::size_t(s)];
-    LayerRun& L = m_run.layers[std::size_t(st.layer)];
+    const auto& st = m_run->bound->states[std::size_t(s)];
+    LayerRun& L = m_run->layers[std::size_t(st.layer)];
     if (L.next >= 0) {
         // A running blend is cut short: what was fading in becomes the state that fades out.
         L.state = L.next;
@@ -231,7 +322,6 @@ void Animator::crossFade(std::string_view state, float duration, int layer, floa
     L.nextFresh = true;
     L.elapsed = 0;
     L.duration = duration;
-    m_run.dirty |= AnimatorController::layerBit(std::size_t(st.layer));
 }
 
 namespace {
@@ -250,32 +340,32 @@ AnimatorStateInfo infoOf(const AnimatorController& c, int state, float time, int
 }  // namespace
 
 AnimatorStateInfo Animator::getCurrentState(int layer) const {
-    if (!ensureBound() || layer < 0 || layer >= int(m_run.layers.size())) return {};
-    const LayerRun& L = m_run.layers[std::size_t(layer)];
-    return infoOf(*m_run.bound, L.state, L.time, L.loops);
+    if (!ensureBound() || layer < 0 || layer >= int(m_run->layers.size())) return {};
+    const LayerRun& L = m_run->layers[std::size_t(layer)];
+    return infoOf(*m_run->bound, L.state, L.time, L.loops);
 }
 
 AnimatorStateInfo Animator::getNextState(int layer) const {
-    if (!ensureBound() || layer < 0 || layer >= int(m_run.layers.size())) return {};
-    const LayerRun& L = m_run.layers[std::size_t(layer)];
-    return infoOf(*m_run.bound, L.next, L.nextTime, L.nextLoops);
+    if (!ensureBound() || layer < 0 || layer >= int(m_run->layers.size())) return {};
+    const LayerRun& L = m_run->layers[std::size_t(layer)];
+    return infoOf(*m_run->bound, L.next, L.nextTime, L.nextLoops);
 }
 
 bool Animator::isInTransition(int layer) const {
-    if (!ensureBound() || layer < 0 || layer >= int(m_run.layers.size())) return false;
-    return m_run.layers[std::size_t(layer)].next >= 0;
+    if (!ensureBound() || layer < 0 || layer >= int(m_run->layers.size())) return false;
+    return m_run->layers[std::size_t(layer)].next >= 0;
 }
 
 AnimatorLayerInfo Animator::layerInfo(int layer) const {
     AnimatorLayerInfo out;
-    if (!ensureBound() || layer < 0 || layer >= int(m_run.layers.size())) return out;
-    const LayerRun& L = m_run.layers[std::size_t(layer)];
-    auto cur = infoOf(*m_run.bound, L.state, L.time, L.loops);
+    if (!ensureBound() || layer < 0 || layer >= int(m_run->layers.size())) return out;
+    const LayerRun& L = m_run->layers[std::size_t(layer)];
+    auto cur = infoOf(*m_run->bound, L.state, L.time, L.loops);
     out.state = cur.name;
     out.normalizedTime = cur.normalizedTime;
     out.weight = L.weight;
     if (L.next >= 0) {
-        auto nx = infoOf(*m_run.bound, L.next, L.nextTime, L.nextLoops);
+        auto nx = infoOf(*m_run->bound, L.next, L.nextTime, L.nextLoops);
         out.nextState = nx.name;
         out.nextNormalizedTime = nx.normalizedTime;
         out.blend = L.duration > 0 ? std::clamp(L.elapsed / L.duration, 0.0f, 1.0f) : 1.0f;
@@ -283,46 +373,46 @@ AnimatorLayerInfo Animator::layerInfo(int layer) const {
     return out;
 }
 
-int Animator::layerCount() const { return ensureBound() ? int(m_run.layers.size()) : 0; }
+int Animator::layerCount() const { return ensureBound() ? int(m_run->layers.size()) : 0; }
 
 std::string Animator::layerName(int layer) const {
-    if (!ensureBound() || layer < 0 || layer >= int(m_run.layers.size())) return {};
-    return m_run.bound->layers[std::size_t(layer)].name;
+    if (!ensureBound() || layer < 0 || layer >= int(m_run->layers.size())) return {};
+    return m_run->bound->layers[std::size_t(layer)].name;
 }
 
 int Animator::getLayerIndex(std::string_view name) const {
     if (!ensureBound()) return -1;
-    for (std::size_t l = 0; l < m_run.bound->layers.size(); ++l)
-        if (m_run.bound->layers[l].name == name) return int(l);
+    for (std::size_t l = 0; l < m_run->bound->layers.size(); ++l)
+        if (m_run->bound->layers[l].name == name) return int(l);
     return -1;
 }
 
 void Animator::setLayerWeight(int layer, float weight) {
-    if (!ensureBound() || layer < 0 || layer >= int(m_run.layers.size())) {
+    if (!ensureBound() || layer < 0 || layer >= int(m_run->layers.size())) {
         warnOnce("weight:" + std::to_string(layer),
                  "Animator on \"" + object().name() + "\": no layer " + std::to_string(layer) + " (setLayerWeight)");
         return;
     }
     // The base layer always shows fully.
-    if (layer > 0) m_run.layers[std::size_t(layer)].weight = std::clamp(weight, 0.0f, 1.0f);
+    if (layer > 0) m_run->layers[std::size_t(layer)].weight = std::clamp(weight, 0.0f, 1.0f);
 }
 
 float Animator::getLayerWeight(int layer) const {
-    if (!ensureBound() || layer < 0 || layer >= int(m_run.layers.size())) return 0.0f;
-    return m_run.layers[std::size_t(layer)].weight;
+    if (!ensureBound() || layer < 0 || layer >= int(m_run->layers.size())) return 0.0f;
+    return m_run->layers[std::size_t(layer)].weight;
 }
 
 bool Animator::hasState(std::string_view state, int layer) const {
-    if (!ensureBound() || layer >= int(m_run.layers.size())) return false;
-    return m_run.bound->findState(state, layer) >= 0;
+    if (!ensureBound() || layer >= int(m_run->layers.size())) return false;
+    return m_run->bound->findState(state, layer) >= 0;
 }
 
 std::vector<std::string> Animator::currentClips(int layer) const {
     std::vector<std::string> out;
-    if (!ensureBound() || layer < 0 || layer >= int(m_run.layers.size())) return out;
-    const LayerRun& L = m_run.layers[std::size_t(layer)];
-    out.push_back(m_run.bound->states[std::size_t(L.state)].clip);
-    if (L.next >= 0) out.push_back(m_run.bound->states[std::size_t(L.next)].clip);
+    if (!ensureBound() || layer < 0 || layer >= int(m_run->layers.size())) return out;
+    const LayerRun& L = m_run->layers[std::size_t(layer)];
+    out.push_back(m_run->bound->states[std::size_t(L.state)].clip);
+    if (L.next >= 0) out.push_back(m_run->bound->states[std::size_t(L.next)].clip);
     return out;
 }
 

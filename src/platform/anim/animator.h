@@ -10,7 +10,12 @@
 // A clip event fires once each time the clip passes its time (again on every loop; a frame that
 // jumps over it still fires it once). Re-enabling a disabled animator starts it afresh from its
 // defaults unless `keepStateOnDisable` is set.
+//
+// Code that sets a parameter every frame resolves it once with param("Speed") and writes through
+// the ParamRef: a check that the binding is still the one it was resolved against, and one store.
 #pragma once
+#include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -49,60 +54,58 @@ public:
     bool applyRootMotion = false;  // kept for content; motion comes from game code
     bool keepStateOnDisable = false;
 
+    Animator();
+    ~Animator() override;
     static void describe(Describe<Animator>& d);
     static int stringToHash(std::string_view name) { return animatorHash(name); }
 
     // Parameters by name or id. By id, a bound parameter of the right kind is one table probe.
     void setBool(std::string_view name, bool v) { setBool(stringToHash(name), v, name); }
     void setBool(int id, bool v) {
-        const auto* s = fastParam(id, AnimatorParameterType::Bool);
-        if (!s) return setBool(id, v, {});
-        store(*s, std::int32_t(v));
+        if (auto* p = fastParam(id, AnimatorParameterType::Bool)) p->i = v;
+        else setBool(id, v, {});
     }
     bool getBool(std::string_view name) const { return getBool(stringToHash(name), name); }
     bool getBool(int id) const {
-        const auto* s = fastParam(id, AnimatorParameterType::Bool);
-        return s ? m_run.params[std::size_t(s->index)].i != 0 : getBool(id, {});
+        const auto* p = fastParam(id, AnimatorParameterType::Bool);
+        return p ? p->i != 0 : getBool(id, {});
     }
     void setFloat(std::string_view name, float v) { setFloat(stringToHash(name), v, name); }
     void setFloat(int id, float v) {
-        const auto* s = fastParam(id, AnimatorParameterType::Float);
-        if (!s) return setFloat(id, v, {});
-        auto& p = m_run.params[std::size_t(s->index)];
-        if (p.f != v) {
-            p.f = v;
-            m_run.dirty |= s->layers;
-        }
+        if (auto* p = fastParam(id, AnimatorParameterType::Float)) p->f = v;
+        else setFloat(id, v, {});
     }
     float getFloat(std::string_view name) const { return getFloat(stringToHash(name), name); }
     float getFloat(int id) const {
-        const auto* s = fastParam(id, AnimatorParameterType::Float);
-        return s ? m_run.params[std::size_t(s->index)].f : getFloat(id, {});
+        const auto* p = fastParam(id, AnimatorParameterType::Float);
+        return p ? p->f : getFloat(id, {});
     }
     void setInteger(std::string_view name, int v) { setInteger(stringToHash(name), v, name); }
     void setInteger(int id, int v) {
-        const auto* s = fastParam(id, AnimatorParameterType::Int);
-        if (!s) return setInteger(id, v, {});
-        store(*s, v);
+        if (auto* p = fastParam(id, AnimatorParameterType::Int)) p->i = v;
+        else setInteger(id, v, {});
     }
     int getInteger(std::string_view name) const { return getInteger(stringToHash(name), name); }
     int getInteger(int id) const {
-        const auto* s = fastParam(id, AnimatorParameterType::Int);
-        return s ? m_run.params[std::size_t(s->index)].i : getInteger(id, {});
+        const auto* p = fastParam(id, AnimatorParameterType::Int);
+        return p ? p->i : getInteger(id, {});
     }
     void setTrigger(std::string_view name) { setTriggerValue(stringToHash(name), true, name); }
     void setTrigger(int id) {
-        const auto* s = fastParam(id, AnimatorParameterType::Trigger);
-        if (!s) return setTriggerValue(id, true, {});
-        store(*s, 1);
+        if (auto* p = fastParam(id, AnimatorParameterType::Trigger)) p->i = 1;
+        else setTriggerValue(id, true, {});
     }
     void resetTrigger(std::string_view name) { setTriggerValue(stringToHash(name), false, name); }
     void resetTrigger(int id) {
-        const auto* s = fastParam(id, AnimatorParameterType::Trigger);
-        if (!s) return setTriggerValue(id, false, {});
-        store(*s, 0);
+        if (auto* p = fastParam(id, AnimatorParameterType::Trigger)) p->i = 0;
+        else setTriggerValue(id, false, {});
     }
     bool hasParameter(std::string_view name) const;
+
+    class ParamRef;
+    // A handle on one parameter, resolved now (an unknown name warns once, as setFloat does).
+    ParamRef param(std::string_view name);
+    ParamRef param(int id);
 
     // Switches to the state at once (no blend). Layer -1: the first layer that has the state.
     void play(std::string_view state, int layer = -1, float normalizedTime = 0);
@@ -143,15 +146,22 @@ public:
         float duration = 0;
         float weight = 1;
     };
+    // One block per animator, shared with its ParamRefs so that they outlive it safely.
     struct Run {
+        // Changes with every binding and when the animator goes: ParamRefs resolved against an
+        // older binding re-resolve before they write.
+        std::uint32_t gen = 1;
+        Animator* owner = nullptr;  // nullptr once the animator is gone
         const AnimatorController* bound = nullptr;
         const AnimatorController::Slot* slots = nullptr;  // the bound controller's lookup table
         std::uint32_t mask = 0;
+        // One value per parameter, then a constant 1 (the speed factor of states without a speed
+        // parameter, see AnimatorController::StepState::speedSlot).
         std::vector<AnimatorParamValue> params;
         std::vector<LayerRun> layers;
-        std::uint32_t dirty = ~0u;  // layers (layerBit) whose transitions need testing
+        std::shared_ptr<const AnimatorController> keep;  // the bound controller, kept alive
     };
-    Run& run() { return m_run; }
+    Run& run() { return *m_run; }
     // Binds to `controller` when it changed since the last call; false without a controller.
     bool ensureBound() const;
 
@@ -159,18 +169,14 @@ private:
     friend class AnimationService;
     // The slot of parameter `id` when it is bound, found at its first slot and of kind `want`;
     // otherwise nullptr and the caller takes the checked path (binding, probing, warnings).
-    const AnimatorController::Slot* fastParam(int id, AnimatorParameterType want) const {
-        if (controller.get() != m_run.bound || !m_run.slots) return nullptr;
-        const auto& s = m_run.slots[std::uint32_t(id) & m_run.mask];
-        return s.hash == id && s.type == want && s.index >= 0 ? &s : nullptr;
+    AnimatorParamValue* fastParam(int id, AnimatorParameterType want) const {
+        Run& r = *m_run;
+        if (controller.get() != r.bound || !r.slots) return nullptr;
+        const auto& s = r.slots[std::uint32_t(id) & r.mask];
+        return s.hash == id && s.type == want && s.index >= 0 ? &r.params[std::size_t(s.index)] : nullptr;
     }
-    void store(const AnimatorController::Slot& s, std::int32_t v) {
-        auto& p = m_run.params[std::size_t(s.index)];
-        if (p.i != v) {
-            p.i = v;
-            m_run.dirty |= s.layers;
-        }
-    }
+    void unbind() const;  // drops the binding and its run-time data
+    ParamRef makeParamRef(int id, std::string_view name);
     int paramIndex(int id, std::string_view name, AnimatorParameterType want, const char* what) const;
     void setBool(int id, bool v, std::string_view name);
     bool getBool(int id, std::string_view name) const;
@@ -186,9 +192,90 @@ private:
     void SetTriggerOp(std::string name) { setTrigger(name); }
     void ResetTriggerOp(std::string name) { resetTrigger(name); }
 
-    mutable Run m_run;
+    std::shared_ptr<Run> m_run;
     int m_serviceSlot = -1;
     bool m_wasDisabled = false;
+};
+
+// A parameter of one animator, resolved once. Writes and reads check that the animator is still
+// there and still bound to the controller the handle was resolved against, then touch the value
+// directly. When the controller changed (or the animator re-bound) the handle re-resolves its
+// parameter by id first; when the animator is gone, writes do nothing and reads give 0/false.
+// The kind rules are those of the calls by name: a Bool or Trigger takes setBool, setTrigger and
+// resetTrigger; a call of the wrong kind warns once and changes nothing.
+class Animator::ParamRef {
+public:
+    ParamRef() = default;
+
+    void setFloat(float v) {
+        if (auto* p = fast(kFloat)) p->f = v;
+        else slowSet(AnimatorParameterType::Float, value(v), "setFloat");
+    }
+    void setInteger(int v) {
+        if (auto* p = fast(kInt)) p->i = v;
+        else slowSet(AnimatorParameterType::Int, value(v), "setInteger");
+    }
+    void setBool(bool v) {
+        if (auto* p = fast(kBoolish)) p->i = v;
+        else slowSet(AnimatorParameterType::Bool, value(int(v)), "setBool");
+    }
+    void setTrigger() {
+        if (auto* p = fast(kBoolish)) p->i = 1;
+        else slowSet(AnimatorParameterType::Trigger, value(1), "setTrigger");
+    }
+    void resetTrigger() {
+        if (auto* p = fast(kBoolish)) p->i = 0;
+        else slowSet(AnimatorParameterType::Trigger, value(0), "resetTrigger");
+    }
+    float getFloat() const {
+        const auto* p = fast(kFloat);
+        return p ? p->f : slowGet(AnimatorParameterType::Float, "getFloat").f;
+    }
+    int getInteger() const {
+        const auto* p = fast(kInt);
+        return p ? p->i : slowGet(AnimatorParameterType::Int, "getInteger").i;
+    }
+    bool getBool() const {
+        const auto* p = fast(kBoolish);
+        return p ? p->i != 0 : slowGet(AnimatorParameterType::Bool, "getBool").i != 0;
+    }
+
+    int id() const { return m_id; }
+    // The animator is there and its controller has the parameter.
+    bool valid() const;
+    explicit operator bool() const { return valid(); }
+
+private:
+    friend class Animator;
+    static constexpr std::uint8_t kFloat = 1, kInt = 2, kBoolish = 4;
+    static AnimatorParamValue value(float f) {
+        AnimatorParamValue v;
+        v.f = f;
+        return v;
+    }
+    static AnimatorParamValue value(int i) {
+        AnimatorParamValue v;
+        v.i = i;
+        return v;
+    }
+    AnimatorParamValue* fast(std::uint8_t kind) const {
+        if (!(m_kinds & kind)) return nullptr;  // an unresolved handle takes no call
+        Run& r = *m_run;
+        if (r.gen != m_gen || r.owner->controller.get() != r.bound) return nullptr;
+        return &r.params[m_index];
+    }
+    // Re-resolves against the animator's binding; false when the animator or the parameter is gone.
+    bool resolve() const;
+    void slowSet(AnimatorParameterType want, AnimatorParamValue v, const char* what);
+    AnimatorParamValue slowGet(AnimatorParameterType want, const char* what) const;
+    void warn(AnimatorParameterType want, const char* what) const;
+
+    std::shared_ptr<Run> m_run;
+    int m_id = 0;
+    mutable std::uint32_t m_gen = 0;
+    mutable std::uint16_t m_index = 0;
+    mutable std::uint8_t m_kinds = 0;  // the calls the parameter takes: kFloat, kInt, kBoolish
+    bool m_foreign = false;  // made by a name whose id another parameter has: never resolves
 };
 
 }  // namespace pw

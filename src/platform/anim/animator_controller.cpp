@@ -396,9 +396,73 @@ std::shared_ptr<AnimatorController> AnimatorController::fromJson(const Json& doc
         std::uint32_t mask = std::uint32_t(size) - 1;
         std::uint32_t slot = std::uint32_t(c->parameters[i].hash) & mask;
         while (c->m_table[slot].index >= 0) slot = (slot + 1) & mask;
-        c->m_table[slot] = {c->parameters[i].hash, std::int16_t(i), c->parameters[i].type, c->parameters[i].layers};
+        c->m_table[slot] = {c->parameters[i].hash, std::int16_t(i), c->parameters[i].type};
     }
+    c->compileSteps();
     return c;
+}
+
+void AnimatorController::compileSteps() {
+    using M = AnimatorConditionMode;
+    using T = AnimatorParameterType;
+    stepStates.clear();
+    stepTransitions.clear();
+    stepConditions.clear();
+    const std::uint32_t one = std::uint32_t(parameters.size());  // the constant 1 after the parameters
+    auto compile = [&](const Transition& t) {
+        StepTransition out;
+        out.firstCondition = std::uint32_t(stepConditions.size());
+        out.conditionCount = t.conditionCount;
+        out.to = t.to;
+        out.exitTime = t.exitTime;
+        out.duration = t.duration;
+        out.startTime = t.offset * states[std::size_t(t.to)].length;
+        out.hasExitTime = t.hasExitTime;
+        for (std::uint32_t k = t.firstCondition; k < t.firstCondition + t.conditionCount; ++k) {
+            const Condition& c = conditions[k];
+            StepCondition sc;
+            sc.param = std::uint32_t(c.param);
+            const bool isFloat = c.type == T::Float;
+            switch (c.mode) {
+                case M::If: sc.test = c.type == T::Trigger ? Test::TriggerSet : Test::Set; break;
+                case M::IfNot: sc.test = Test::Clear; break;
+                case M::Greater: sc.test = isFloat ? Test::FloatGreater : Test::IntGreater; break;
+                case M::Less: sc.test = isFloat ? Test::FloatLess : Test::IntLess; break;
+                case M::Equals: sc.test = Test::IntEquals; break;
+                case M::NotEqual: sc.test = Test::IntNotEqual; break;
+            }
+            if (sc.test == Test::IntEquals || sc.test == Test::IntNotEqual) sc.threshold.i = c.intThreshold;
+            else sc.threshold.f = c.threshold;
+            out.clearsTriggers |= sc.test == Test::TriggerSet;
+            stepConditions.push_back(sc);
+        }
+        stepTransitions.push_back(out);
+        return out.hasExitTime;
+    };
+    stepStates.resize(states.size());
+    for (const Layer& layer : layers) {
+        for (std::uint32_t s = layer.firstState; s < layer.firstState + layer.stateCount; ++s) {
+            const State& st = states[s];
+            StepState& out = stepStates[s];
+            out.length = st.length;
+            out.invLength = st.invLength;
+            out.speed = st.speed;
+            out.speedSlot = st.speedParameter >= 0 ? std::uint32_t(st.speedParameter) : one;
+            out.firstEvent = st.firstEvent;
+            out.eventCount = st.eventCount;
+            out.loop = st.loop;
+            out.firstTransition = std::uint32_t(stepTransitions.size());
+            // Transitions from any state first, then the state's own, each group in file order.
+            for (std::uint32_t k = layer.firstAny; k < layer.firstAny + layer.anyCount; ++k) {
+                const Transition& t = transitions[k];
+                if (t.to == int(s) && !t.canTransitionToSelf) continue;
+                out.exitTimed |= compile(t);
+            }
+            for (std::uint32_t k = st.firstTransition; k < st.firstTransition + st.transitionCount; ++k)
+                out.exitTimed |= compile(transitions[k]);
+            out.transitionCount = std::uint32_t(stepTransitions.size()) - out.firstTransition;
+        }
+    }
 }
 
 std::shared_ptr<AnimatorController> AssetTraits<AnimatorController>::load(const std::filesystem::path& path,

@@ -121,13 +121,55 @@ public:
     std::vector<Condition> conditions;
     std::vector<AnimationEvent> events;
 
+    // ---- compiled for the per-frame step (built with the controller) ----
+    // What AnimationService reads each frame, packed small and flat: a condition is one parameter
+    // slot, one comparison and one threshold; each state lists the transitions that can leave it
+    // (its layer's "Any" transitions that may apply, then its own, in file order).
+    enum class Test : std::uint8_t {
+        Set,          // Bool or Trigger "If": value != 0
+        TriggerSet,   // Trigger "If": value != 0, and taking the transition clears it
+        Clear,        // "IfNot": value == 0
+        FloatGreater,
+        FloatLess,
+        IntGreater,   // float(value) > threshold, as the Float form compares
+        IntLess,
+        IntEquals,    // value == threshold rounded
+        IntNotEqual,
+    };
+    struct StepCondition {
+        std::uint32_t param = 0;  // index into the run's parameter values
+        Test test = Test::Set;
+        AnimatorParamValue threshold{};  // `f` for the Greater/Less tests, `i` for IntEquals/IntNotEqual
+    };
+    struct StepTransition {
+        std::uint32_t firstCondition = 0, conditionCount = 0;  // into stepConditions
+        int to = 0;                 // global state index
+        float exitTime = 0;         // normalised time of the source state, when hasExitTime
+        float duration = 0;         // seconds; 0 switches at once
+        float startTime = 0;        // seconds into the target (offset times its length)
+        bool hasExitTime = false;
+        bool clearsTriggers = false;  // some condition is a TriggerSet
+    };
+    struct StepState {
+        float length = 1, invLength = 1, speed = 1;
+        // Parameter value multiplying the speed: a Float parameter, or the run's constant 1 that
+        // follows the parameters, so the step reads it without a test.
+        std::uint32_t speedSlot = 0;
+        std::uint32_t firstEvent = 0, eventCount = 0;            // into events, sorted by time
+        std::uint32_t firstTransition = 0, transitionCount = 0;  // into stepTransitions
+        bool loop = false;
+        bool exitTimed = false;  // some transition in the list waits for an exit time
+    };
+    std::vector<StepState> stepStates;  // one per state, same index
+    std::vector<StepTransition> stepTransitions;
+    std::vector<StepCondition> stepConditions;
+
     // Parameter lookup by hash: an open-addressing table at most a quarter full, so a lookup
     // almost always ends at its first slot.
     struct Slot {
         int hash = 0;
         std::int16_t index = -1;
         AnimatorParameterType type = AnimatorParameterType::Float;
-        std::uint32_t layers = 0;
     };
     const Slot* slots() const { return m_table.data(); }
     std::uint32_t slotMask() const { return std::uint32_t(m_table.size()) - 1; }
@@ -155,6 +197,8 @@ public:
     bool warnOnce(const std::string& key) const { return m_warned.insert(key).second; }
 
 private:
+    void compileSteps();
+
     std::vector<Slot> m_table;
     mutable std::unordered_set<std::string> m_warned;
 };
