@@ -1,24 +1,96 @@
 #include "player/player_status.h"
 
-#include "platform/core/scene_object.h"
+#include <algorithm>
+#include <cmath>
+
+#include "platform/core/engine.h"
 #include "platform/storage/settings.h"
+#include "platform/ui/image.h"
 #include "player/health_bar_canvas_c.h"
 #include "player/status_c.h"
 #include "quest/quest_manager.h"
+#include "quest/quest_ui.h"
 
 void PlayerStatus::describe(pw::Describe<PlayerStatus>& d) {
     d.field("Stats", &PlayerStatus::Stats);
     d.field("EatStatus", &PlayerStatus::EatStatus);
     d.field("DrinkStatus", &PlayerStatus::DrinkStatus);
+    d.field("EatStatusBar", &PlayerStatus::EatStatusBar);
+    d.field("DrinkStatusBar", &PlayerStatus::DrinkStatusBar);
     d.field("CurrentEatStatus", &PlayerStatus::CurrentEatStatus);
     d.field("CurrentDrinkStatus", &PlayerStatus::CurrentDrinkStatus);
     d.op("UpgradeStatus", &PlayerStatus::UpgradeStatus);
 }
 
+namespace {
+
+float share(float current, std::int32_t capacity) { return capacity > 0 ? current / float(capacity) : 0.0f; }
+
+pw::Image* barImage(const pw::Ref<pw::SceneObject>& bar) { return bar ? bar->get<pw::Image>() : nullptr; }
+
+// Moves a bar toward its target by the HUD's easing; it arrives once within a thousandth, so an
+// empty need reads as an empty bar rather than one that shrinks forever.
+void easeBar(const pw::Ref<pw::SceneObject>& bar, float target) {
+    pw::Image* img = barImage(bar);
+    if (!img) return;
+    target = pw::clamp01(target);
+    float f = pw::lerp(img->fillAmount, target, pw::Time::fixedDeltaTime() * 2.5f);
+    if (std::abs(f - target) < 0.001f) f = target;
+    img->setFillAmount(f);
+}
+
+}  // namespace
+
 void PlayerStatus::awake() { ins = this; }
 
 void PlayerStatus::onDestroy() {
     if (ins == this) ins = nullptr;
+}
+
+void PlayerStatus::start() {
+    if (!Stats) Stats = get<StatusC>();
+}
+
+pw::SceneObject* PlayerStatus::dog() const {
+    if (QuestManager::ins && QuestManager::ins->Player) return QuestManager::ins->Player.get();
+    return &object();
+}
+
+bool PlayerStatus::needsRun() const {
+    pw::SceneObject* d = dog();
+    if (!d || !d->activeInHierarchy() || !d->compareTag("Player")) return false;
+    if (const QuestManager* q = QuestManager::ins; q && (q->isCompleted || q->Failed)) return false;
+    return true;
+}
+
+float PlayerStatus::eatShown() const {
+    if (pw::Image* img = barImage(EatStatusBar)) return img->fillAmount;
+    return share(CurrentEatStatus, EatStatus);
+}
+
+float PlayerStatus::drinkShown() const {
+    if (pw::Image* img = barImage(DrinkStatusBar)) return img->fillAmount;
+    return share(CurrentDrinkStatus, DrinkStatus);
+}
+
+void PlayerStatus::update() {
+    pw::SceneObject* d = dog();
+    if (!d || !d->activeInHierarchy()) return;
+    easeBar(EatStatusBar, share(CurrentEatStatus, EatStatus));
+    easeBar(DrinkStatusBar, share(CurrentDrinkStatus, DrinkStatus));
+    if (!needsRun()) return;
+
+    QuestManager* q = QuestManager::ins;
+    if (eatShown() <= 0 || drinkShown() <= 0) {
+        // Once: the revive offer or the failure panel stands until the revive decides.
+        if (q && !quest_ui::shown(q->FailurePanel) && !quest_ui::shown(q->RevivePanel)) {
+            q->QuestFail(true);
+            return;
+        }
+    }
+    const float dt = pw::Time::deltaTime();
+    CurrentEatStatus = std::max(0.0f, CurrentEatStatus - kHungerPerSecond * dt);
+    CurrentDrinkStatus = std::max(0.0f, CurrentDrinkStatus - kThirstPerSecond * dt);
 }
 
 void PlayerStatus::setStatus(bool c) {
@@ -40,6 +112,8 @@ void PlayerStatus::setStatus(bool c) {
         CurrentEatStatus = float(EatStatus);
         CurrentDrinkStatus = float(DrinkStatus);
     }
+    if (pw::Image* img = barImage(EatStatusBar)) img->setFillAmount(share(CurrentEatStatus, EatStatus));
+    if (pw::Image* img = barImage(DrinkStatusBar)) img->setFillAmount(share(CurrentDrinkStatus, DrinkStatus));
 }
 
 void PlayerStatus::UpgradeStatus() {
