@@ -213,9 +213,8 @@ struct PhysicsWorld::Impl {
     std::vector<PairKey> collisionPairs;
     // Stale-sync bookkeeping: frame count and fixed steps seen at the last sync.
     long syncedFrame = -1;
-    double syncedFixedTime = -1;
+    long syncedSteps = -1;
     long fixedSteps = 0;
-    bool inStep = false;
     std::vector<const btCollisionObject*> scratchObjects;
 };
 

@@ -461,7 +461,7 @@ void PhysicsWorld::Impl::stampLayers() {
 
 void PhysicsWorld::Impl::syncMoving() {
     syncedFrame = engine().time().frameCount;
-    syncedFixedTime = double(fixedSteps);
+    syncedSteps = fixedSteps;
     std::vector<Collider*> changed;
     for (ColliderState* s : moving) {
         Transform& t = s->object->transform();
@@ -479,7 +479,7 @@ void PhysicsWorld::Impl::syncMoving() {
 }
 
 void PhysicsWorld::Impl::syncIfStale() {
-    if (engine().time().frameCount != syncedFrame || double(fixedSteps) != syncedFixedTime) syncMoving();
+    if (engine().time().frameCount != syncedFrame || fixedSteps != syncedSteps) syncMoving();
 }
 
 void PhysicsWorld::syncTransforms() { m->syncMoving(); }
@@ -548,13 +548,11 @@ void PhysicsWorld::Impl::syncBodiesOut() {
 
 void PhysicsWorld::fixedStep(float dt) {
     if (dt <= 0) return;
-    m->inStep = true;
     m->syncMoving();
     m->syncBodiesIn();
     m->world.stepSimulation(dt, 0, dt);
     m->syncBodiesOut();
     ++m->fixedSteps;
-    m->inStep = false;
     m->collectAndDispatch();
 }
 
@@ -710,8 +708,6 @@ void PhysicsWorld::Impl::forgetPairsOf(const Collider& c) {
     std::erase_if(triggerContacts, [k](const TriggerContact& t) { return t.key.a == k || t.key.b == k; });
     std::erase_if(collisionPairs, [k](const PairKey& p) { return p.a == k || p.b == k; });
 }
-
-void PhysicsWorld::sceneUnloading() {}
 
 void PhysicsWorld::sceneLoaded(const std::string&) {
     // Switched-off pairs of colliders that are gone.

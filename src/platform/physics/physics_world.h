@@ -35,7 +35,6 @@ public:
     // ---- 1. service ----
     int order() const override { return -100; }
     void fixedStep(float dt) override;
-    void sceneUnloading() override;
     void sceneLoaded(const std::string& sceneName) override;
 
     // ---- 2. settings ----
