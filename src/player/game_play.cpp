@@ -15,8 +15,10 @@
 #include "platform/core/random.h"
 #include "platform/physics/box_collider.h"
 #include "platform/physics/collider.h"
+#include "platform/input/input.h"
 #include "platform/physics/rigidbody.h"
 #include "platform/ui/text.h"
+#include "platform/ui/ui.h"
 #include "player/attack_link.h"
 #include "player/character_motor_c.h"
 #include "player/player_status.h"
@@ -303,6 +305,11 @@ void GamePlay::update() {
     if (inAction || !dog.compareTag("Player") || !dog.activeInHierarchy()) return;
     quest_ui::show(DrinkBtn, swimming());
     quest_ui::show(EatBtn, foodInReach() != nullptr);
+    // Keyboard and game controller: "Submit" (Return, Start) presses the feeding button shown.
+    if (pw::Input::getButtonDown("Submit")) {
+        if (quest_ui::shown(EatBtn)) pw::Ui::press(EatBtn.get());
+        else if (quest_ui::shown(DrinkBtn)) pw::Ui::press(DrinkBtn.get());
+    }
 }
 
 void GamePlay::StartEating(bool end) {

@@ -67,7 +67,8 @@ void PlayerMecanimAnimationC::update() {
             anim->setFloat(moveVerticalState, v);
         }
 
-    if (pw::Input::getKeyDown(pw::Key::R)) RunOrWalk();
+    // Key R, or the input kit's "Run" button (left shift, a game controller's left shoulder).
+    if (pw::Input::getKeyDown(pw::Key::R) || pw::Input::getButtonDown("Run")) RunOrWalk();
 
     // Held jump: the jump state, started once rather than restarted every frame.
     if (anim && pw::Input::getAxis("Jump") != 0 && !anim->getCurrentState(0).isName(jumpState)) anim->play(jumpState);

@@ -119,6 +119,24 @@ TEST_F(GamePlayTest, TheEatButtonShowsOnlyWithFoodWithinBiteReach) {
     }
 }
 
+TEST_F(GamePlayTest, SubmitPressesTheFeedingButtonShown) {
+    PlaySpec spec;
+    spec.objects = carcass("[0, 0.4, 1.4]") +
+                   R"(, {"name": "Pond", "tag": "Swim", "position": [0, 0.5, 0], "components": [{"type": "BoxCollider", "isTrigger": true, "size": [6, 2, 6]}]})";
+    QuestManager* q = play(spec);
+    ASSERT_TRUE(q);
+    // The eat button's press goes to the quest manager, as the scene binds it.
+    get<Button>("EatBtn")->onClick.push_back({Ref<Handled>(q), "EatAnAnimal", {}});
+    seconds(0.5f);
+    ASSERT_TRUE(shown("EatBtn"));
+    ASSERT_TRUE(shown("DrinkBtn"));
+    input().holdKey(Key::Return, 0.02f);
+    frames(2);
+    EXPECT_TRUE(gp()->inAction);  // eating comes first
+    EXPECT_EQ(get<Button>("EatBtn")->pressCount(), 1);
+    EXPECT_EQ(get<Button>("DrinkBtn")->pressCount(), 0);
+}
+
 // ---- Water and drinking -----------------------------------------------------------------------
 
 TEST_F(GamePlayTest, WaterSwitchesSwimmingOnceAndLeavingAnyPondEndsIt) {

@@ -48,6 +48,19 @@ TEST_F(MecanimTest, TooTiredToStartBelowTenStamina) {
     }
 }
 
+TEST_F(MecanimTest, TheRunButtonOfKeyboardAndControllerFlipsTheSwitchToo) {
+    PlayerMecanimAnimationC* a = dog(50);
+    ASSERT_TRUE(a);
+    input().holdButton("Run", 0.02f);
+    frames(4);
+    EXPECT_TRUE(PlayerMecanimAnimationC::isRunning);
+    input().setPadButton(PadButton::LeftShoulder, true);
+    frames(3);
+    input().setPadButton(PadButton::LeftShoulder, false);
+    frames(2);
+    EXPECT_FALSE(PlayerMecanimAnimationC::isRunning);
+}
+
 TEST_F(MecanimTest, RunningForwardSpendsStaminaUntilBelowFiveThenRestRefillsToTheMaximum) {
     PlayerMecanimAnimationC* a = dog(50);
     ASSERT_TRUE(a);
