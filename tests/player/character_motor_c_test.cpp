@@ -329,12 +329,14 @@ TEST_F(MotorTest, ObstructedStopsTheWalkButNotTheJump) {
 TEST_F(MotorTest, RidesAMovingPlatformAndJumpsOffKeepingWhatItsTransferModeSays) {
     struct Case {
         const char* mode;
-        float airborneSpeedX;  // horizontal x speed some steps after take-off
+        float takeOffSpeedX;   // x speed in the first step after take-off
+        float airborneSpeedX;  // x speed a quarter second later
         bool followsPlatform;  // keeps moving with the platform in the air
     } cases[] = {
-        {"None", 0.0f, false},
-        {"PermaTransfer", 2.0f, false},
-        {"PermaLocked", 0.0f, true},
+        {"None", 0.0f, 0.0f, false},
+        {"InitTransfer", 2.0f, 0.0f, false},  // given at take-off, then air control takes it back
+        {"PermaTransfer", 2.0f, 2.0f, false},
+        {"PermaLocked", 0.0f, 0.0f, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.mode);
@@ -356,8 +358,13 @@ TEST_F(MotorTest, RidesAMovingPlatformAndJumpsOffKeepingWhatItsTransferModeSays)
         EXPECT_NEAR(m->movingPlatform.platformVelocity.x, 2.0f, 0.05f);
 
         m->inputJump = true;
-        steps(10);
+        steps(1);
+        ASSERT_TRUE(m->IsJumping());
+        steps(1);
         ASSERT_FALSE(m->IsGrounded());
+        // One step of air control (20 units per second squared) has acted on it.
+        EXPECT_NEAR(m->movement.velocity.x, c.takeOffSpeedX, 0.45f);
+        steps(12);
         const float dogX = pos().x, platX = find("Platform")->transform().position().x;
         steps(5);
         if (c.followsPlatform) {
