@@ -89,6 +89,12 @@ void destroyAllEnemies(S& spawner) {
     else spawner.call("DestroyAllEnemies");
 }
 
+template <class M>
+void hideMarker(M& marker) {
+    if constexpr (requires { marker.hide(); }) marker.hide();
+    else marker.isActive = false;
+}
+
 // The minimap marker of a volume: on a child, else on itself.
 MapMarker* markerOf(pw::SceneObject& volume) {
     for (pw::Transform* child : volume.transform().children())
@@ -222,7 +228,7 @@ void GamePlay::onTriggerExit(pw::Collider& other) {
 void GamePlay::touchCheckPoint(pw::Collider& volume) {
     pw::SceneObject& v = volume.object();
     volume.setEnabled(false);
-    if (MapMarker* m = markerOf(v)) m->isActive = false;
+    if (MapMarker* m = markerOf(v)) hideMarker(*m);
     ++checkPoints;
 
     LevelType credited = LevelType::Find;
@@ -264,7 +270,7 @@ void GamePlay::touchCheckPoint(pw::Collider& volume) {
 void GamePlay::touchReward(pw::Collider& volume) {
     pw::SceneObject& v = volume.object();
     volume.setEnabled(false);
-    if (MapMarker* m = markerOf(v)) m->isActive = false;
+    if (MapMarker* m = markerOf(v)) hideMarker(*m);
     ++rewards;
     flash(FindParticles, 1.0f);
     if (QuestManager* q = quest()) {
