@@ -474,6 +474,20 @@ pw::Routine QuestManager::levelUp(float x) {
 void QuestManager::QuestCompleted() {
     // One success per play: the score is paid once even when the level-up show also ends here.
     if (m_successPaid) return;
+    // The experience of the quest goes to the dog now. A level-up plays its show first; the show
+    // ends by completing the quest again (expGained), so a level-up never restarts a quest.
+    if (!expGained && pendingExp > 0) {
+        int gain = pendingExp;
+        pendingExp = 0;
+        if (StatusC* s = Player ? Player->get<StatusC>() : nullptr) {
+            s->gainEXP(gain);
+            if (s->maxExp > 0 && s->exp >= s->maxExp) {
+                expGained = true;
+                s->LevelUp(s->exp - s->maxExp);
+                if (inLevelUp) return;  // the show is running and comes back here
+            }
+        }
+    }
     m_successPaid = true;
     expGained = false;
     if (OtherCam && !OtherCam->activeSelf()) OtherCam->setActive(true);

@@ -724,3 +724,33 @@ TEST_F(QuestTest, ExperienceReportsAddUpForTheQuestsEnd) {
     q->GainExp(12);
     EXPECT_EQ(q->pendingExp, 42);
 }
+
+// The quest's experience reaches the dog when the quest completes; a level-up plays its show,
+// which ends in the same single success.
+class QuestExperienceTest : public QuestTest {
+protected:
+    void expectExperienceAtTheEnd(QuestManager* q, int pending, int level, int exp) {
+        ASSERT_TRUE(q);
+        q->StartGame();
+        q->currentScore = 30;
+        q->GainExp(pending);
+        meetObjective(q);
+        seconds(15.0f);  // the end sequence, and the level-up show when there is one
+        auto* status = findAny("Dog")->get<StatusC>();
+        EXPECT_EQ(status->level, level);
+        EXPECT_EQ(status->exp, exp);
+        EXPECT_EQ(q->pendingExp, 0);
+        EXPECT_TRUE(shown("SuccessPanel"));
+        EXPECT_FALSE(q->expGained);
+        EXPECT_EQ(coins(), q->currentScore);  // paid once
+    }
+};
+
+TEST_F(QuestExperienceTest, TheQuestsExperienceGoesToTheDogWhenTheQuestCompletes) {
+    expectExperienceAtTheEnd(load(threeQuests()), 20, 3, 27);  // 7 of 90 before
+}
+
+TEST_F(QuestExperienceTest, ALevelUpAtTheQuestsEndPlaysItsShowAndEndsInOneSuccess) {
+    expectExperienceAtTheEnd(load(threeQuests()), 100, 4, 17);  // 107 - 90
+    EXPECT_EQ(pw::Settings::getInt("Level"), 4);
+}
