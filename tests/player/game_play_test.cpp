@@ -46,9 +46,9 @@ TEST_F(GamePlayTest, EatingTakesFiveSecondsAndIsCappedAtCapacity) {
     } cases[] = {{25, 30}, {10, 20}, {30, 30}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.before);
-        PlaySpec spec;
-        spec.objects = carcass("[0, 0.4, 1.4]");
-        QuestManager* q = play(spec);
+        PlaySetup setup;
+        setup.objects = carcass("[0, 0.4, 1.4]");
+        QuestManager* q = play(setup);
         ASSERT_TRUE(q);
         seconds(0.5f);
         ASSERT_TRUE(shown("EatBtn"));
@@ -98,9 +98,9 @@ TEST_F(GamePlayTest, TheEatButtonShowsOnlyWithFoodWithinBiteReach) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        PlaySpec spec;
-        spec.objects = c.food;
-        QuestManager* q = play(spec);
+        PlaySetup setup;
+        setup.objects = c.food;
+        QuestManager* q = play(setup);
         ASSERT_TRUE(q);
         seconds(0.5f);
         EXPECT_EQ(shown("EatBtn"), c.shows);
@@ -120,10 +120,10 @@ TEST_F(GamePlayTest, TheEatButtonShowsOnlyWithFoodWithinBiteReach) {
 }
 
 TEST_F(GamePlayTest, SubmitPressesTheFeedingButtonShown) {
-    PlaySpec spec;
-    spec.objects = carcass("[0, 0.4, 1.4]") +
+    PlaySetup setup;
+    setup.objects = carcass("[0, 0.4, 1.4]") +
                    R"(, {"name": "Pond", "tag": "Swim", "position": [0, 0.5, 0], "components": [{"type": "BoxCollider", "isTrigger": true, "size": [6, 2, 6]}]})";
-    QuestManager* q = play(spec);
+    QuestManager* q = play(setup);
     ASSERT_TRUE(q);
     // The eat button's press goes to the quest manager, as the scene binds it.
     get<Button>("EatBtn")->onClick.push_back({Ref<Handled>(q), "EatAnAnimal", {}});
@@ -140,11 +140,11 @@ TEST_F(GamePlayTest, SubmitPressesTheFeedingButtonShown) {
 // ---- Water and drinking -----------------------------------------------------------------------
 
 TEST_F(GamePlayTest, WaterSwitchesSwimmingOnceAndLeavingAnyPondEndsIt) {
-    PlaySpec spec;
-    spec.objects =
+    PlaySetup setup;
+    setup.objects =
         R"(, {"name": "Pond A", "tag": "Swim", "position": [0, 0.5, 4], "components": [{"type": "BoxCollider", "isTrigger": true, "size": [6, 2, 4]}]},
              {"name": "Pond B", "tag": "Swim", "position": [0, 0.5, 7], "components": [{"type": "BoxCollider", "isTrigger": true, "size": [6, 2, 4]}]})";
-    ASSERT_TRUE(play(spec));
+    ASSERT_TRUE(play(setup));
     CharacterMotorC* m = motor();
     m->inputMoveDirection = Vec3(0, 0, 1);
     // Into pond A (from z = 2).
@@ -173,9 +173,9 @@ TEST_F(GamePlayTest, WaterSwitchesSwimmingOnceAndLeavingAnyPondEndsIt) {
 }
 
 TEST_F(GamePlayTest, DrinkingTakesFourSecondsRefillsThirstCappedAndHeals) {
-    PlaySpec spec;
-    spec.objects = R"(, {"name": "Pond", "tag": "Swim", "position": [0, 0.5, 0], "components": [{"type": "BoxCollider", "isTrigger": true, "size": [6, 2, 6]}]})";
-    QuestManager* q = play(spec);
+    PlaySetup setup;
+    setup.objects = R"(, {"name": "Pond", "tag": "Swim", "position": [0, 0.5, 0], "components": [{"type": "BoxCollider", "isTrigger": true, "size": [6, 2, 6]}]})";
+    QuestManager* q = play(setup);
     ASSERT_TRUE(q);
     seconds(0.2f);
     ASSERT_TRUE(shown("DrinkBtn"));
@@ -227,10 +227,10 @@ TEST_F(GamePlayTest, CheckPointsCountForTheQuestTypeTheyCredit) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        PlaySpec spec;
-        spec.questType = c.questType;
-        spec.objects = std::string(", ") + c.volume;
-        QuestManager* q = play(spec);
+        PlaySetup setup;
+        setup.questType = c.questType;
+        setup.objects = std::string(", ") + c.volume;
+        QuestManager* q = play(setup);
         ASSERT_TRUE(q);
         motor()->inputMoveDirection = Vec3(0, 0, 1);
         seconds(0.8f);
@@ -261,9 +261,9 @@ TEST_F(GamePlayTest, CheckPointsCountForTheQuestTypeTheyCredit) {
 }
 
 TEST_F(GamePlayTest, ARewardPickUpIsCollectedOnce) {
-    PlaySpec spec;
-    spec.objects = R"(, {"name": "Bone", "tag": "Reward", "position": [0, 0.5, 3], "components": [{"type": "BoxCollider", "isTrigger": true, "size": [4, 2, 1]}]})";
-    QuestManager* q = play(spec);
+    PlaySetup setup;
+    setup.objects = R"(, {"name": "Bone", "tag": "Reward", "position": [0, 0.5, 3], "components": [{"type": "BoxCollider", "isTrigger": true, "size": [4, 2, 1]}]})";
+    QuestManager* q = play(setup);
     ASSERT_TRUE(q);
     motor()->inputMoveDirection = Vec3(0, 0, 1);
     seconds(1.0f);
@@ -289,15 +289,15 @@ TEST_F(GamePlayTest, TheLevelUpShowTakesItsTimeAndEndsByCompletingOrRestartingTh
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        PlaySpec spec;
+        PlaySetup setup;
         if (c.banners) {
-            spec.gamePlayFields = R"(, "LevelUpPopUp": "@lvl", "HpEffext": "@hp", "MpEffect": "@mp", "C_Effect": "@fx")";
-            spec.objects = R"(, {"id": "lvl", "name": "LevelUp", "active": false},
+            setup.gamePlayFields = R"(, "LevelUpPopUp": "@lvl", "HpEffext": "@hp", "MpEffect": "@mp", "C_Effect": "@fx")";
+            setup.objects = R"(, {"id": "lvl", "name": "LevelUp", "active": false},
                 {"id": "hp", "name": "HpGain", "active": false, "components": [{"type": "Text"}]},
                 {"id": "mp", "name": "MpGain", "active": false, "components": [{"type": "Text"}]},
                 {"id": "fx", "name": "Sparkles", "active": false})";
         }
-        QuestManager* q = play(spec);
+        QuestManager* q = play(setup);
         ASSERT_TRUE(q);
         q->TargetsAchieved = 2;
         q->expGained = c.expGained;

@@ -13,7 +13,7 @@
 
 namespace player_test {
 
-struct PlaySpec {
+struct PlaySetup {
     std::string questType = "Find";
     std::string dogComponents;   // extra components of the dog: ', {"type": ...}'
     std::string gamePlayFields;  // extra GamePlay fields: ', "biteReach": 3'
@@ -21,7 +21,7 @@ struct PlaySpec {
     bool bars = true;            // the HUD has the need bars
 };
 
-inline std::string playSceneJson(const PlaySpec& s) {
+inline std::string playSceneJson(const PlaySetup& s) {
     const std::string bars = s.bars ? R"(, "EatStatusBar": "@eatbar", "DrinkStatusBar": "@drinkbar")" : "";
     return kFloor + R"(,
         {"id": "maincam", "name": "MainCam"},
@@ -56,7 +56,7 @@ inline std::string playSceneJson(const PlaySpec& s) {
 class PlayTest : public PlayerTest {
 protected:
     // Loads the scene, lets it start and puts the dog in play as the briefing's OK would.
-    QuestManager* play(const PlaySpec& s = {}) {
+    QuestManager* play(const PlaySetup& s = {}) {
         if (!load(playSceneJson(s))) return nullptr;
         frames(2);
         if (!QuestManager::ins) return nullptr;

@@ -16,16 +16,16 @@ namespace {
 class EmoteTest : public PlayTest {
 protected:
     PlayerEmotes* emotes() {
-        PlaySpec spec;
-        spec.dogComponents = R"(, {"type": "PlayerEmotes", "emotes": [
+        PlaySetup setup;
+        setup.dogComponents = R"(, {"type": "PlayerEmotes", "emotes": [
             {"Anim": "sit", "AnimEffect": "@sitfx", "EmoteBtn": "@sitbtn", "useCam": true},
             {"Anim": "howl", "AnimEffect": "@howlfx", "EmoteBtn": "@howlbtn"},
             {"Anim": ""}]})";
-        spec.objects = R"(, {"id": "sitfx", "name": "SitEffect", "active": false},
+        setup.objects = R"(, {"id": "sitfx", "name": "SitEffect", "active": false},
             {"id": "howlfx", "name": "HowlEffect", "active": false},
             {"id": "sitbtn", "name": "SitBtn", "components": [{"type": "Button"}]},
             {"id": "howlbtn", "name": "HowlBtn", "components": [{"type": "Button"}]})";
-        if (!play(spec)) return nullptr;
+        if (!play(setup)) return nullptr;
         return get<PlayerEmotes>("Dog");
     }
     bool inPlay() { return find("Dog")->compareTag("Player"); }

@@ -34,9 +34,9 @@ protected:
 TEST_F(NeedsTest, AFullStomachRunsOutAfterAbout250SecondsAndTheQuestFailsOnce) {
     for (bool bars : {true, false}) {
         SCOPED_TRACE(bars ? "with bars" : "without bars: judged on the value");
-        PlaySpec spec;
-        spec.bars = bars;
-        ASSERT_TRUE(play(spec));
+        PlaySetup setup;
+        setup.bars = bars;
+        ASSERT_TRUE(play(setup));
         ASSERT_NEAR(needs()->CurrentEatStatus, 30.0f, 0.01f);  // full, less the frame since the start
         // Drinking at 200 s does not help hunger.
         const float t = secondsUntilFailure(300.0f, 200.0f);
@@ -87,7 +87,7 @@ TEST_F(NeedsTest, NeedsDrainOnlyInPlayAndNeverBelowZero) {
     }
 
     // An almost empty need stops at zero.
-    PlaySpec noFail;
+    PlaySetup noFail;
     ASSERT_TRUE(play(noFail));
     quest()->RevivePanel->setActive(true);  // an offer already stands: no failure report
     needs()->CurrentEatStatus = 0.05f;
