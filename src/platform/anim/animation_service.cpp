@@ -47,11 +47,13 @@ using Test = AnimatorController::Test;
 // Moves a state's clip time by `delta` seconds; loops wrap into [0, length) and count passes.
 inline void advanceClip(const StepState& s, float& time, int& loops, float delta) {
     time += delta;
-    if (s.loop && (time >= s.length || time < 0)) {
-        float passes = std::floor(time * s.invLength);
-        time -= passes * s.length;
-        if (time >= s.length) time = 0;  // rounding at the boundary
-        loops += int(passes);
+    if (!(time >= s.wrapLow && time < s.wrapHigh)) [[unlikely]] {
+        if (s.loop && (time >= s.length || time < 0)) {
+            float passes = std::floor(time * s.invLength);
+            time -= passes * s.length;
+            if (time >= s.length) time = 0;  // rounding at the boundary
+            loops += int(passes);
+        }
     }
 }
 
@@ -90,7 +92,76 @@ inline void clearTriggers(const StepCondition* cond, std::uint32_t count, Animat
         if (cond->test == Test::TriggerSet) params[cond->param].i = 0;
 }
 
+// Conditions of a transition that has some (those without an exit time always do).
+inline bool someConditionsHold(const StepCondition* cond, std::uint32_t count, const AnimatorParamValue* params) {
+    const StepCondition* end = cond + count;
+    do {
+        const AnimatorParamValue p = params[cond->param];
+        bool ok = false;
+        switch (cond->test) {
+            case Test::Set:
+            case Test::TriggerSet: ok = p.i != 0; break;
+            case Test::Clear: ok = p.i == 0; break;
+            case Test::FloatGreater: ok = p.f > cond->threshold.f; break;
+            case Test::FloatLess: ok = p.f < cond->threshold.f; break;
+            case Test::IntGreater: ok = float(p.i) > cond->threshold.f; break;
+            case Test::IntLess: ok = float(p.i) < cond->threshold.f; break;
+            case Test::IntEquals: ok = p.i == cond->threshold.i; break;
+            case Test::IntNotEqual: ok = p.i != cond->threshold.i; break;
+        }
+        if (!ok) return false;
+    } while (++cond != end);
+    return true;
+}
+
+// The first transition of `s` whose exit time (if any) the step from (time0, loops0) to (time1,
+// loops1) reached and whose conditions hold, or nullptr.
+inline const StepTransition* chooseTransition(const StepTransition* transitions, const StepCondition* conditions,
+                                              const StepState& s, const AnimatorParamValue* params, float time0,
+                                              int loops0, float time1, int loops1) {
+    const StepTransition* t = transitions + s.firstTransition;
+    const StepTransition* end = t + s.transitionCount;
+    if (!s.exitTimed) {
+        for (; t != end; ++t)
+            if (someConditionsHold(conditions + t->firstCondition, t->conditionCount, params)) return t;
+        return nullptr;
+    }
+    const float n0 = float(loops0) + time0 * s.invLength;
+    const float n1 = float(loops1) + time1 * s.invLength;
+    for (; t != end; ++t) {
+        if (t->hasExitTime && !exitReached(*t, s, n0, n1)) continue;
+        if (conditionsHold(conditions + t->firstCondition, t->conditionCount, params)) return t;
+    }
+    return nullptr;
+}
+
+inline void take(Animator::LayerRun& L, const StepTransition& t, const AnimatorController& c,
+                 AnimatorParamValue* params) {
+    if (t.clearsTriggers) clearTriggers(c.stepConditions.data() + t.firstCondition, t.conditionCount, params);
+    if (t.duration <= 0) {
+        L.state = t.to;
+        L.time = t.startTime;
+        L.loops = 0;
+        L.fresh = true;
+    } else {
+        L.next = t.to;
+        L.nextTime = t.startTime;
+        L.nextLoops = 0;
+        L.nextFresh = true;
+        L.elapsed = 0;
+        L.duration = t.duration;
+    }
+}
+
 }  // namespace
+
+void AnimationService::queueEvents(Animator& a, const StepState& s, float time, float delta, bool fresh) {
+    const AnimatorController* c = a.m_run->bound;
+    forEachEventPassed(c->events.data() + s.firstEvent, int(s.eventCount), s.length, s.loop, time, time + delta,
+                       fresh, [&](int e) {
+                           m_events.push_back({&a, a.handle(), c, -1, s.firstEvent + std::uint32_t(e)});
+                       });
+}
 
 void AnimationService::stepAnimator(Animator& a, float dt) {
     Animator::Run& r = *a.m_run;
@@ -104,79 +175,41 @@ void AnimationService::stepAnimator(Animator& a, float dt) {
     const float dtState = dt * a.speed;
     AnimatorParamValue* params = r.params.data();
 
-    Animator::LayerRun* layers = r.layers.data();
-    const std::size_t layerCount = r.layers.size();
-    for (std::size_t l = 0; l < layerCount; ++l) {
-        Animator::LayerRun& L = layers[l];
-        const StepState& s = states[L.state];
+    Animator::LayerRun* L = r.layers.data();
+    for (Animator::LayerRun* end = L + r.layers.size(); L != end; ++L) {
+        const StepState& s = states[L->state];
         const float delta = dtState * (s.speed * params[s.speedSlot].f);
-        const bool showing = L.weight > 0;
+        if (s.eventCount && L->weight > 0) [[unlikely]]
+            queueEvents(a, s, L->time, delta, L->fresh);
+        const float time0 = L->time;
+        const int loops0 = L->loops;
+        advanceClip(s, L->time, L->loops, delta);
+        L->fresh = false;
 
-        if (s.eventCount && showing) {
-            forEachEventPassed(c.events.data() + s.firstEvent, int(s.eventCount), s.length, s.loop, L.time,
-                               L.time + delta, L.fresh, [&](int e) {
-                                   m_events.push_back({&a, a.handle(), cp, -1, s.firstEvent + std::uint32_t(e)});
-                               });
-        }
-        const float time0 = L.time;
-        const int loops0 = L.loops;
-        advanceClip(s, L.time, L.loops, delta);
-        L.fresh = false;
-
-        if (L.next >= 0) {
+        if (L->next >= 0) {
             // Blending into the next state: both clips run; the blend is not interrupted.
-            const StepState& n = states[L.next];
+            const StepState& n = states[L->next];
             const float ndelta = dtState * (n.speed * params[n.speedSlot].f);
-            if (n.eventCount && showing) {
-                forEachEventPassed(c.events.data() + n.firstEvent, int(n.eventCount), n.length, n.loop, L.nextTime,
-                                   L.nextTime + ndelta, L.nextFresh, [&](int e) {
-                                       m_events.push_back({&a, a.handle(), cp, -1, n.firstEvent + std::uint32_t(e)});
-                                   });
-            }
-            advanceClip(n, L.nextTime, L.nextLoops, ndelta);
-            L.nextFresh = false;
-            L.elapsed += std::abs(dtState);
-            if (L.elapsed >= L.duration) {
-                L.state = L.next;
-                L.time = L.nextTime;
-                L.loops = L.nextLoops;
-                L.next = -1;
+            if (n.eventCount && L->weight > 0) [[unlikely]]
+                queueEvents(a, n, L->nextTime, ndelta, L->nextFresh);
+            advanceClip(n, L->nextTime, L->nextLoops, ndelta);
+            L->nextFresh = false;
+            L->elapsed += std::abs(dtState);
+            if (L->elapsed >= L->duration) {
+                L->state = L->next;
+                L->time = L->nextTime;
+                L->loops = L->nextLoops;
+                L->next = -1;
             }
             continue;
         }
 
         // Transitions are tested every frame: a test is a few compares of flat data, cheaper than
         // keeping track of which parameters changed on every write.
-        float n0 = 0, n1 = 0;
-        if (s.exitTimed) {
-            n0 = float(loops0) + time0 * s.invLength;
-            n1 = float(L.loops) + L.time * s.invLength;
-        }
-        const StepTransition* chosen = nullptr;
-        const StepTransition* t = transitions + s.firstTransition;
-        for (const StepTransition* end = t + s.transitionCount; t != end; ++t) {
-            if (t->hasExitTime && !exitReached(*t, s, n0, n1)) continue;
-            if (conditionsHold(conditions + t->firstCondition, t->conditionCount, params)) {
-                chosen = t;
-                break;
-            }
-        }
-        if (!chosen) continue;
-
-        if (chosen->clearsTriggers) clearTriggers(conditions + chosen->firstCondition, chosen->conditionCount, params);
-        if (chosen->duration <= 0) {
-            L.state = chosen->to;
-            L.time = chosen->startTime;
-            L.loops = 0;
-            L.fresh = true;
-        } else {
-            L.next = chosen->to;
-            L.nextTime = chosen->startTime;
-            L.nextLoops = 0;
-            L.nextFresh = true;
-            L.elapsed = 0;
-            L.duration = chosen->duration;
-        }
+        if (!s.transitionCount) continue;
+        if (const StepTransition* t =
+                chooseTransition(transitions, conditions, s, params, time0, loops0, L->time, L->loops)) [[unlikely]]
+            take(*L, *t, c, params);
     }
 }
 

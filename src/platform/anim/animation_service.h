@@ -8,14 +8,13 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/anim/animator.h"
 #include "platform/core/engine.h"
 #include "platform/core/handle.h"
 
 namespace pw {
 
-class Animator;
 class Animation;
-class AnimatorController;
 
 class AnimationService : public EngineService {
 public:
@@ -38,6 +37,7 @@ private:
         std::uint32_t event;
     };
     void stepAnimator(Animator& a, float dt);
+    void queueEvents(Animator& a, const AnimatorController::StepState& s, float time, float delta, bool fresh);
     void deliver(const PendingEvent& e);
 
     std::vector<Animator*> m_animators;

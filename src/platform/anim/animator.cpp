@@ -28,12 +28,12 @@ Animator::Animator() : m_run(std::make_shared<Run>()) { m_run->owner = this; }
 Animator::~Animator() {
     // ParamRefs may outlive the animator: they find it gone.
     m_run->owner = nullptr;
-    ++m_run->gen;
+    m_run->gen += 4;
 }
 
 void Animator::unbind() const {
     Run& r = *m_run;
-    ++r.gen;
+    r.gen += 4;
     r.bound = nullptr;
     r.keep.reset();
     r.slots = nullptr;
@@ -133,19 +133,32 @@ Animator::ParamRef Animator::param(std::string_view name) { return makeParamRef(
 
 Animator::ParamRef Animator::param(int id) { return makeParamRef(id, {}); }
 
+namespace {
+// The run of no animator: what an empty or collided handle holds.
+const std::shared_ptr<Animator::Run>& noRun() {
+    static const std::shared_ptr<Animator::Run> run = [] {
+        auto r = std::make_shared<Animator::Run>();
+        r->gen = 0;
+        return r;
+    }();
+    return run;
+}
+}  // namespace
+
+Animator::ParamRef::ParamRef() : m_run(noRun()) {}
+
 Animator::ParamRef Animator::makeParamRef(int id, std::string_view name) {
     ParamRef p;
-    p.m_run = m_run;
     p.m_id = id;
     if (!name.empty() && ensureBound()) {
-        // Another parameter of the same id is not this one, whatever the controller.
+        // Another parameter of the same id is not this one: the handle never resolves.
         int idx = m_run->bound->parameterIndex(id);
         if (idx >= 0 && m_run->bound->parameters[std::size_t(idx)].name != name) {
-            p.m_foreign = true;
             paramIndex(id, name, m_run->bound->parameters[std::size_t(idx)].type, "param");  // warns
             return p;
         }
     }
+    p.m_run = m_run;
     if (!p.resolve()) {
         std::string shown = name.empty() ? "id " + std::to_string(id) : "\"" + std::string(name) + "\"";
         if (!ensureBound())
@@ -158,62 +171,59 @@ Animator::ParamRef Animator::makeParamRef(int id, std::string_view name) {
 }
 
 bool Animator::ParamRef::resolve() const {
-    m_kinds = 0;
-    if (!m_run || !m_run->owner || m_foreign || !m_run->owner->ensureBound()) return false;
-    const Run& r = *m_run;
+    m_tag = 0;
+    Run& r = *m_run;
+    if (!r.owner || !r.owner->ensureBound()) return false;
     const int idx = r.bound->parameterIndex(m_id);
     if (idx < 0) return false;
-    m_index = std::uint16_t(idx);
-    m_gen = r.gen;
+    std::uint32_t kind = kFloat;
     switch (r.bound->parameters[std::size_t(idx)].type) {
-        case AnimatorParameterType::Float: m_kinds = kFloat; break;
-        case AnimatorParameterType::Int: m_kinds = kInt; break;
+        case AnimatorParameterType::Float: kind = kFloat; break;
+        case AnimatorParameterType::Int: kind = kInt; break;
         case AnimatorParameterType::Bool:
-        case AnimatorParameterType::Trigger: m_kinds = kBoolish; break;
+        case AnimatorParameterType::Trigger: kind = kBoolish; break;
     }
+    m_slot = &r.params[std::size_t(idx)];
+    m_tag = r.gen | kind;
     return true;
 }
 
 namespace {
-std::uint8_t kindOf(AnimatorParameterType want) {
+std::uint32_t kindOf(AnimatorParameterType want) {
     switch (want) {
         case AnimatorParameterType::Float: return 1;
         case AnimatorParameterType::Int: return 2;
         case AnimatorParameterType::Bool:
-        case AnimatorParameterType::Trigger: return 4;
+        case AnimatorParameterType::Trigger: return 3;
     }
     return 0;
 }
 }  // namespace
 
 void Animator::ParamRef::slowSet(AnimatorParameterType want, AnimatorParamValue v, const char* what) {
-    if (resolve()) {
-        if (auto* p = fast(kindOf(want))) {
-            *p = v;
-            return;
-        }
+    if (resolve() && fast(kindOf(want))) {
+        *m_slot = v;
+        return;
     }
     warn(want, what);
 }
 
 AnimatorParamValue Animator::ParamRef::slowGet(AnimatorParameterType want, const char* what) const {
-    if (resolve()) {
-        if (const auto* p = fast(kindOf(want))) return *p;
-    }
+    if (resolve() && fast(kindOf(want))) return *m_slot;
     warn(want, what);
     return AnimatorParamValue{};
 }
 
 void Animator::ParamRef::warn(AnimatorParameterType want, const char* what) const {
     // The checked lookup says what is wrong, once per name, as the calls by id do.
-    if (!m_run || !m_run->owner) return;  // the animator is gone: nothing to say it to
-    const Animator& a = *m_run->owner;
+    const Run& r = *m_run;
+    if (!r.owner) return;  // no animator (any more): nothing to say it to
     std::string_view name;
-    if (m_kinds) name = m_run->bound->parameters[m_index].name;  // there, but of another kind
-    a.paramIndex(m_id, name, want, what);
+    if (m_tag) name = r.bound->parameters[std::size_t(m_slot - r.params.data())].name;  // there, of another kind
+    r.owner->paramIndex(m_id, name, want, what);
 }
 
-bool Animator::ParamRef::valid() const { return fast(kFloat | kInt | kBoolish) || resolve(); }
+bool Animator::ParamRef::valid() const { return ((m_tag & kKindBits) && fast(m_tag & kKindBits)) || resolve(); }
 
 void Animator::setBool(int id, bool v, std::string_view name) {
     int i = paramIndex(id, name, AnimatorParameterType::Bool, "setBool");

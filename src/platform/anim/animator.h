@@ -149,8 +149,9 @@ public:
     // One block per animator, shared with its ParamRefs so that they outlive it safely.
     struct Run {
         // Changes with every binding and when the animator goes: ParamRefs resolved against an
-        // older binding re-resolve before they write.
-        std::uint32_t gen = 1;
+        // older binding re-resolve before they write. Steps by 4: a handle keeps its kind in the
+        // low bits of its copy, so one compare checks both. 0 only for the run of no animator.
+        std::uint32_t gen = 4;
         Animator* owner = nullptr;  // nullptr once the animator is gone
         const AnimatorController* bound = nullptr;
         const AnimatorController::Slot* slots = nullptr;  // the bound controller's lookup table
@@ -205,39 +206,36 @@ private:
 // resetTrigger; a call of the wrong kind warns once and changes nothing.
 class Animator::ParamRef {
 public:
-    ParamRef() = default;
+    ParamRef();
 
     void setFloat(float v) {
-        if (auto* p = fast(kFloat)) p->f = v;
+        if (fast(kFloat)) m_slot->f = v;
         else slowSet(AnimatorParameterType::Float, value(v), "setFloat");
     }
     void setInteger(int v) {
-        if (auto* p = fast(kInt)) p->i = v;
+        if (fast(kInt)) m_slot->i = v;
         else slowSet(AnimatorParameterType::Int, value(v), "setInteger");
     }
     void setBool(bool v) {
-        if (auto* p = fast(kBoolish)) p->i = v;
+        if (fast(kBoolish)) m_slot->i = v;
         else slowSet(AnimatorParameterType::Bool, value(int(v)), "setBool");
     }
     void setTrigger() {
-        if (auto* p = fast(kBoolish)) p->i = 1;
+        if (fast(kBoolish)) m_slot->i = 1;
         else slowSet(AnimatorParameterType::Trigger, value(1), "setTrigger");
     }
     void resetTrigger() {
-        if (auto* p = fast(kBoolish)) p->i = 0;
+        if (fast(kBoolish)) m_slot->i = 0;
         else slowSet(AnimatorParameterType::Trigger, value(0), "resetTrigger");
     }
     float getFloat() const {
-        const auto* p = fast(kFloat);
-        return p ? p->f : slowGet(AnimatorParameterType::Float, "getFloat").f;
+        return fast(kFloat) ? m_slot->f : slowGet(AnimatorParameterType::Float, "getFloat").f;
     }
     int getInteger() const {
-        const auto* p = fast(kInt);
-        return p ? p->i : slowGet(AnimatorParameterType::Int, "getInteger").i;
+        return fast(kInt) ? m_slot->i : slowGet(AnimatorParameterType::Int, "getInteger").i;
     }
     bool getBool() const {
-        const auto* p = fast(kBoolish);
-        return p ? p->i != 0 : slowGet(AnimatorParameterType::Bool, "getBool").i != 0;
+        return fast(kBoolish) ? m_slot->i != 0 : slowGet(AnimatorParameterType::Bool, "getBool").i != 0;
     }
 
     int id() const { return m_id; }
@@ -247,7 +245,8 @@ public:
 
 private:
     friend class Animator;
-    static constexpr std::uint8_t kFloat = 1, kInt = 2, kBoolish = 4;
+    // Kinds of call, kept in the low bits of m_tag: a Bool or Trigger takes the Bool calls.
+    static constexpr std::uint32_t kFloat = 1, kInt = 2, kBoolish = 3, kKindBits = 3;
     static AnimatorParamValue value(float f) {
         AnimatorParamValue v;
         v.f = f;
@@ -258,11 +257,10 @@ private:
         v.i = i;
         return v;
     }
-    AnimatorParamValue* fast(std::uint8_t kind) const {
-        if (!(m_kinds & kind)) return nullptr;  // an unresolved handle takes no call
-        Run& r = *m_run;
-        if (r.gen != m_gen || r.owner->controller.get() != r.bound) return nullptr;
-        return &r.params[m_index];
+    // The handle's binding is the animator's and the call fits the parameter: m_slot is it.
+    bool fast(std::uint32_t kind) const {
+        const Run& r = *m_run;
+        return (r.gen | kind) == m_tag && r.owner->controller.get() == r.bound;
     }
     // Re-resolves against the animator's binding; false when the animator or the parameter is gone.
     bool resolve() const;
@@ -270,12 +268,10 @@ private:
     AnimatorParamValue slowGet(AnimatorParameterType want, const char* what) const;
     void warn(AnimatorParameterType want, const char* what) const;
 
-    std::shared_ptr<Run> m_run;
+    std::shared_ptr<Run> m_run;  // never empty: an unbound handle holds the run of no animator
+    mutable AnimatorParamValue* m_slot = nullptr;
+    mutable std::uint32_t m_tag = 0;  // the run's gen when resolved, with the kind; 0 unresolved
     int m_id = 0;
-    mutable std::uint32_t m_gen = 0;
-    mutable std::uint16_t m_index = 0;
-    mutable std::uint8_t m_kinds = 0;  // the calls the parameter takes: kFloat, kInt, kBoolish
-    bool m_foreign = false;  // made by a name whose id another parameter has: never resolves
 };
 
 }  // namespace pw

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <unordered_map>
 
 #include "platform/core/loader.h"
@@ -451,6 +452,8 @@ void AnimatorController::compileSteps() {
             out.firstEvent = st.firstEvent;
             out.eventCount = st.eventCount;
             out.loop = st.loop;
+            out.wrapLow = st.loop ? 0.0f : -std::numeric_limits<float>::infinity();
+            out.wrapHigh = st.loop ? st.length : std::numeric_limits<float>::infinity();
             out.firstTransition = std::uint32_t(stepTransitions.size());
             // Transitions from any state first, then the state's own, each group in file order.
             for (std::uint32_t k = layer.firstAny; k < layer.firstAny + layer.anyCount; ++k) {

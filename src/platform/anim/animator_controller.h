@@ -152,6 +152,9 @@ public:
     };
     struct StepState {
         float length = 1, invLength = 1, speed = 1;
+        // A clip time outside [wrapLow, wrapHigh) needs wrapping: [0, length) when looping,
+        // everything when not, so the step tests the range without testing `loop`.
+        float wrapLow = 0, wrapHigh = 1;
         // Parameter value multiplying the speed: a Float parameter, or the run's constant 1 that
         // follows the parameters, so the step reads it without a test.
         std::uint32_t speedSlot = 0;
