@@ -57,23 +57,33 @@ inline void advanceClip(const StepState& s, float& time, int& loops, float delta
     }
 }
 
-inline bool conditionsHold(const StepCondition* cond, std::uint32_t count, const AnimatorParamValue* params) {
-    for (const StepCondition* end = cond + count; cond != end; ++cond) {
-        const AnimatorParamValue p = params[cond->param];
-        bool ok = false;
-        switch (cond->test) {
-            case Test::Set:
-            case Test::TriggerSet: ok = p.i != 0; break;
-            case Test::Clear: ok = p.i == 0; break;
-            case Test::FloatGreater: ok = p.f > cond->threshold.f; break;
-            case Test::FloatLess: ok = p.f < cond->threshold.f; break;
-            case Test::IntGreater: ok = float(p.i) > cond->threshold.f; break;
-            case Test::IntLess: ok = float(p.i) < cond->threshold.f; break;
-            case Test::IntEquals: ok = p.i == cond->threshold.i; break;
-            case Test::IntNotEqual: ok = p.i != cond->threshold.i; break;
-        }
-        if (!ok) return false;
+inline bool holds(const StepCondition& c, const AnimatorParamValue p) {
+    switch (c.test) {
+        case Test::Set:
+        case Test::TriggerSet: return p.i != 0;
+        case Test::Clear: return p.i == 0;
+        case Test::FloatGreater: return p.f > c.threshold.f;
+        case Test::FloatLess: return p.f < c.threshold.f;
+        case Test::IntGreater: return float(p.i) > c.threshold.f;
+        case Test::IntLess: return float(p.i) < c.threshold.f;
+        case Test::IntEquals: return p.i == c.threshold.i;
+        case Test::IntNotEqual: return p.i != c.threshold.i;
     }
+    return false;
+}
+
+inline bool conditionsHold(const StepCondition* cond, std::uint32_t count, const AnimatorParamValue* params) {
+    for (const StepCondition* end = cond + count; cond != end; ++cond)
+        if (!holds(*cond, params[cond->param])) return false;
+    return true;
+}
+
+// The same for a transition that has conditions (those without an exit time always do).
+inline bool someConditionsHold(const StepCondition* cond, std::uint32_t count, const AnimatorParamValue* params) {
+    const StepCondition* end = cond + count;
+    do
+        if (!holds(*cond, params[cond->param])) return false;
+    while (++cond != end);
     return true;
 }
 
@@ -90,28 +100,6 @@ inline bool exitReached(const StepTransition& t, const StepState& s, float n0, f
 inline void clearTriggers(const StepCondition* cond, std::uint32_t count, AnimatorParamValue* params) {
     for (const StepCondition* end = cond + count; cond != end; ++cond)
         if (cond->test == Test::TriggerSet) params[cond->param].i = 0;
-}
-
-// Conditions of a transition that has some (those without an exit time always do).
-inline bool someConditionsHold(const StepCondition* cond, std::uint32_t count, const AnimatorParamValue* params) {
-    const StepCondition* end = cond + count;
-    do {
-        const AnimatorParamValue p = params[cond->param];
-        bool ok = false;
-        switch (cond->test) {
-            case Test::Set:
-            case Test::TriggerSet: ok = p.i != 0; break;
-            case Test::Clear: ok = p.i == 0; break;
-            case Test::FloatGreater: ok = p.f > cond->threshold.f; break;
-            case Test::FloatLess: ok = p.f < cond->threshold.f; break;
-            case Test::IntGreater: ok = float(p.i) > cond->threshold.f; break;
-            case Test::IntLess: ok = float(p.i) < cond->threshold.f; break;
-            case Test::IntEquals: ok = p.i == cond->threshold.i; break;
-            case Test::IntNotEqual: ok = p.i != cond->threshold.i; break;
-        }
-        if (!ok) return false;
-    } while (++cond != end);
-    return true;
 }
 
 // The first transition of `s` whose exit time (if any) the step from (time0, loops0) to (time1,

@@ -8,12 +8,13 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/anim/animator.h"
+#include "platform/anim/animator_controller.h"
 #include "platform/core/engine.h"
 #include "platform/core/handle.h"
 
 namespace pw {
 
+class Animator;
 class Animation;
 
 class AnimationService : public EngineService {

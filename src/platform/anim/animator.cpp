@@ -36,10 +36,12 @@ void Animator::unbind() const {
     r.gen += 4;
     r.bound = nullptr;
     r.keep.reset();
-    r.slots = nullptr;
-    r.mask = 0;
     r.params.clear();
     r.layers.clear();
+    m_bound = nullptr;
+    m_slots = nullptr;
+    m_mask = 0;
+    m_params = nullptr;
 }
 
 bool Animator::ensureBound() const {
@@ -50,8 +52,6 @@ bool Animator::ensureBound() const {
     if (!c) return false;
     r.bound = c;
     r.keep = controller.shared();
-    r.slots = c->slots();
-    r.mask = c->slotMask();
     r.params.reserve(c->parameters.size() + 1);
     for (const auto& p : c->parameters) r.params.push_back(p.defaultValue);
     AnimatorParamValue one;
@@ -64,6 +64,10 @@ bool Animator::ensureBound() const {
         L.state = c->layers[l].defaultState;
         L.weight = c->layers[l].weight;
     }
+    m_bound = c;
+    m_slots = c->slots();
+    m_mask = c->slotMask();
+    m_params = r.params.data();
     return true;
 }
 

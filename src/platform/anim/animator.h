@@ -59,45 +59,47 @@ public:
     static void describe(Describe<Animator>& d);
     static int stringToHash(std::string_view name) { return animatorHash(name); }
 
-    // Parameters by name or id. By id, a bound parameter of the right kind is one table probe.
+    // Parameters by name or id. By id, a bound parameter of the right kind is one table probe
+    // (and an unchanged value is not stored again, which measured cheaper for game code that
+    // sets every parameter every frame).
     void setBool(std::string_view name, bool v) { setBool(stringToHash(name), v, name); }
     void setBool(int id, bool v) {
-        if (auto* p = fastParam(id, AnimatorParameterType::Bool)) p->i = v;
+        if (const int i = fastParam(id, AnimatorParameterType::Bool); i >= 0) { if (m_params[i].i != v) m_params[i].i = v; }
         else setBool(id, v, {});
     }
     bool getBool(std::string_view name) const { return getBool(stringToHash(name), name); }
     bool getBool(int id) const {
-        const auto* p = fastParam(id, AnimatorParameterType::Bool);
-        return p ? p->i != 0 : getBool(id, {});
+        const int i = fastParam(id, AnimatorParameterType::Bool);
+        return i >= 0 ? m_params[i].i != 0 : getBool(id, {});
     }
     void setFloat(std::string_view name, float v) { setFloat(stringToHash(name), v, name); }
     void setFloat(int id, float v) {
-        if (auto* p = fastParam(id, AnimatorParameterType::Float)) p->f = v;
+        if (const int i = fastParam(id, AnimatorParameterType::Float); i >= 0) { if (m_params[i].f != v) m_params[i].f = v; }
         else setFloat(id, v, {});
     }
     float getFloat(std::string_view name) const { return getFloat(stringToHash(name), name); }
     float getFloat(int id) const {
-        const auto* p = fastParam(id, AnimatorParameterType::Float);
-        return p ? p->f : getFloat(id, {});
+        const int i = fastParam(id, AnimatorParameterType::Float);
+        return i >= 0 ? m_params[i].f : getFloat(id, {});
     }
     void setInteger(std::string_view name, int v) { setInteger(stringToHash(name), v, name); }
     void setInteger(int id, int v) {
-        if (auto* p = fastParam(id, AnimatorParameterType::Int)) p->i = v;
+        if (const int i = fastParam(id, AnimatorParameterType::Int); i >= 0) { if (m_params[i].i != v) m_params[i].i = v; }
         else setInteger(id, v, {});
     }
     int getInteger(std::string_view name) const { return getInteger(stringToHash(name), name); }
     int getInteger(int id) const {
-        const auto* p = fastParam(id, AnimatorParameterType::Int);
-        return p ? p->i : getInteger(id, {});
+        const int i = fastParam(id, AnimatorParameterType::Int);
+        return i >= 0 ? m_params[i].i : getInteger(id, {});
     }
     void setTrigger(std::string_view name) { setTriggerValue(stringToHash(name), true, name); }
     void setTrigger(int id) {
-        if (auto* p = fastParam(id, AnimatorParameterType::Trigger)) p->i = 1;
+        if (const int i = fastParam(id, AnimatorParameterType::Trigger); i >= 0) { if (m_params[i].i != 1) m_params[i].i = 1; }
         else setTriggerValue(id, true, {});
     }
     void resetTrigger(std::string_view name) { setTriggerValue(stringToHash(name), false, name); }
     void resetTrigger(int id) {
-        if (auto* p = fastParam(id, AnimatorParameterType::Trigger)) p->i = 0;
+        if (const int i = fastParam(id, AnimatorParameterType::Trigger); i >= 0) { if (m_params[i].i != 0) m_params[i].i = 0; }
         else setTriggerValue(id, false, {});
     }
     bool hasParameter(std::string_view name) const;
@@ -154,8 +156,6 @@ public:
         std::uint32_t gen = 4;
         Animator* owner = nullptr;  // nullptr once the animator is gone
         const AnimatorController* bound = nullptr;
-        const AnimatorController::Slot* slots = nullptr;  // the bound controller's lookup table
-        std::uint32_t mask = 0;
         // One value per parameter, then a constant 1 (the speed factor of states without a speed
         // parameter, see AnimatorController::StepState::speedSlot).
         std::vector<AnimatorParamValue> params;
@@ -168,13 +168,12 @@ public:
 
 private:
     friend class AnimationService;
-    // The slot of parameter `id` when it is bound, found at its first slot and of kind `want`;
-    // otherwise nullptr and the caller takes the checked path (binding, probing, warnings).
-    AnimatorParamValue* fastParam(int id, AnimatorParameterType want) const {
-        Run& r = *m_run;
-        if (controller.get() != r.bound || !r.slots) return nullptr;
-        const auto& s = r.slots[std::uint32_t(id) & r.mask];
-        return s.hash == id && s.type == want && s.index >= 0 ? &r.params[std::size_t(s.index)] : nullptr;
+    // The index of parameter `id` when it is bound, found at its first slot and of kind `want`;
+    // otherwise -1 and the caller takes the checked path (binding, probing, warnings).
+    int fastParam(int id, AnimatorParameterType want) const {
+        if (controller.get() != m_bound || !m_slots) return -1;
+        const auto& s = m_slots[std::uint32_t(id) & m_mask];
+        return s.hash == id && s.type == want ? s.index : -1;
     }
     void unbind() const;  // drops the binding and its run-time data
     ParamRef makeParamRef(int id, std::string_view name);
@@ -196,6 +195,12 @@ private:
     std::shared_ptr<Run> m_run;
     int m_serviceSlot = -1;
     bool m_wasDisabled = false;
+    // The binding's lookup data again, next to `controller`, so that a call by id reads only
+    // this object (set with the binding; m_bound is m_run->bound).
+    mutable const AnimatorController* m_bound = nullptr;
+    mutable const AnimatorController::Slot* m_slots = nullptr;  // the bound controller's table
+    mutable std::uint32_t m_mask = 0;
+    mutable AnimatorParamValue* m_params = nullptr;
 };
 
 // A parameter of one animator, resolved once. Writes and reads check that the animator is still
