@@ -4,6 +4,11 @@
 //   frame does) and the animation service advances them all once. Goal: at most 2x the same
 //   number of bare parameter writes and clip-time updates in a flat array.
 //   The same frame with the parameters written by id is measured too, for comparison.
+//   The goal is not met (about 10-13x): the baseline copies the ten values with a few vector
+//   moves and updates the four clip times vectorised, while each handle write is a checked call
+//   (is the animator there, still on the same controller, of the kind asked?), and each layer
+//   step reads its state's speed parameter, checks for events, tests its transitions and, in the
+//   frames spent blending (about half of them here), runs a second clip.
 // Prints the ratios. PAWPRINT_BENCH_SMOKE=1 keeps the runs minimal.
 #include <benchmark/benchmark.h>
 

@@ -232,7 +232,7 @@ bool Animator::ParamRef::valid() const { return ((m_tag & kKindBits) && fast(m_t
 void Animator::setBool(int id, bool v, std::string_view name) {
     int i = paramIndex(id, name, AnimatorParameterType::Bool, "setBool");
     if (i < 0) return;
-    m_run->params[std::size_t(i)].i = v;
+    change(m_run->params[std::size_t(i)].i, std::int32_t(v));
 }
 
 bool Animator::getBool(int id, std::string_view name) const {
@@ -243,7 +243,7 @@ bool Animator::getBool(int id, std::string_view name) const {
 void Animator::setFloat(int id, float v, std::string_view name) {
     int i = paramIndex(id, name, AnimatorParameterType::Float, "setFloat");
     if (i < 0) return;
-    m_run->params[std::size_t(i)].f = v;
+    change(m_run->params[std::size_t(i)].f, v);
 }
 
 float Animator::getFloat(int id, std::string_view name) const {
@@ -254,7 +254,7 @@ float Animator::getFloat(int id, std::string_view name) const {
 void Animator::setInteger(int id, int v, std::string_view name) {
     int i = paramIndex(id, name, AnimatorParameterType::Int, "setInteger");
     if (i < 0) return;
-    m_run->params[std::size_t(i)].i = v;
+    change(m_run->params[std::size_t(i)].i, std::int32_t(v));
 }
 
 int Animator::getInteger(int id, std::string_view name) const {
@@ -265,7 +265,7 @@ int Animator::getInteger(int id, std::string_view name) const {
 void Animator::setTriggerValue(int id, bool on, std::string_view name) {
     int i = paramIndex(id, name, AnimatorParameterType::Trigger, on ? "setTrigger" : "resetTrigger");
     if (i < 0) return;
-    m_run->params[std::size_t(i)].i = on;
+    change(m_run->params[std::size_t(i)].i, std::int32_t(on));
 }
 
 // ---- states ---------------------------------------------------------------------------------

@@ -18,6 +18,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "platform/anim/animator_controller.h"
@@ -59,12 +60,10 @@ public:
     static void describe(Describe<Animator>& d);
     static int stringToHash(std::string_view name) { return animatorHash(name); }
 
-    // Parameters by name or id. By id, a bound parameter of the right kind is one table probe
-    // (and an unchanged value is not stored again, which measured cheaper for game code that
-    // sets every parameter every frame).
+    // Parameters by name or id. By id, a bound parameter of the right kind is one table probe.
     void setBool(std::string_view name, bool v) { setBool(stringToHash(name), v, name); }
     void setBool(int id, bool v) {
-        if (const int i = fastParam(id, AnimatorParameterType::Bool); i >= 0) { if (m_params[i].i != v) m_params[i].i = v; }
+        if (const int i = fastParam(id, AnimatorParameterType::Bool); i >= 0) change(m_params[i].i, std::int32_t(v));
         else setBool(id, v, {});
     }
     bool getBool(std::string_view name) const { return getBool(stringToHash(name), name); }
@@ -74,7 +73,7 @@ public:
     }
     void setFloat(std::string_view name, float v) { setFloat(stringToHash(name), v, name); }
     void setFloat(int id, float v) {
-        if (const int i = fastParam(id, AnimatorParameterType::Float); i >= 0) { if (m_params[i].f != v) m_params[i].f = v; }
+        if (const int i = fastParam(id, AnimatorParameterType::Float); i >= 0) change(m_params[i].f, v);
         else setFloat(id, v, {});
     }
     float getFloat(std::string_view name) const { return getFloat(stringToHash(name), name); }
@@ -84,7 +83,7 @@ public:
     }
     void setInteger(std::string_view name, int v) { setInteger(stringToHash(name), v, name); }
     void setInteger(int id, int v) {
-        if (const int i = fastParam(id, AnimatorParameterType::Int); i >= 0) { if (m_params[i].i != v) m_params[i].i = v; }
+        if (const int i = fastParam(id, AnimatorParameterType::Int); i >= 0) change(m_params[i].i, v);
         else setInteger(id, v, {});
     }
     int getInteger(std::string_view name) const { return getInteger(stringToHash(name), name); }
@@ -94,12 +93,12 @@ public:
     }
     void setTrigger(std::string_view name) { setTriggerValue(stringToHash(name), true, name); }
     void setTrigger(int id) {
-        if (const int i = fastParam(id, AnimatorParameterType::Trigger); i >= 0) { if (m_params[i].i != 1) m_params[i].i = 1; }
+        if (const int i = fastParam(id, AnimatorParameterType::Trigger); i >= 0) change(m_params[i].i, 1);
         else setTriggerValue(id, true, {});
     }
     void resetTrigger(std::string_view name) { setTriggerValue(stringToHash(name), false, name); }
     void resetTrigger(int id) {
-        if (const int i = fastParam(id, AnimatorParameterType::Trigger); i >= 0) { if (m_params[i].i != 0) m_params[i].i = 0; }
+        if (const int i = fastParam(id, AnimatorParameterType::Trigger); i >= 0) change(m_params[i].i, 0);
         else setTriggerValue(id, false, {});
     }
     bool hasParameter(std::string_view name) const;
@@ -170,6 +169,12 @@ private:
     friend class AnimationService;
     // The index of parameter `id` when it is bound, found at its first slot and of kind `want`;
     // otherwise -1 and the caller takes the checked path (binding, probing, warnings).
+    // Stores a parameter value unless it is already there, as every setter by name or id does
+    // (cheaper, measured, for game code that sets every parameter every frame).
+    template <class T>
+    static void change(T& slot, std::type_identity_t<T> v) {
+        if (slot != v) slot = v;
+    }
     int fastParam(int id, AnimatorParameterType want) const {
         if (controller.get() != m_bound || !m_slots) return -1;
         const auto& s = m_slots[std::uint32_t(id) & m_mask];
