@@ -180,29 +180,20 @@ bool Animator::ParamRef::resolve() const {
     if (!r.owner || !r.owner->ensureBound()) return false;
     const int idx = r.bound->parameterIndex(m_id);
     if (idx < 0) return false;
-    std::uint32_t kind = kFloat;
-    switch (r.bound->parameters[std::size_t(idx)].type) {
-        case AnimatorParameterType::Float: kind = kFloat; break;
-        case AnimatorParameterType::Int: kind = kInt; break;
-        case AnimatorParameterType::Bool:
-        case AnimatorParameterType::Trigger: kind = kBoolish; break;
-    }
     m_slot = &r.params[std::size_t(idx)];
-    m_tag = r.gen | kind;
+    m_tag = r.gen | kindOf(r.bound->parameters[std::size_t(idx)].type);
     return true;
 }
 
-namespace {
-std::uint32_t kindOf(AnimatorParameterType want) {
-    switch (want) {
-        case AnimatorParameterType::Float: return 1;
-        case AnimatorParameterType::Int: return 2;
+std::uint32_t Animator::ParamRef::kindOf(AnimatorParameterType type) {
+    switch (type) {
+        case AnimatorParameterType::Float: return kFloat;
+        case AnimatorParameterType::Int: return kInt;
         case AnimatorParameterType::Bool:
-        case AnimatorParameterType::Trigger: return 3;
+        case AnimatorParameterType::Trigger: return kBoolish;
     }
     return 0;
 }
-}  // namespace
 
 void Animator::ParamRef::slowSet(AnimatorParameterType want, AnimatorParamValue v, const char* what) {
     if (resolve() && fast(kindOf(want))) {

@@ -257,6 +257,7 @@ private:
     friend class Animator;
     // Kinds of call, kept in the low bits of m_tag: a Bool or Trigger takes the Bool calls.
     static constexpr std::uint32_t kFloat = 1, kInt = 2, kBoolish = 3, kKindBits = 3;
+    static std::uint32_t kindOf(AnimatorParameterType type);
     static AnimatorParamValue value(float f) {
         AnimatorParamValue v;
         v.f = f;
