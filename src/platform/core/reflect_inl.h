@@ -259,11 +259,29 @@ struct FieldCodec<std::array<T, N>> {
     }
 };
 
+// A record may check itself as a whole once its fields are read: `problem()` returns what is
+// wrong (empty when sound), and a record with a problem is a load error at its path.
+template <class T>
+concept SelfChecked = requires(const T& t) {
+    { t.problem() } -> std::convertible_to<std::string>;
+};
+
 // Records with their own describe function (quest records and the like).
 template <class T>
 struct FieldCodec<T, std::enable_if_t<Described<T> && !std::is_base_of_v<Component, T>>> {
     static bool read(T& out, const Json& j, LoadContext& ctx, const std::string& path) {
-        return readDescribed(out, j, ctx, path);
+        if constexpr (SelfChecked<T>) {
+            T m;
+            if (!readDescribed(m, j, ctx, path)) return false;
+            if (std::string why = m.problem(); !why.empty()) {
+                ctx.error(path, why);
+                return false;
+            }
+            out = std::move(m);
+            return true;
+        } else {
+            return readDescribed(out, j, ctx, path);
+        }
     }
     static Json write(const T& v) { return writeDescribed(v); }
 };

@@ -19,17 +19,6 @@ std::string TriangleMesh::problem() const {
     return {};
 }
 
-bool FieldCodec<TriangleMesh>::read(TriangleMesh& out, const Json& j, LoadContext& ctx, const std::string& path) {
-    TriangleMesh m;
-    if (!readDescribed(m, j, ctx, path)) return false;
-    if (std::string why = m.problem(); !why.empty()) {
-        ctx.error(path, why);
-        return false;
-    }
-    out = std::move(m);
-    return true;
-}
-
 void MeshCollider::describe(Describe<MeshCollider>& d) {
     d.base<Collider>();
     d.field("mesh", &MeshCollider::mesh);

@@ -21,13 +21,6 @@ struct TriangleMesh {
     std::string problem() const;
 };
 
-// Reads the record and rejects a mesh whose triangles do not fit its vertices.
-template <>
-struct FieldCodec<TriangleMesh> {
-    static bool read(TriangleMesh& out, const Json& j, LoadContext& ctx, const std::string& path);
-    static Json write(const TriangleMesh& m) { return writeDescribed(m); }
-};
-
 class MeshCollider : public Collider {
 public:
     TriangleMesh mesh;

@@ -64,17 +64,6 @@ std::vector<float> HeightMap::samples() const {
     return out;
 }
 
-bool FieldCodec<HeightMap>::read(HeightMap& out, const Json& j, LoadContext& ctx, const std::string& path) {
-    HeightMap m;
-    if (!readDescribed(m, j, ctx, path)) return false;
-    if (std::string why = m.problem(); !why.empty()) {
-        ctx.error(path, why);
-        return false;
-    }
-    out = std::move(m);
-    return true;
-}
-
 void TerrainCollider::describe(Describe<TerrainCollider>& d) {
     d.base<Collider>();
     d.field("size", &TerrainCollider::size);

@@ -26,13 +26,6 @@ struct HeightMap {
     std::vector<float> samples() const;
 };
 
-// Reads the record and rejects heights that do not match the resolution.
-template <>
-struct FieldCodec<HeightMap> {
-    static bool read(HeightMap& out, const Json& j, LoadContext& ctx, const std::string& path);
-    static Json write(const HeightMap& m) { return writeDescribed(m); }
-};
-
 class TerrainCollider : public Collider {
 public:
     Size3 size{100, 10, 100};
