@@ -1,7 +1,7 @@
 #include "combat/arrow.h"
 
+#include "game/game_events.h"
 #include "platform/core/engine.h"
-#include "quest/quest_manager.h"
 
 void Arrow::describe(pw::Describe<Arrow>& d) {
     d.field("counter", &Arrow::counter);
@@ -9,7 +9,7 @@ void Arrow::describe(pw::Describe<Arrow>& d) {
 }
 
 void Arrow::start() {
-    Quests = QuestManager::ins ? QuestManager::ins : pw::engine().findObjectOfType<QuestManager>();
+    Quests = dynamic_cast<pw::Component*>(GameEvents::receiver());
     counter = 0;
 }
 

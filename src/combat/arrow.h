@@ -5,12 +5,11 @@
 #include "platform/core/component.h"
 #include "platform/core/reflect.h"
 
-class QuestManager;
 
 class Arrow : public pw::Component {
 public:
     std::int32_t counter = 0;
-    pw::Ref<QuestManager> Quests;
+    pw::Ref<pw::Component> Quests;  // the quest manager (the game events' receiver), found at start-up
     bool temp = false;
 
     static void describe(pw::Describe<Arrow>& d);

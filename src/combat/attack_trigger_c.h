@@ -1,17 +1,22 @@
-// AttackTriggerC: the player's fighting component. Declared here with the two camera rigs the
-// quest screens switch between; the attack controller builds the rest.
+// AttackTriggerC: the player's fighting component. The state it shows the dog's drivers and the
+// creatures (the two camera rigs the quest screens switch between, busy flags, model, animation
+// mode, aiming, howl) is PlayerAttackState's; here is the hit reaction the damage carriers call.
+// Waits for the attack controller: combos, skills, special attacks, howl and its routines.
 #pragma once
 #include "platform/core/component.h"
 #include "platform/core/reflect.h"
 #include "platform/core/scene_object.h"
+#include "platform/core/math.h"
+#include "player/player_attack_state.h"
 
-class AttackTriggerC : public pw::Component {
+class AttackTriggerC : public PlayerAttackState {
 public:
-    pw::Ref<pw::SceneObject> Maincam;   // follow camera
-    pw::Ref<pw::SceneObject> OtherCam;  // alternative (overview) camera
-
     static void describe(pw::Describe<AttackTriggerC>& d) {
-        d.field("Maincam", &AttackTriggerC::Maincam);
-        d.field("OtherCam", &AttackTriggerC::OtherCam);
+        describeState(d);
+        d.op("Flinch", &AttackTriggerC::Flinch);
     }
+
+    // Hit by a damage carrier with flinch set. Waits for the attack controller's knock-back,
+    // hurt pose and camera shake.
+    void Flinch(pw::Vec3 dir) {}
 };

@@ -6,13 +6,13 @@
 #include "combat/contact.h"
 #include "creatures/ai_friend_c.h"
 #include "creatures/ai_set_c.h"
+#include "game/game_events.h"
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
 #include "platform/core/random.h"
 #include "player/damage_popup_c.h"
 #include "player/show_enemy_health_c.h"
 #include "player/status_c.h"
-#include "quest/quest_manager.h"
 
 void BulletStatusC::describe(pw::Describe<BulletStatusC>& d) {
     d.field("damage", &BulletStatusC::damage);
@@ -47,7 +47,7 @@ void BulletStatusC::start() {
     // Setting ran before this, so the clamp does not change the total already fixed.
     if (variance > 99) variance = 100;
     if (variance < 2) variance = 1;
-    Quest = QuestManager::ins ? QuestManager::ins : pw::engine().findObjectOfType<QuestManager>();
+    Quest = dynamic_cast<pw::Component*>(GameEvents::receiver());
     if (CastEffect)
         if (pw::SceneObject* fx = pw::instantiate(CastEffect)) fx->transform().setPosition(transform().position());
 }
@@ -91,7 +91,7 @@ void BulletStatusC::touch(pw::SceneObject& t) {
         if (hitEffect) pw::instantiate(hitEffect, pos, rot);
         if (flinch) {
             pw::Vec3 dir = hitDirection(t, transform());
-            if (auto* ai = t.get<AIsetC>()) ai->call("Flinch", dir);
+            if (auto* ai = t.get<AIsetC>()) ai->Flinch(dir);
             t.sendMessage("Flinch", dir);
         }
     } else {
@@ -106,7 +106,7 @@ void BulletStatusC::touch(pw::SceneObject& t) {
         if (hitEffect) pw::instantiate(hitEffect, pos, rot);
         if (flinch) {
             pw::Vec3 dir = hitDirection(t, transform());
-            if (auto* guard = t.get<AttackTriggerC>()) guard->call("Flinch", dir);
+            if (auto* guard = t.get<AttackTriggerC>()) guard->Flinch(dir);
             auto* friendAi = t.get<AIfriendC>();
             if (!(targetAlly && friendAi && !friendAi->enabled())) t.sendMessage("Flinch", dir);
         }

@@ -12,7 +12,6 @@
 #include "platform/core/reflect.h"
 #include "platform/core/scene_object.h"
 
-class QuestManager;
 
 class BulletStatusC : public pw::Component {
 public:
@@ -34,7 +33,7 @@ public:
     std::string popDamage;   // result text of the last hit
     std::int32_t AttackType = 0;  // 0 physical (OnDamage), otherwise magic (OnMagicDamage)
     std::int32_t element = 0;     // index into the target's elementEffective
-    pw::Ref<QuestManager> Quest;
+    pw::Ref<pw::Component> Quest;  // the quest manager (the game events' receiver), found at start-up
     std::int32_t drainHp = 0;  // percent of the damage dealt the shooter regains
 
     static void describe(pw::Describe<BulletStatusC>& d);

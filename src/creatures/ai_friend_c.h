@@ -1,12 +1,25 @@
-// AIfriendC: a fighting companion of the clan. Declared here with the freeze flag the quest
-// manager raises and lowers while the player is out of play; the companion AI builds the rest.
+// AIfriendC: a fighting companion of the clan. Declared with what the rest of the game uses of
+// it: the freeze flag the quest manager raises while the dog is out of play, the animation mode
+// and target, and its end at the companion's death.
+// Waits for the companion AI: following, target choice, attacks and skills.
 #pragma once
 #include "platform/core/component.h"
 #include "platform/core/reflect.h"
+#include "platform/core/scene_object.h"
+#include "player/status_c.h"
 
-class AIfriendC : public pw::Component {
+class AIfriendC : public pw::Component, public StatusListener {
 public:
-    bool freeze = false;  // stands still while set
+    bool freeze = false;                    // stands still while set
+    bool useMecanim = false;                // state machine (true) or named clips (false)
+    pw::Ref<pw::SceneObject> followTarget;  // the nearest enemy, or the mate
 
-    static void describe(pw::Describe<AIfriendC>& d) { d.field("freeze", &AIfriendC::freeze); }
+    static void describe(pw::Describe<AIfriendC>& d) {
+        d.field("freeze", &AIfriendC::freeze);
+        d.field("useMecanim", &AIfriendC::useMecanim);
+        d.field("followTarget", &AIfriendC::followTarget);
+    }
+
+    // The companion's death: the AI stops; a state-machine companion plays its death and goes.
+    void statusDied(StatusC& s, const std::string& tag) override;
 };

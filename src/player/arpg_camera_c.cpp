@@ -8,7 +8,7 @@
 #include "platform/physics/collider.h"
 #include "platform/physics/physics_world.h"
 #include "platform/physics/rigidbody.h"
-#include "quest/quest_manager.h"
+#include "game/game_events.h"
 
 void ARPGcameraC::describe(pw::Describe<ARPGcameraC>& d) {
     using C = ARPGcameraC;
@@ -47,7 +47,7 @@ float signedDegrees(float a) { return a > 180 ? a - 360 : a; }
 void ARPGcameraC::start() {
     if (!target) {
         // The dog may be out of play (untagged) while a quest manager holds it.
-        if (QuestManager::ins && QuestManager::ins->Player) target = QuestManager::ins->Player;
+        if (pw::SceneObject* dog = questDog()) target = dog;
         else target = pw::engine().findWithTag("Player");
     }
     const pw::Vec3 angles = transform().eulerAngles();

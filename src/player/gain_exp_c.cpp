@@ -2,7 +2,7 @@
 
 #include "platform/core/engine.h"
 #include "player/status_c.h"
-#include "quest/quest_manager.h"
+#include "game/game_events.h"
 
 void GainEXPC::describe(pw::Describe<GainEXPC>& d) {
     d.field("expGain", &GainEXPC::expGain);
@@ -11,7 +11,7 @@ void GainEXPC::describe(pw::Describe<GainEXPC>& d) {
 
 void GainEXPC::start() {
     // The dog may be out of play (untagged) while a quest manager holds it.
-    if (QuestManager::ins && QuestManager::ins->Player) player = QuestManager::ins->Player;
+    if (pw::SceneObject* dog = questDog()) player = dog;
     else player = pw::engine().findWithTag("Player");
     if (!player) return;
     if (auto* s = player->get<StatusC>()) s->gainEXP(expGain);

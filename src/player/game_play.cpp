@@ -4,35 +4,29 @@
 
 #include <algorithm>
 
-#include "combat/attack_trigger_c.h"
-#include "creatures/ai_set_c.h"
-#include "creatures/follow_player.h"
-#include "creatures/herding_animal.h"
-#include "creatures/patrolling_ai_c.h"
+#include "game/game_events.h"
+#include "game/map_icon.h"
 #include "platform/anim/animator.h"
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
 #include "platform/core/random.h"
+#include "platform/input/input.h"
 #include "platform/physics/box_collider.h"
 #include "platform/physics/collider.h"
-#include "platform/input/input.h"
 #include "platform/physics/rigidbody.h"
 #include "platform/ui/text.h"
 #include "platform/ui/ui.h"
-#include "player/attack_link.h"
+#include "platform/ui/widgets.h"
 #include "player/character_motor_c.h"
+#include "player/damage_popup_c.h"
+#include "player/player_attack_state.h"
 #include "player/player_status.h"
 #include "player/status_c.h"
-#include "quest/quest_manager.h"
-#include "quest/quest_ui.h"
-#include "world/map_marker.h"
-#include "world/spawn_system.h"
 
 // ---- Fields ---------------------------------------------------------------------------------
 
 void GamePlay::describe(pw::Describe<GamePlay>& d) {
     using G = GamePlay;
-    d.field("questManager", &G::questManager);
     d.field("mainModel", &G::mainModel);
     d.field("PlayerBody", &G::PlayerBody);
     d.field("EatBtn", &G::EatBtn);
@@ -69,46 +63,29 @@ void GamePlay::describe(pw::Describe<GamePlay>& d) {
 
 namespace {
 
-// What the contacts use of the creatures' and spawners' components, each called when the class
-// has it (by member when declared, else by its bound operation).
-template <class F>
-bool isMate(const F& follower) {
-    if constexpr (requires { bool(follower.isMate); }) return bool(follower.isMate);
-    else return false;
-}
-
-template <class H>
-void runAway(H& animal) {
-    if constexpr (requires { animal.RunAway(); }) animal.RunAway();
-    else animal.call("RunAway");
-}
-
-template <class S>
-void destroyAllEnemies(S& spawner) {
-    if constexpr (requires { spawner.DestroyAllEnemies(); }) spawner.DestroyAllEnemies();
-    else spawner.call("DestroyAllEnemies");
-}
-
-template <class M>
-void hideMarker(M& marker) {
-    if constexpr (requires { marker.hide(); }) marker.hide();
-    else marker.isActive = false;
-}
-
-// The minimap marker of a volume: on a child, else on itself.
-MapMarker* markerOf(pw::SceneObject& volume) {
+// The minimap icon of a volume: on a child, else on itself.
+MapIcon* iconOf(pw::SceneObject& volume) {
     for (pw::Transform* child : volume.transform().children())
-        if (auto* m = child->object().getInChildren<MapMarker>(true)) return m;
-    return volume.get<MapMarker>();
+        if (auto* m = child->object().getInChildren<MapIcon>(true)) return m;
+    return volume.get<MapIcon>();
 }
 
-// The first component T below `o` (not on `o` itself).
-template <class T>
-T* inChild(pw::SceneObject& o) {
-    for (pw::Transform* child : o.transform().children())
-        if (T* t = child->object().getInChildren<T>(true)) return t;
+// The first creature of `kind` on `o` itself.
+CheckPointFind* findOn(pw::SceneObject& o, CheckPointFind::Kind kind) {
+    for (CheckPointFind* f : o.getAll<CheckPointFind>())
+        if (f->checkPointKind() == kind) return f;
     return nullptr;
 }
+
+// The first creature of `kind` below `o` (not on `o` itself), depth first.
+CheckPointFind* findBelow(pw::SceneObject& o, CheckPointFind::Kind kind) {
+    for (pw::Transform* child : o.transform().children())
+        for (CheckPointFind* f : child->object().getAllInChildren<CheckPointFind>(true))
+            if (f->checkPointKind() == kind) return f;
+    return nullptr;
+}
+
+pw::SceneObject& objectOf(CheckPointFind& f) { return dynamic_cast<pw::Component&>(f).object(); }
 
 // The progress ring: the button's first child.
 pw::Ref<pw::SceneObject> ringOf(const pw::Ref<pw::SceneObject>& button) {
@@ -142,12 +119,6 @@ void GamePlay::onDestroy() {
 void GamePlay::start() {
     pw::Time::setTimeScale(1.0f);
     if (!Anim) Anim = model().getInChildren<pw::Animator>(true);
-    quest();
-}
-
-QuestManager* GamePlay::quest() {
-    if (!questManager && QuestManager::ins) questManager = QuestManager::ins;
-    return questManager.get();
 }
 
 pw::SceneObject& GamePlay::model() { return mainModel ? *mainModel : object(); }
@@ -174,14 +145,14 @@ StatusC* GamePlay::status() {
 }
 
 pw::Routine GamePlay::ObjectOnOff(pw::Ref<pw::SceneObject> obj, float sec) {
-    quest_ui::show(obj, true);
+    pw::widget::show(obj, true);
     co_await pw::wait(sec);
-    quest_ui::show(obj, false);
+    pw::widget::show(obj, false);
 }
 
 pw::Routine GamePlay::HideAfter(pw::Ref<pw::SceneObject> obj, float sec) {
     co_await pw::wait(sec);
-    quest_ui::show(obj, false);
+    pw::widget::show(obj, false);
 }
 
 void GamePlay::flash(const pw::Ref<pw::SceneObject>& effect, float seconds) {
@@ -202,7 +173,7 @@ void GamePlay::setSwimming(bool on) {
         m->movement.gravity = on ? 0.0f : 10.0f;
         m->movement.maxFallSpeed = on ? 0.0f : 20.0f;
     }
-    quest_ui::show(swimEffect, on);
+    pw::widget::show(swimEffect, on);
 }
 
 void GamePlay::onTriggerEnter(pw::Collider& other) {
@@ -212,7 +183,7 @@ void GamePlay::onTriggerEnter(pw::Collider& other) {
         setSwimming(true);
         ++swims;
         // No wave enemies while the dog swims.
-        if (SpawnSystem::ins) destroyAllEnemies(*SpawnSystem::ins);
+        if (GameEvents* events = GameEvents::receiver()) events->dogInWater(true);
     }
     if (o.compareTag("CheckPoint")) touchCheckPoint(other);
     if (o.compareTag("Reward")) touchReward(other);
@@ -222,37 +193,34 @@ void GamePlay::onTriggerExit(pw::Collider& other) {
     if (!other.object().compareTag("Swim") || !swimming()) return;
     pw::log::game("out water");
     setSwimming(false);
-    if (SpawnSystem::ins) SpawnSystem::ins->CheckEnemiesLeft();
+    if (GameEvents* events = GameEvents::receiver()) events->dogInWater(false);
 }
 
 void GamePlay::touchCheckPoint(pw::Collider& volume) {
     pw::SceneObject& v = volume.object();
     volume.setEnabled(false);
-    if (MapMarker* m = markerOf(v)) hideMarker(*m);
+    if (MapIcon* m = iconOf(v)) m->hide();
     ++checkPoints;
 
     LevelType credited = LevelType::Find;
     pw::SceneObject* parent = v.parent();
-    if (parent && parent->get<AIsetC>()) {
+    if (CheckPointFind* hidden = parent ? findOn(*parent, CheckPointFind::Kind::HiddenCreature) : nullptr) {
         // A hidden creature wakes up.
-        if (auto* m = parent->get<CharacterMotorC>()) m->setEnabled(true);
-        parent->get<AIsetC>()->setEnabled(true);
-        if (auto* p = parent->get<PatrollingAiC>()) p->setEnabled(true);
+        hidden->foundAtCheckPoint();
         flash(FindParticles, 1.0f);
-    } else if (FollowPlayer* f = inChild<FollowPlayer>(v)) {
+    } else if (CheckPointFind* f = findBelow(v, CheckPointFind::Kind::Follower)) {
         // The found animal starts following; a mate turns to the dog with hearts.
-        pw::SceneObject& animal = f->object();
+        pw::SceneObject& animal = objectOf(*f);
         animal.setParent(nullptr);
-        f->setEnabled(true);
-        if (isMate(*f)) {
+        f->foundAtCheckPoint();
+        if (f->isMateFind()) {
             flash(heartEffect, 5.0f);
             face(animal.transform(), model().transform().position());
         }
-    } else if (HerdingAnimal* h = inChild<HerdingAnimal>(v)) {
-        h->object().setParent(nullptr);
+    } else if (CheckPointFind* h = findBelow(v, CheckPointFind::Kind::HerdAnimal)) {
+        objectOf(*h).setParent(nullptr);
         v.setActive(false);
-        h->setEnabled(true);
-        runAway(*h);
+        h->foundAtCheckPoint();
         flash(FindParticles, 1.0f);
         credited = LevelType::Scare;
     } else {
@@ -260,25 +228,16 @@ void GamePlay::touchCheckPoint(pw::Collider& volume) {
     }
 
     v.setActive(false);
-    if (QuestManager* q = quest()) {
-        if (const QuestReqs* r = q->currentQuestReqs(); r && r->QuestType == credited) q->TargetsAchieved += 1;
-        q->currentScore += pw::Random::range(20, 60);
-        q->CheckQuestProgress();
-    }
+    if (GameEvents* events = GameEvents::receiver()) events->objectiveReached(credited, pw::Random::range(20, 60));
 }
 
 void GamePlay::touchReward(pw::Collider& volume) {
     pw::SceneObject& v = volume.object();
     volume.setEnabled(false);
-    if (MapMarker* m = markerOf(v)) hideMarker(*m);
+    if (MapIcon* m = iconOf(v)) m->hide();
     ++rewards;
     flash(FindParticles, 1.0f);
-    if (QuestManager* q = quest()) {
-        q->RewardCollected = true;
-        q->GetReward();
-        q->currentScore += pw::Random::range(50, 100);
-        q->CheckQuestProgress();
-    }
+    if (GameEvents* events = GameEvents::receiver()) events->rewardPicked(pw::Random::range(50, 100));
 }
 
 // ---- Feeding --------------------------------------------------------------------------------
@@ -309,12 +268,12 @@ void GamePlay::update() {
     // keeps them hidden.
     pw::SceneObject& dog = model();
     if (inAction || !dog.compareTag("Player") || !dog.activeInHierarchy()) return;
-    quest_ui::show(DrinkBtn, swimming());
-    quest_ui::show(EatBtn, foodInReach() != nullptr);
+    pw::widget::show(DrinkBtn, swimming());
+    pw::widget::show(EatBtn, foodInReach() != nullptr);
     // Keyboard and game controller: "Submit" (Return, Start) presses the feeding button shown.
     if (pw::Input::getButtonDown("Submit")) {
-        if (quest_ui::shown(EatBtn)) pw::Ui::press(EatBtn.get());
-        else if (quest_ui::shown(DrinkBtn)) pw::Ui::press(DrinkBtn.get());
+        if (pw::widget::shown(EatBtn)) pw::Ui::press(EatBtn.get());
+        else if (pw::widget::shown(DrinkBtn)) pw::Ui::press(DrinkBtn.get());
     }
 }
 
@@ -337,24 +296,18 @@ void GamePlay::StartEating(bool end) {
 
     inAction = !end;
     stopAllRoutines();
-    QuestManager* q = quest();
-    if (pw::SceneObject* food = Eatable.get())
-        if (pw::Component* timer = food->getByName("DestroyObjectC")) timer->call("DestroyEnemy", end);
-    if (q) {
-        quest_ui::show(q->MainCam, end);
-        quest_ui::show(q->GameBtns, end);
-        quest_ui::show(q->mapPnl, end);
-        quest_ui::show(q->OtherCam, !end);
-        q->TagPlayer(end);
-    }
+    GameEvents* events = GameEvents::receiver();
+    // The carcass's removal timer (a world component) waits while the food is held.
+    if (pw::SceneObject* food = Eatable.get()) food->sendMessage("DestroyEnemy", end);
+    if (events) events->dogBusy(!end, true);
     if (end) {
         if (!mainModel)
-            if (auto* attack = object().getInParent<AttackTriggerC>()) mainModel = attack_link::mainModel(*attack);
+            if (auto* attack = object().getInParent<PlayerAttackState>()) mainModel = attack->mainModel;
         if (StatusC* s = status()) s->Heal(15, 5);
         if (PlayerStatus* n = needs())
             n->CurrentEatStatus = std::min(n->CurrentEatStatus + 10.0f, float(n->EatStatus));
         ++meals;
-        if (q) q->GainExp(pw::Random::range(25, 50));
+        if (events) events->experienceGained(pw::Random::range(25, 50));
         return;
     }
     startRoutine(Eating(Eatable));
@@ -365,12 +318,12 @@ pw::Routine GamePlay::Eating(pw::Ref<pw::SceneObject> obj) {
     if (obj)
         if (auto* box = obj->get<pw::BoxCollider>()) box->setEnabled(false);
     if (pw::Animator* a = stateMachine()) a->setBool("isEating", true);
-    quest_ui::setClickable(EatBtn, false);
+    pw::widget::setClickable(EatBtn, false);
     const pw::Ref<pw::SceneObject> ring = ringOf(EatBtn);
-    quest_ui::setFill(ring, 0.0f);
+    pw::widget::setFill(ring, 0.0f);
     // The ring fills by 0.05 every 0.2 s: 20 steps, 4 seconds; then a second to swallow.
     for (int step = 1; step <= 20; ++step) {
-        quest_ui::setFill(ring, float(step) * 0.05f);
+        pw::widget::setFill(ring, float(step) * 0.05f);
         co_await pw::wait(0.2);
     }
     co_await pw::wait(1.0);
@@ -380,27 +333,22 @@ pw::Routine GamePlay::Eating(pw::Ref<pw::SceneObject> obj) {
         rb->useGravity = true;
         rb->isKinematic = false;
     }
-    quest_ui::setClickable(EatBtn, true);
-    quest_ui::show(EatBtn, false);
-    quest_ui::setFill(ring, 0.0f);
+    pw::widget::setClickable(EatBtn, true);
+    pw::widget::show(EatBtn, false);
+    pw::widget::setFill(ring, 0.0f);
     StartEating(true);
 }
 
 pw::Routine GamePlay::StartDrinking() {
     // Runs on the quest manager: this component may go meanwhile, so every step checks it.
     pw::Ref<GamePlay> self(this);
-    pw::Ref<QuestManager> q(quest());
     const pw::Ref<pw::SceneObject> ring = ringOf(DrinkBtn);
-    quest_ui::setClickable(DrinkBtn, false);
-    if (q) {
-        quest_ui::show(q->GameBtns, false);
-        quest_ui::show(q->mapPnl, false);
-        q->TagPlayer(false);
-    }
+    pw::widget::setClickable(DrinkBtn, false);
+    if (GameEvents* events = GameEvents::receiver()) events->dogBusy(true, false);
     if (pw::Animator* a = stateMachine()) a->setBool("isEating", true);
-    quest_ui::setFill(ring, 0.0f);
+    pw::widget::setFill(ring, 0.0f);
     for (int step = 1; step <= 20; ++step) {
-        quest_ui::setFill(ring, float(step) * 0.05f);
+        pw::widget::setFill(ring, float(step) * 0.05f);
         co_await pw::wait(0.2);
         if (!self) co_return;
     }
@@ -408,58 +356,51 @@ pw::Routine GamePlay::StartDrinking() {
     if (PlayerStatus* n = needs()) n->CurrentDrinkStatus = std::min(n->CurrentDrinkStatus + 20.0f, float(n->DrinkStatus));
     ++drinks;
     if (pw::Animator* a = stateMachine()) a->setBool("isEating", false);
-    quest_ui::setClickable(DrinkBtn, true);
-    if (q) {
-        quest_ui::show(q->GameBtns, true);
-        quest_ui::show(q->mapPnl, true);
-        q->TagPlayer(true);
-    }
+    pw::widget::setClickable(DrinkBtn, true);
+    if (GameEvents* events = GameEvents::receiver()) events->dogBusy(false, false);
 }
 
 // ---- Level-up show --------------------------------------------------------------------------
 
 pw::Routine GamePlay::UpgradePlayer() {
-    pw::Ref<QuestManager> q(quest());
-    if (q) {
-        q->inLevelUp = true;
-        q->TagPlayer(false);
-        quest_ui::show(q->mapPnl, false);
-        quest_ui::show(q->GameBtns, false);
-        q->TargetsAchieved = 0;
-    }
+    // Awaited by the quest manager's show: this component may go meanwhile.
+    pw::Ref<GamePlay> self(this);
     if (C_Effect) {
         C_Effect->setActive(true);
         if (pw::Animator* a = stateMachine(); a && !ChangeAnim.empty()) a->play(ChangeAnim);
     }
     if (LevelUpPopUp) {
         co_await pw::wait(0.5);
-        quest_ui::show(LevelUpPopUp, true);
+        if (!self) co_return;
+        pw::widget::show(LevelUpPopUp, true);
         startRoutine(HideAfter(LevelUpPopUp, 2.0f));
     }
     if (HpEffext) {
         co_await pw::wait(1.5);
+        if (!self) co_return;
         setLabel(HpEffext, "Health +5");
-        quest_ui::show(HpEffext, true);
+        pw::widget::show(HpEffext, true);
         startRoutine(HideAfter(HpEffext, 1.5f));
     }
     if (MpEffect) {
         co_await pw::wait(1.0);
+        if (!self) co_return;
         setLabel(MpEffect, "Stamina +3");
-        quest_ui::show(MpEffect, true);
+        pw::widget::show(MpEffect, true);
         startRoutine(HideAfter(MpEffect, 1.5f));
     }
     co_await pw::wait(2.5);
-    quest_ui::show(C_Effect, false);
-    if (q) {
-        q->TagPlayer(true);
-        quest_ui::show(q->mapPnl, true);
-        quest_ui::show(q->GameBtns, true);
-        q->inLevelUp = false;
-    }
-    co_await pw::wait(0.5);
-    if (q) {
-        if (q->expGained) q->QuestCompleted();
-        else q->checkForQuest();
+    if (!self) co_return;
+    pw::widget::show(C_Effect, false);
+}
+
+void GamePlay::statusGainedExp(StatusC& s, int gain) {
+    if (ins != this || !PopUpsPrefab) return;
+    if (pw::SceneObject* pop = pw::instantiate(PopUpsPrefab, s.transform().position(), s.transform().rotation())) {
+        if (auto* p = pop->get<DamagePopupC>()) {
+            p->damage = std::to_string(gain);
+            p->fontStyle.textColor = pw::Color(0, 1, 0, 1);
+        }
     }
 }
 

@@ -14,19 +14,34 @@
 #include "platform/core/reflect.h"
 #include "platform/core/scene_object.h"
 
+#include "player/status_c.h"
+
 namespace pw {
 class Animator;
 }
-class QuestManager;
 class CharacterMotorC;
-class StatusC;
 class PlayerStatus;
 
-class GamePlay : public pw::Component {
+// A creature that a check point hides, and how it answers when the dog finds it there: a
+// hostile creature wakes, a follower (or mate) starts following, a herd animal runs off. The
+// creature classes implement it, so the dog's contacts never name them.
+class CheckPointFind {
+public:
+    enum class Kind { HiddenCreature, Follower, HerdAnimal };
+    virtual Kind checkPointKind() const = 0;
+    // The find: the creature takes up its behaviour (it is already detached from the volume).
+    virtual void foundAtCheckPoint() = 0;
+    // A follower that is the dog's mate turns to it with hearts.
+    virtual bool isMateFind() const { return false; }
+
+protected:
+    ~CheckPointFind() = default;
+};
+
+class GamePlay : public pw::Component, public StatusListener {
 public:
     static inline GamePlay* ins = nullptr;
 
-    pw::Ref<QuestManager> questManager;  // QuestManager::ins, taken at start-up and when missing
     pw::Ref<pw::SceneObject> mainModel;  // the dog's model: status, motor, state machine
     std::vector<pw::Ref<pw::SceneObject>> PlayerBody;
     pw::Ref<pw::SceneObject> EatBtn;    // HUD eat button; its first child is the progress ring
@@ -69,7 +84,8 @@ public:
     pw::Routine Eating(pw::Ref<pw::SceneObject> obj);
     // The drinking sequence; the quest manager runs it on itself.
     pw::Routine StartDrinking();
-    // The level-up show, started by the status at a level-up.
+    // The dog's part of the level-up show (effect, banners and their timing); the quest manager's
+    // show awaits it between taking the dog out of play and bringing it back.
     pw::Routine UpgradePlayer();
     // Shows `obj`, waits `sec` seconds, hides it.
     pw::Routine ObjectOnOff(pw::Ref<pw::SceneObject> obj, float sec);
@@ -84,8 +100,10 @@ public:
     // The food is held: it has a rigid body that does not use gravity.
     static bool isHeld(const pw::SceneObject* food);
 
+    // Experience gains of every character float up as text from the popup template.
+    void statusGainedExp(StatusC& s, int gain) override;
+
 private:
-    QuestManager* quest();
     pw::SceneObject& model();
     pw::Animator* stateMachine();
     CharacterMotorC* motor();

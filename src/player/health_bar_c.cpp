@@ -4,7 +4,7 @@
 #include "platform/core/log.h"
 #include "platform/ui/ui.h"
 #include "player/status_c.h"
-#include "quest/quest_manager.h"
+#include "game/game_events.h"
 
 void HealthBarC::describe(pw::Describe<HealthBarC>& d) {
     d.field("maxHpBar", &HealthBarC::maxHpBar);
@@ -29,7 +29,7 @@ void HealthBarC::describe(pw::Describe<HealthBarC>& d) {
 
 void HealthBarC::awake() {
     if (!player) {
-        if (QuestManager::ins && QuestManager::ins->Player) player = QuestManager::ins->Player;
+        if (pw::SceneObject* dog = questDog()) player = dog;
         else player = pw::engine().findWithTag("Player");
     }
     hptext = barMultiply * 100;

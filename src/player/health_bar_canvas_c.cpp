@@ -3,12 +3,12 @@
 #include <cmath>
 #include <string>
 
+#include "game/game_events.h"
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
 #include "platform/core/math.h"
 #include "player/player_status.h"
 #include "player/status_c.h"
-#include "quest/quest_manager.h"
 #include "platform/ui/image.h"
 #include "platform/ui/text.h"
 
@@ -62,7 +62,7 @@ void HealthBarCanvasC::start() {
     stat = player->get<StatusC>();
     if (playerIcon) playerIcon->setActive(true);
     showParent(LevelNo);
-    if (QuestManager::ins && QuestManager::ins->Player) showParent(expBar);
+    if (questDog()) showParent(expBar);
     if (PlayerStatus::ins) PlayerStatus::ins->setStatus(false);
 }
 
@@ -87,6 +87,23 @@ void HealthBarCanvasC::UpdateExp() {
     setText(LevelNo, std::to_string(Level));
     setFill(expBar, fraction(stat->exp, stat->maxExp));
     setText(expText, std::to_string(stat->exp) + "/" + std::to_string(stat->maxExp));
+}
+
+namespace {
+// The panel shows `o`: it sits on it, or points at it.
+bool shows(const HealthBarCanvasC& hud, const pw::SceneObject& o) {
+    return &hud.object() == &o || hud.player.get() == &o;
+}
+}  // namespace
+
+void HealthBarCanvasC::statusGainedExp(StatusC& s, int) {
+    if (shows(*this, s.object())) UpdateExp();
+}
+
+void HealthBarCanvasC::statusLoaded(StatusC&) { UpdateExp(); }
+
+void HealthBarCanvasC::statusDied(StatusC& s, const std::string& tag) {
+    if (tag == "Player" && shows(*this, s.object())) showDead();
 }
 
 void HealthBarCanvasC::showDead() {

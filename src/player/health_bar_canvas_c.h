@@ -7,10 +7,9 @@
 #include "platform/core/component.h"
 #include "platform/core/reflect.h"
 #include "platform/core/scene_object.h"
+#include "player/status_c.h"
 
-class StatusC;
-
-class HealthBarCanvasC : public pw::Component {
+class HealthBarCanvasC : public pw::Component, public StatusListener {
 public:
     pw::Ref<pw::SceneObject> playerIcon;
     pw::Ref<pw::SceneObject> hpBar;   // filled images (fill 0..1)
@@ -36,6 +35,11 @@ public:
     void UpdateExp();
     // The player died: the health bar empties and its label clears.
     void showDead();
+
+    // What the panel hears from the status it shows (or from the one on its own object).
+    void statusGainedExp(StatusC& s, int gain) override;
+    void statusLoaded(StatusC& s) override;
+    void statusDied(StatusC& s, const std::string& tag) override;
 
     // value / maximum for a bar; a maximum of 0 (or less) draws the bar empty.
     static float fraction(double value, double maximum);

@@ -2,13 +2,12 @@
 
 #include <algorithm>
 
-#include "combat/attack_trigger_c.h"
+#include "player/player_attack_state.h"
 #include "platform/core/engine.h"
 #include "platform/input/input.h"
 #include "platform/physics/collider.h"
 #include "platform/physics/physics_world.h"
 #include "player/character_motor_c.h"
-#include "player/attack_link.h"
 
 void ObstructionDetector::describe(pw::Describe<ObstructionDetector>& d) {
     using O = ObstructionDetector;
@@ -25,7 +24,7 @@ void ObstructionDetector::onEnable() {
     detectionPoints.clear();
     for (pw::Transform* child : transform().children()) detectionPoints.emplace_back(&child->object());
     if (!Controller) Controller = getInParent<CharacterMotorC>();
-    if (!Attacker) Attacker = getInParent<AttackTriggerC>();
+    if (!Attacker) Attacker = getInParent<PlayerAttackState>();
 }
 
 void ObstructionDetector::onDisable() {
@@ -60,7 +59,7 @@ void ObstructionDetector::update() {
     if (!m) return;
     const float v = pw::Input::getAxis("Vertical");
     if (v == 0) return;
-    if (Attacker && attack_link::isAttacking(*Attacker)) return;
+    if (Attacker && Attacker->isAttacking) return;
     obstructed = v > 0 && obstacleAhead();
     m->obstructed = obstructed;
 }

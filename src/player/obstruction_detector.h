@@ -12,7 +12,7 @@
 #include "platform/physics/physics_types.h"
 
 class CharacterMotorC;
-class AttackTriggerC;
+class PlayerAttackState;
 
 class ObstructionDetector : public pw::Component {
 public:
@@ -20,7 +20,7 @@ public:
     std::vector<std::string> obstacleTags;
     std::vector<pw::Ref<pw::SceneObject>> detectionPoints;  // the children, taken when enabled
     pw::Ref<CharacterMotorC> Controller;  // found in the parents when not set
-    pw::Ref<AttackTriggerC> Attacker;     // found in the parents when not set
+    pw::Ref<PlayerAttackState> Attacker;     // found in the parents when not set
     bool obstructed = false;              // the last test saw an obstacle ahead
     pw::RaycastHit rayHit;
 

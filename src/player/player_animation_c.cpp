@@ -1,14 +1,14 @@
 #include "player/player_animation_c.h"
 
-#include "combat/attack_trigger_c.h"
+#include "player/player_attack_state.h"
 #include "platform/anim/animation.h"
+#include "platform/core/class_reset.h"
 #include "platform/core/engine.h"
 #include "platform/input/input.h"
 #include "platform/physics/character_controller.h"
-#include "player/attack_link.h"
 #include "player/game_play.h"
 #include "player/status_c.h"
-#include "world/global_condition_c.h"
+#include "game/world_flags.h"
 
 void PlayerAnimationC::describe(pw::Describe<PlayerAnimationC>& d) {
     using P = PlayerAnimationC;
@@ -41,7 +41,7 @@ void PlayerAnimationC::start() {
         if (auto* s = player->getInChildren<StatusC>(true)) mainModel = s->mainModel;
     if (!mainModel) mainModel = &object();
     if (!gamePlay) gamePlay = player->getInChildren<GamePlay>(true);
-    if (auto* attack = player->getInChildren<AttackTriggerC>(true)) attack_link::setUseMecanim(*attack, false);
+    if (auto* attack = player->getInChildren<PlayerAttackState>(true)) attack->useMecanim = false;
     AnimationSpeedSet();
     if (pw::Animation* a = clips())
         if (pw::AnimationClipState* st = a->state(hurt)) st->layer = 5;
@@ -84,7 +84,7 @@ void PlayerAnimationC::update() {
     if (pw::Time::timeScale() == 0) return;
     pw::Animation* a = clips();
     if (!a) return;
-    if (GlobalConditionC::freezeAll || GlobalConditionC::freezePlayer) {
+    if (WorldFlags::freezeAll || WorldFlags::freezePlayer) {
         a->crossFade(idle, 0.2f);
         return;
     }
@@ -109,5 +109,11 @@ void PlayerAnimationC::walkBtnPressed() {
     if (walkBtn) walkBtn->setActive(false);
     AnimationSpeedSet();
 }
+
+namespace {
+// The class-wide run switch starts off in every scene.
+void resetRunSwitch() { PlayerAnimationC::isRunning = false; }
+}  // namespace
+PW_CLASS_RESET(resetRunSwitch);
 
 PW_COMPONENT(PlayerAnimationC)

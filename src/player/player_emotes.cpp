@@ -5,8 +5,8 @@
 #include "platform/core/log.h"
 #include "platform/ui/button.h"
 #include "player/character_motor_c.h"
-#include "quest/quest_manager.h"
-#include "quest/quest_ui.h"
+#include "game/game_events.h"
+#include "platform/ui/widgets.h"
 
 void PlayerEmotes::describe(pw::Describe<PlayerEmotes>& d) {
     d.field("emotes", &PlayerEmotes::emotes);
@@ -24,7 +24,7 @@ void PlayerEmotes::start() {
 
 CharacterMotorC* PlayerEmotes::motor() const {
     if (auto* m = object().getInParent<CharacterMotorC>()) return m;
-    if (QuestManager::ins && QuestManager::ins->Player) return QuestManager::ins->Player->getInChildren<CharacterMotorC>(true);
+    if (pw::SceneObject* dog = questDog()) return dog->getInChildren<CharacterMotorC>(true);
     return nullptr;
 }
 
@@ -57,22 +57,14 @@ void PlayerEmotes::PlayEmote(int val) {
     if (e.Anim.empty()) return;
     if (!Anim) Anim = get<pw::Animator>();
 
-    QuestManager* q = QuestManager::ins;
-    if (q) {
-        q->TagPlayer(false);
-        quest_ui::show(q->GameBtns, false);
-        quest_ui::show(q->mapPnl, false);
-    }
+    // Out of play while the emote lasts; an emote with its own camera shows the overview camera.
+    if (GameEvents* events = GameEvents::receiver()) events->dogBusy(true, e.useCam);
     if (CharacterMotorC* m = motor()) m->canControl = false;
     if (Anim) Anim->play(e.Anim);
     setClickable(e.EmoteBtn, false);
-    quest_ui::show(e.AnimEffect, true);
+    pw::widget::show(e.AnimEffect, true);
     EmoteNo = val;
     playing = true;
-    if (e.useCam && q) {
-        quest_ui::show(q->MainCam, false);
-        quest_ui::show(q->OtherCam, true);
-    }
 
     // A clip without its own end event ends after its length.
     stopRoutine(m_timer);
@@ -102,21 +94,13 @@ void PlayerEmotes::EndEmote() {
     playing = false;
     stopRoutine(m_timer);
     m_timer = {};
-    QuestManager* q = QuestManager::ins;
-    if (q) {
-        q->TagPlayer(true);
-        quest_ui::show(q->GameBtns, true);
-        quest_ui::show(q->mapPnl, true);
-    }
+    const bool known = EmoteNo >= 0 && EmoteNo < int(emotes.size());
+    if (GameEvents* events = GameEvents::receiver()) events->dogBusy(false, known && emotes[std::size_t(EmoteNo)].useCam);
     if (CharacterMotorC* m = motor()) m->canControl = true;
-    if (EmoteNo >= 0 && EmoteNo < int(emotes.size())) {
+    if (known) {
         const Emotes& e = emotes[std::size_t(EmoteNo)];
         setClickable(e.EmoteBtn, true);
-        quest_ui::show(e.AnimEffect, false);
-        if (e.useCam && q) {
-            quest_ui::show(q->MainCam, true);
-            quest_ui::show(q->OtherCam, false);
-        }
+        pw::widget::show(e.AnimEffect, false);
     }
 }
 

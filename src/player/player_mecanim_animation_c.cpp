@@ -1,13 +1,13 @@
 #include "player/player_mecanim_animation_c.h"
 
-#include "combat/attack_trigger_c.h"
+#include "player/player_attack_state.h"
 #include "platform/anim/animator.h"
+#include "platform/core/class_reset.h"
 #include "platform/core/engine.h"
 #include "platform/input/input.h"
 #include "platform/physics/character_controller.h"
-#include "player/attack_link.h"
 #include "player/status_c.h"
-#include "world/global_condition_c.h"
+#include "game/world_flags.h"
 
 void PlayerMecanimAnimationC::describe(pw::Describe<PlayerMecanimAnimationC>& d) {
     using P = PlayerMecanimAnimationC;
@@ -29,9 +29,9 @@ void PlayerMecanimAnimationC::describe(pw::Describe<PlayerMecanimAnimationC>& d)
 
 void PlayerMecanimAnimationC::start() {
     if (!player) player = &object();
-    AttackTriggerC* attack = player->getInChildren<AttackTriggerC>(true);
+    PlayerAttackState* attack = player->getInChildren<PlayerAttackState>(true);
     if (!mainModel) {
-        pw::SceneObject* model = attack ? attack_link::mainModel(*attack) : nullptr;
+        pw::SceneObject* model = attack ? attack->mainModel.get() : nullptr;
         mainModel = model ? model : &object();
     }
     if (!animator) animator = mainModel->getInChildren<pw::Animator>(true);
@@ -40,7 +40,7 @@ void PlayerMecanimAnimationC::start() {
         Stats = mainModel->getInChildren<StatusC>(true);
         if (!Stats) Stats = player->getInChildren<StatusC>(true);
     }
-    if (attack) attack_link::setUseMecanim(*attack, true);
+    if (attack) attack->useMecanim = true;
     isRunning = false;
 }
 
@@ -52,12 +52,12 @@ pw::Animator* PlayerMecanimAnimationC::stateMachine() {
 void PlayerMecanimAnimationC::update() {
     pw::Animator* anim = stateMachine();
     if (pw::SceneObject* p = player.get())
-        if (AttackTriggerC* attack = p->getInChildren<AttackTriggerC>(true)) {
-            attacking = attack_link::isCasting(*attack);
-            flinch = attack_link::flinch(*attack);
+        if (PlayerAttackState* attack = p->getInChildren<PlayerAttackState>(true)) {
+            attacking = attack->isCasting;
+            flinch = attack->flinch;
         }
     if (anim) anim->setBool(hurtState, flinch);
-    if (attacking || flinch || GlobalConditionC::freezeAll || GlobalConditionC::freezePlayer) return;
+    if (attacking || flinch || WorldFlags::freezeAll || WorldFlags::freezePlayer) return;
 
     const float h = pw::Input::getAxis("Horizontal");
     const float v = pw::Input::getAxis("Vertical");
@@ -103,5 +103,11 @@ void PlayerMecanimAnimationC::SetWeaponType(int val, const std::string& idle) {
     anim->setInteger("weaponType", val);
     anim->play(idle);
 }
+
+namespace {
+// The class-wide run switch starts off in every scene.
+void resetRunSwitch() { PlayerMecanimAnimationC::isRunning = false; }
+}  // namespace
+PW_CLASS_RESET(resetRunSwitch);
 
 PW_COMPONENT(PlayerMecanimAnimationC)

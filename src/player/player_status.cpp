@@ -6,10 +6,9 @@
 #include "platform/core/engine.h"
 #include "platform/storage/settings.h"
 #include "platform/ui/image.h"
-#include "player/health_bar_canvas_c.h"
+#include "game/game_events.h"
+#include "platform/ui/widgets.h"
 #include "player/status_c.h"
-#include "quest/quest_manager.h"
-#include "quest/quest_ui.h"
 
 void PlayerStatus::describe(pw::Describe<PlayerStatus>& d) {
     d.field("Stats", &PlayerStatus::Stats);
@@ -52,14 +51,14 @@ void PlayerStatus::start() {
 }
 
 pw::SceneObject* PlayerStatus::dog() const {
-    if (QuestManager::ins && QuestManager::ins->Player) return QuestManager::ins->Player.get();
+    if (pw::SceneObject* d = questDog()) return d;
     return &object();
 }
 
 bool PlayerStatus::needsRun() const {
     pw::SceneObject* d = dog();
     if (!d || !d->activeInHierarchy() || !d->compareTag("Player")) return false;
-    if (const QuestManager* q = QuestManager::ins; q && (q->isCompleted || q->Failed)) return false;
+    if (const GameEvents* events = GameEvents::receiver(); events && events->questOver()) return false;
     return true;
 }
 
@@ -80,13 +79,9 @@ void PlayerStatus::update() {
     easeBar(DrinkStatusBar, share(CurrentDrinkStatus, DrinkStatus));
     if (!needsRun()) return;
 
-    QuestManager* q = QuestManager::ins;
     if (eatShown() <= 0 || drinkShown() <= 0) {
         // Once: the revive offer or the failure panel stands until the revive decides.
-        if (q && !quest_ui::shown(q->FailurePanel) && !quest_ui::shown(q->RevivePanel)) {
-            q->QuestFail(true);
-            return;
-        }
+        if (GameEvents* events = GameEvents::receiver(); events && events->needRanOut()) return;
     }
     const float dt = pw::Time::deltaTime();
     CurrentEatStatus = std::max(0.0f, CurrentEatStatus - kHungerPerSecond * dt);
@@ -106,14 +101,20 @@ void PlayerStatus::setStatus(bool c) {
     }
     EatStatus = pw::Settings::getInt("EatStat", 30);
     DrinkStatus = pw::Settings::getInt("DrinkStat", 30);
-    if (auto* hud = get<HealthBarCanvasC>()) hud->UpdateExp();
-    if (QuestManager::ins && Stats) QuestManager::ins->PlayerLevel = Stats->level;
+    if (StatusC* s = Stats.get()) {
+        for (StatusListener* l : object().getAll<StatusListener>()) l->statusLoaded(*s);
+        if (GameEvents* events = GameEvents::receiver()) events->dogLevelLoaded(s->level);
+    }
     if (!c) {
         CurrentEatStatus = float(EatStatus);
         CurrentDrinkStatus = float(DrinkStatus);
     }
     if (pw::Image* img = barImage(EatStatusBar)) img->setFillAmount(share(CurrentEatStatus, EatStatus));
     if (pw::Image* img = barImage(DrinkStatusBar)) img->setFillAmount(share(CurrentDrinkStatus, DrinkStatus));
+}
+
+void PlayerStatus::statusLevelledUp(StatusC&) {
+    if (ins == this) UpgradeStatus();
 }
 
 void PlayerStatus::UpgradeStatus() {

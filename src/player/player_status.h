@@ -9,10 +9,9 @@
 #include "platform/core/component.h"
 #include "platform/core/reflect.h"
 #include "platform/core/scene_object.h"
+#include "player/status_c.h"
 
-class StatusC;
-
-class PlayerStatus : public pw::Component {
+class PlayerStatus : public pw::Component, public StatusListener {
 public:
     static inline PlayerStatus* ins = nullptr;
 
@@ -38,6 +37,9 @@ public:
     void setStatus(bool c);
     // A level-up: both needs grow by 10 and are stored, then the statistics are loaded again.
     void UpgradeStatus();
+
+    // A level-up of any character grows the needs of the scene's dog (the class-wide instance).
+    void statusLevelledUp(StatusC& s) override;
 
     // What each bar shows now (the value's share of the capacity when the bar is missing).
     float eatShown() const;

@@ -1,12 +1,12 @@
 #include "player/spawn_player_c.h"
 
-#include "combat/attack_trigger_c.h"
+#include "player/player_attack_state.h"
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
 #include "platform/input/input.h"
 #include "player/arpg_camera_c.h"
 #include "player/status_c.h"
-#include "quest/quest_manager.h"
+#include "game/game_events.h"
 #include "quest/stored_keys.h"
 
 void SpawnPlayerC::describe(pw::Describe<SpawnPlayerC>& d) {
@@ -15,7 +15,7 @@ void SpawnPlayerC::describe(pw::Describe<SpawnPlayerC>& d) {
 }
 
 pw::SceneObject* SpawnPlayerC::existingPlayer() {
-    if (QuestManager::ins && QuestManager::ins->Player) return QuestManager::ins->Player.get();
+    if (pw::SceneObject* dog = questDog()) return dog;
     return pw::engine().findWithTag("Player");
 }
 
@@ -62,7 +62,7 @@ void SpawnPlayerC::start() {
     onLoadGame = false;
 
     // One camera survives scene changes: the one the attack controller holds.
-    if (auto* attack = dog->getInChildren<AttackTriggerC>(true); attack && attack->Maincam) {
+    if (auto* attack = dog->getInChildren<PlayerAttackState>(true); attack && attack->Maincam) {
         for (pw::SceneObject* cam : pw::engine().findAllWithTag("MainCamera"))
             if (cam != attack->Maincam.get()) pw::destroy(cam);
     }

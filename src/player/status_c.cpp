@@ -5,31 +5,21 @@
 #include <algorithm>
 #include <limits>
 
-#include "creatures/ai_friend_c.h"
-#include "creatures/ai_set_c.h"
-#include "creatures/patrolling_ai_c.h"
+#include "game/game_events.h"
+#include "game/world_flags.h"
 #include "platform/anim/animation.h"
 #include "platform/anim/animator.h"
-#include "platform/audio/audio_source.h"
-#include "platform/input/input.h"
-#include "platform/physics/box_collider.h"
-#include "platform/physics/character_controller.h"
-#include "platform/ui/button.h"
-#include "platform/ui/canvas.h"
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
 #include "platform/core/random.h"
+#include "platform/input/input.h"
+#include "platform/physics/box_collider.h"
+#include "platform/physics/character_controller.h"
 #include "platform/storage/settings.h"
+#include "platform/ui/button.h"
 #include "player/character_motor_c.h"
 #include "player/damage_popup_c.h"
-#include "player/field_access.h"
-#include "player/game_play.h"
-#include "player/health_bar_canvas_c.h"
 #include "player/player_mecanim_animation_c.h"
-#include "player/player_status.h"
-#include "quest/quest_manager.h"
-#include "world/global_condition_c.h"
-#include "world/spawn_system.h"
 
 // ---- Fields ---------------------------------------------------------------------------------
 
@@ -103,12 +93,9 @@ void StatusC::describe(pw::Describe<StatusC>& d) {
 // ---- Start-up and derived values ------------------------------------------------------------
 
 void StatusC::start() {
-    GlobalConditionC::resetOnSceneLoad();  // the world flags this status reads end with the scene
     CalculateStatus();
-    Quest = QuestManager::ins ? QuestManager::ins : pw::engine().findObjectOfType<QuestManager>();
-    manager = GamePlay::ins ? GamePlay::ins : pw::engine().findObjectOfType<GamePlay>();
-    // While a quest manager exists the dog may be out of play (untagged): it is the manager's Player.
-    if (Quest && Quest->Player) player = Quest->Player;
+    // While a quest runs the dog may be out of play (untagged): it is the quest's dog.
+    if (pw::SceneObject* dog = questDog()) player = dog;
     else player = pw::engine().findWithTag("Player");
 }
 
@@ -164,27 +151,20 @@ void StatusC::Heal(int hp, int mp) {
 }
 
 namespace {
-// The HUD panel that shows this character: on its own object, else one pointing at it.
-HealthBarCanvasC* hudOf(pw::SceneObject& o) {
-    if (auto* h = o.get<HealthBarCanvasC>()) return h;
-    for (HealthBarCanvasC* h : pw::engine().findObjectsOfType<HealthBarCanvasC>())
-        if (h->player.get() == &o) return h;
-    return nullptr;
+// Every listener that may follow `s`: those on its own object first, then the others of the
+// scene. Each listener decides whether it follows this status.
+std::vector<StatusListener*> listenersOf(StatusC& s) {
+    pw::SceneObject& self = s.object();
+    std::vector<StatusListener*> out = self.getAll<StatusListener>();
+    for (StatusListener* l : pw::engine().findObjectsOfType<StatusListener>())
+        if (auto* c = dynamic_cast<pw::Component*>(l); c && &c->object() != &self) out.push_back(l);
+    return out;
 }
 }  // namespace
 
 void StatusC::gainEXP(int gain) {
     exp += gain;
-    if (auto* hud = hudOf(object())) hud->UpdateExp();
-    if (!manager) return;
-    auto tpl = field_access::read<Template>(*manager, "PopUpsPrefab");
-    if (!tpl || !*tpl) return;
-    if (pw::SceneObject* pop = pw::instantiate(*tpl, transform().position(), transform().rotation())) {
-        if (auto* p = pop->get<DamagePopupC>()) {
-            p->damage = std::to_string(gain);
-            p->fontStyle.textColor = pw::Color(0, 1, 0, 1);
-        }
-    }
+    for (StatusListener* l : listenersOf(*this)) l->statusGainedExp(*this, gain);
 }
 
 void StatusC::LevelUp(int remainingEXP) {
@@ -200,34 +180,18 @@ void StatusC::LevelUp(int remainingEXP) {
     pw::Settings::setInt("MaxExp", maxExp);
     health = maxHealth;
     mana = float(maxMana);
-    if (PlayerStatus::ins) PlayerStatus::ins->UpgradeStatus();
-    // The level-up show is the needs component's routine, started on it.
-    if (manager) manager->call("UpgradePlayer");
+    // The dog's needs grow; then the quest plays the level-up show.
+    for (StatusListener* l : listenersOf(*this)) l->statusLevelledUp(*this);
+    if (GameEvents* events = GameEvents::receiver()) events->levelledUp();
 }
 
 // ---- Death ----------------------------------------------------------------------------------
 
+void StatusC::fireDeathTrigger() {
+    if (auto* a = object().getInChildren<pw::Animator>()) a->setTrigger("isDead");
+}
+
 namespace {
-void fireDeathTrigger(pw::SceneObject& o) {
-    if (auto* a = o.getInChildren<pw::Animator>()) a->setTrigger("isDead");
-}
-
-void setInteractable(pw::SceneObject& o, bool on) {
-    if (auto* b = o.get<pw::Button>()) b->interactable = on;
-}
-
-// A creature's floating health canvas: the first canvas among its children, as the creature AI
-// takes it by default.
-void disableHealthCanvas(pw::SceneObject& o) {
-    for (pw::Transform* ch : o.transform().children()) {
-        if (auto* canvas = ch->object().getInChildren<pw::Canvas>(true)) {
-            canvas->setEnabled(false);
-            if (auto* voice = canvas->object().get<pw::AudioSource>()) voice->setEnabled(false);
-            return;
-        }
-    }
-}
-
 void disableBody(pw::SceneObject& o) {
     if (auto* c = o.get<pw::CharacterController>()) c->setEnabled(false);
     if (auto* m = o.get<CharacterMotorC>()) m->setEnabled(false);
@@ -245,35 +209,15 @@ void StatusC::Death() {
 
     if (!sendMsgWhenDead.empty()) self.sendMessage(sendMsgWhenDead);
 
+    // The HUD panel shows the death, a creature's behaviours stop (listeners).
     if (tag == "Player") {
-        if (Quest && Quest->pauseBtn) setInteractable(*Quest->pauseBtn, false);
         pw::Input::setCursorLock(false);
-        if (auto* hud = hudOf(self)) hud->showDead();
-        fireDeathTrigger(self);
-        if (Quest && !Quest->isCompleted) Quest->QuestFail(true);
-    } else if (tag == "Ally") {
-        if (auto* ai = self.get<AIfriendC>()) {
-            ai->setEnabled(false);
-            pw::log::game("Ally dead");
-            if (field_access::read<bool>(*ai, "useMecanim").value_or(false)) {
-                fireDeathTrigger(self);
-                field_access::clear(*ai, "followTarget");
-                pw::destroy(&self, 5.0f);
-            }
-        }
+        for (StatusListener* l : listenersOf(*this)) l->statusDied(*this, tag);
+        fireDeathTrigger();
+        if (GameEvents* events = GameEvents::receiver()) events->dogDied();
+    } else if (tag == "Ally" || tag == "Enemy") {
+        for (StatusListener* l : listenersOf(*this)) l->statusDied(*this, tag);
         disableBody(self);
-    } else if (tag == "Enemy") {
-        if (auto* ai = self.get<AIsetC>()) {
-            ai->setEnabled(false);
-            if (field_access::read<bool>(*ai, "useMecanim").value_or(false)) {
-                fireDeathTrigger(self);
-                ai->followTarget.reset();
-                pw::destroy(&self, 10.0f);
-            }
-            disableHealthCanvas(self);
-        }
-        disableBody(self);
-        if (auto* patrol = self.get<PatrollingAiC>()) patrol->setEnabled(false);
     }
     // A dead character is out of every search by tag (the wave spawner counts its enemies so).
     self.setTag("Untagged");
@@ -286,30 +230,18 @@ void StatusC::Death() {
 }
 
 void StatusC::scoreKill() {
-    QuestManager* q = Quest.get();
-    if (q) {
-        const QuestReqs* cur = q->currentQuestReqs();
-        if (!q->isInDailyMission && cur && cur->QuestType == LevelType::Fight) {
-            const std::string& name = object().name();
-            const std::string& target = cur->TargetName;
-            auto has = [](const std::string& s, const char* part) { return s.find(part) != std::string::npos; };
-            bool counts = has(name, target.c_str()) ||
-                          (has(target, "BigCat") && (has(name, "Cougar") || has(name, "Jaguar") || has(name, "Leopard"))) ||
-                          has(target, "Hunt") || has(target, "Kill") || has(target, "Animals");
-            if (counts) q->TargetsAchieved += 1;
-        }
-        q->GainExp(maxHealth);
-        q->currentScore += pw::Random::range(75, 150);
-    }
+    // The quest counts the kill for a fight quest and takes the experience and the score; then
+    // the wave spawner tops up (a listener), with or without a quest.
     setEnabled(false);
-    if (q) q->CheckQuestProgress();
-    if (SpawnSystem::ins) SpawnSystem::ins->CheckEnemiesLeft();
+    if (GameEvents* events = GameEvents::receiver())
+        events->enemyKilled(object().name(), maxHealth, pw::Random::range(75, 150));
+    for (StatusListener* l : listenersOf(*this)) l->enemyKillDone(*this);
 }
 
 // ---- Status effects and buffs ---------------------------------------------------------------
 
 void StatusC::ApplyAbnormalStat(int statId, float dur) {
-    if (GlobalConditionC::freezePlayer) return;
+    if (WorldFlags::freezePlayer) return;
     switch (statId) {
     case 0: startRoutine(OnPoison(int(dur))); break;
     case 1: startRoutine(OnSilence(dur)); break;
@@ -409,11 +341,8 @@ pw::Routine StatusC::OnIced(int hurtTime) {
     } else {
         playClip(icedUpAnimation);
     }
-    if (auto* patrol = get<PatrollingAiC>()) {
-        patrol->Run = false;
-        patrol->idleDuration = 6;
-        patrol->moveDuration = 0;
-    }
+    // A wandering creature stands still while iced.
+    for (StatusListener* l : object().getAll<StatusListener>()) l->statusIced(*this);
     int left = hurtTime;
     while (iced && left >= 1) {
         co_await pw::wait(0.8);

@@ -14,8 +14,30 @@
 #include "platform/core/reflect.h"
 #include "platform/core/scene_object.h"
 
-class QuestManager;
-class GamePlay;
+class StatusC;
+
+// A component that follows one character's status: the player's HUD panel, the dog's needs and
+// contacts, a creature's behaviours. The status tells every listener what happened to it and
+// never names their classes, which sit above it; each listener picks the statuses it follows.
+// A listener is found like any component (get<StatusListener>()).
+class StatusListener {
+public:
+    // `gain` experience was added to `s` (its exp already raised).
+    virtual void statusGainedExp(StatusC& s, int gain) {}
+    // `s` rose a level (its new statistics already stored).
+    virtual void statusLevelledUp(StatusC& s) {}
+    // `s`'s statistics were loaded from the stored keys (the listeners on the loader's object).
+    virtual void statusLoaded(StatusC& s) {}
+    // `s` was iced (its own object's listeners only).
+    virtual void statusIced(StatusC& s) {}
+    // `s` dies; `tag` is its tag before it becomes "Untagged".
+    virtual void statusDied(StatusC& s, const std::string& tag) {}
+    // An enemy's death is complete: `s` is untagged and its kill reported to the quest.
+    virtual void enemyKillDone(StatusC& s) {}
+
+protected:
+    ~StatusListener() = default;
+};
 
 // Damage multiplier of one element, in percent: 100 normal, 0 immune, 200 double.
 struct elem {
@@ -79,9 +101,7 @@ public:
     bool dead = false;      // set once when health reaches zero; blocks further damage
     bool immortal = false;  // every hit answered "Invulnerable"
     bool temp = false;
-    pw::Ref<QuestManager> Quest;      // found at start-up
-    pw::Ref<GamePlay> manager;        // found at start-up; popup template for experience gains
-    pw::Ref<pw::SceneObject> player;  // found at start-up: the object tagged "Player"
+    pw::Ref<pw::SceneObject> player;  // found at start-up: the quest's dog, else the object tagged "Player"
     std::string popDamage;            // last result text of an ice tick
     Template Popup;                   // floating text (DamagePopupC) used by ice ticks
     pw::Ref<pw::SceneObject> mainModel;  // its clip player animates when useMecanim is false
@@ -138,6 +158,8 @@ public:
     void gainEXP(int gain);
     void LevelUp(int remainingEXP);
     void Death();
+    // The death animation of a state-machine character: the trigger "isDead" of its animator.
+    void fireDeathTrigger();
     // 0 poison, 1 silence, 2 stun, 3 web, 4 ice; other ids do nothing.
     void ApplyAbnormalStat(int statId, float dur);
     // 1 barrier, 2 magic barrier, 3 brave, 4 faith; other ids do nothing.

@@ -1,11 +1,10 @@
 #include "player/switch_aim_mode_c.h"
 
-#include "combat/attack_trigger_c.h"
+#include "player/player_attack_state.h"
 #include "platform/core/engine.h"
 #include "platform/core/scene_object.h"
 #include "platform/input/input.h"
 #include "player/arpg_camera_c.h"
-#include "player/attack_link.h"
 
 void SwitchAimModeC::describe(pw::Describe<SwitchAimModeC>& d) {
     d.field("targetHeightNormal", &SwitchAimModeC::targetHeightNormal);
@@ -18,12 +17,12 @@ void SwitchAimModeC::update() {
 }
 
 bool SwitchAimModeC::aiming() const {
-    if (auto* attack = object().getInParent<AttackTriggerC>()) return attack_link::raycastAim(*attack, m_aiming);
+    if (auto* attack = object().getInParent<PlayerAttackState>()) return attack->aimingType == AimType::Raycast;
     return m_aiming;
 }
 
 ARPGcameraC* SwitchAimModeC::followCamera() const {
-    if (auto* attack = object().getInParent<AttackTriggerC>())
+    if (auto* attack = object().getInParent<PlayerAttackState>())
         if (attack->Maincam)
             if (auto* cam = attack->Maincam->getInChildren<ARPGcameraC>(true)) return cam;
     if (pw::SceneObject* main = pw::engine().findWithTag("MainCamera")) return main->get<ARPGcameraC>();
@@ -31,11 +30,11 @@ ARPGcameraC* SwitchAimModeC::followCamera() const {
 }
 
 void SwitchAimModeC::SwitchMode() {
-    AttackTriggerC* attack = object().getInParent<AttackTriggerC>();
+    PlayerAttackState* attack = object().getInParent<PlayerAttackState>();
     ARPGcameraC* cam = followCamera();
     const bool toAim = !aiming();
     m_aiming = toAim;
-    if (attack) attack_link::setRaycastAim(*attack, toAim);
+    if (attack) attack->aimingType = toAim ? AimType::Raycast : AimType::Normal;
     if (!toAim) {
         if (cam) {
             cam->target = &object();
@@ -46,7 +45,7 @@ void SwitchAimModeC::SwitchMode() {
     }
     if (cam) {
         if (attack)
-            if (pw::SceneObject* zoom = attack_link::cameraZoomPoint(*attack)) cam->target = zoom;
+            if (pw::SceneObject* zoom = attack->cameraZoomPoint.get()) cam->target = zoom;
         cam->targetHeight = targetHeightRayCast;
         cam->lockOn = true;
     }

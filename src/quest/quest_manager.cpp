@@ -17,16 +17,18 @@
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
 #include "platform/core/random.h"
+#include "platform/kits/sky.h"
 #include "platform/storage/wallet.h"
 #include "player/game_play.h"
 #include "player/status_c.h"
 #include "quest/level_manger.h"
 #include "quest/object_copy.h"
-#include "quest/quest_ui.h"
+#include "platform/ui/widgets.h"
 #include "quest/stored_keys.h"
 #include "services/analytics_events.h"
 #include "world/map_canvas_controller.h"
 #include "world/map_marker.h"
+#include "world/spawn_system.h"
 
 using pw::Ref;
 using pw::SceneObject;
@@ -180,6 +182,7 @@ void QuestManager::describe(pw::Describe<QuestManager>& d) {
     d.op("EatAnAnimal", &Q::EatAnAnimal);
     d.op("DrinkWater", &Q::DrinkWater);
     d.op("GainExp", &Q::GainExp);
+    d.op("LevelUpShow", &Q::LevelUpShow);
     d.op("endCutSceneFinished", &Q::endCutSceneFinished);
 }
 
@@ -193,10 +196,10 @@ void QuestManager::awake() {
     // Sky time: the first play scene starts the day at 0.28; later ones restore the stored time.
     if (keys::IsFirstTimeGame.get() == 0) {
         keys::IsFirstTimeGame.set(1);
-        quest_ui::setSkyTime(DayNightTime, 0.28f);
-        keys::DayNightTime.set(quest_ui::skyTime(DayNightTime, 0.28f));
+        pw::setSkyTime(DayNightTime, 0.28f);
+        keys::DayNightTime.set(pw::skyTime(DayNightTime, 0.28f));
     } else if (keys::IsFirstTimeGame.get() == 1) {
-        quest_ui::setSkyTime(DayNightTime, keys::DayNightTime.get());
+        pw::setSkyTime(DayNightTime, keys::DayNightTime.get());
     }
 
     // The player character: the owned character matching the stored choice, else the scene's.
@@ -220,7 +223,8 @@ void QuestManager::awake() {
 
     pw::Time::setTimeScale(1.0f);
     ins = this;
-    quest_ui::show(mapPnl, true);
+    setReceiver(this);
+    pw::widget::show(mapPnl, true);
 
     if (Test) {
         keys::Level.set(ForTestLevel);
@@ -229,7 +233,7 @@ void QuestManager::awake() {
         character_index = ForTestPlayer;
     }
 
-    quest_ui::show(QuestEndPanel, false);
+    pw::widget::show(QuestEndPanel, false);
 
     if (keys::DM_Progress.get() == 1) {
         isInDailyMission = true;
@@ -243,7 +247,7 @@ void QuestManager::awake() {
     PlayerLevel = keys::Level.get();
     TargetsAchieved = 0;
     currentScore = 0;
-    quest_ui::setClickable(pauseBtn, false);
+    pw::widget::setClickable(pauseBtn, false);
 
     // The tag "Player" means "in play": the dog waits out of play until the briefing's OK.
     TagPlayer(false);
@@ -253,17 +257,18 @@ void QuestManager::awake() {
 void QuestManager::start() {
     if (!mapScript && MapCanvasController::Instance) mapScript = MapCanvasController::Instance;
     if (mapScript) mapScript->playerTransform = Player;
-    quest_ui::show(mapPnl, false);
+    pw::widget::show(mapPnl, false);
 }
 
 void QuestManager::onDestroy() {
     if (ins == this) ins = nullptr;
+    clearReceiver(this);
 }
 
 // ---- 4. Loading and start of play -----------------------------------------------------------
 
 void QuestManager::StartUpChecks() {
-    quest_ui::show(TargetPnl, false);
+    pw::widget::show(TargetPnl, false);
     if (keys::FreeMode.get() == 1) {
         inFreeMode = true;
         loadFreeMode();
@@ -275,9 +280,9 @@ void QuestManager::StartUpChecks() {
         GameEnd = true;
         pw::log::warn("quest", "QuestManager: quest {} is not in the list of {} quests; showing the end of the game",
                       currentQuest, Quest.size());
-        quest_ui::show(InstructionPanel, false);
-        quest_ui::show(GameBtns, false);
-        quest_ui::show(QuestEndPanel, true);
+        pw::widget::show(InstructionPanel, false);
+        pw::widget::show(GameBtns, false);
+        pw::widget::show(QuestEndPanel, true);
         return;
     }
     for (std::size_t i = 0; i < CutScenes.size(); ++i) {
@@ -301,9 +306,9 @@ static void readyBriefing(QuestManager& q) {
             q.MainCam = atk->Maincam;
             q.OtherCam = atk->OtherCam;
         }
-    quest_ui::show(q.MainCam, false);
-    quest_ui::show(q.OtherCam, true);
-    quest_ui::show(q.GameBtns, false);
+    pw::widget::show(q.MainCam, false);
+    pw::widget::show(q.OtherCam, true);
+    pw::widget::show(q.GameBtns, false);
     if (q.status) q.status->addAtk += q.PlayerLevel;
     q.ReadyPlayer();
 }
@@ -315,7 +320,7 @@ static void takeStatus(QuestManager& q) {
 void QuestManager::loadQuest() {
     currentScore = 0;
     pw::Time::setTimeScale(1.0f);
-    quest_ui::show(QuestBtn, false);
+    pw::widget::show(QuestBtn, false);
     const QuestReqs* qr = currentQuestReqs();
     if (!qr) {
         StartUpChecks();  // the end-of-game path
@@ -330,7 +335,7 @@ void QuestManager::loadQuest() {
     readyBriefing(*this);
     if (InstructionPanel) {
         InstructionPanel->setActive(true);
-        quest_ui::setText(InstructionalDiscription, qr->QuestObjective);
+        pw::widget::setText(InstructionalDiscription, qr->QuestObjective);
     }
     isCompleted = false;
     m_successPaid = false;
@@ -339,7 +344,7 @@ void QuestManager::loadQuest() {
 void QuestManager::loadFreeMode() {
     currentScore = 0;
     pw::Time::setTimeScale(1.0f);
-    quest_ui::show(QuestBtn, false);
+    pw::widget::show(QuestBtn, false);
     takeStatus(*this);
     if (Player && FreeMode) {
         Player->transform().setPosition(FreeMode->transform().position());
@@ -357,7 +362,7 @@ void QuestManager::removeHerdCopies() {
 }
 
 void QuestManager::StartGame() {
-    quest_ui::show(InstructionPanel, false);
+    pw::widget::show(InstructionPanel, false);
     const QuestReqs* qr = currentQuestReqs();
     if (!isInDailyMission && !inFreeMode && qr) {
         // A restart of the quest replaces the copies of the previous start.
@@ -394,30 +399,30 @@ void QuestManager::StartGame() {
         }
         if (qr->Quest) qr->Quest->setActive(true);
         if (qr->Targets > 0) {
-            quest_ui::show(TargetPnl, true);
+            pw::widget::show(TargetPnl, true);
             CheckQuestProgress();
         }
     }
     if (!mapScript && MapCanvasController::Instance) mapScript = MapCanvasController::Instance;
     if (mapScript) mapScript->playerTransform = Player;
-    quest_ui::show(OtherCam, false);
-    quest_ui::show(MainCam, true);
-    quest_ui::show(mapPnl, true);
+    pw::widget::show(OtherCam, false);
+    pw::widget::show(MainCam, true);
+    pw::widget::show(mapPnl, true);
     TagPlayer(true);
-    quest_ui::show(GameBtns, true);
-    quest_ui::setClickable(pauseBtn, true);
+    pw::widget::show(GameBtns, true);
+    pw::widget::setClickable(pauseBtn, true);
 }
 
 // ---- 5. Progress and the quest end ----------------------------------------------------------
 
 void QuestManager::CheckQuestProgress() {
-    quest_ui::setText(CurrentScore, std::to_string(currentScore));
+    pw::widget::setText(CurrentScore, std::to_string(currentScore));
     if (inFreeMode) return;
     const QuestReqs* qr = currentQuestReqs();
-    if (qr && quest_ui::shown(TargetPnl)) {
+    if (qr && pw::widget::shown(TargetPnl)) {
         if (pw::Transform* first = TargetPnl->transform().child(0))
-            quest_ui::setText(Ref<SceneObject>(&first->object()), qr->TargetName);
-        quest_ui::setText(TargetText, std::to_string(TargetsAchieved) + " - " + std::to_string(qr->Targets));
+            pw::widget::setText(Ref<SceneObject>(&first->object()), qr->TargetName);
+        pw::widget::setText(TargetText, std::to_string(TargetsAchieved) + " - " + std::to_string(qr->Targets));
     }
     if (isInDailyMission) return;
     if (!qr || TargetsAchieved < qr->Targets || Failed) return;
@@ -445,8 +450,8 @@ void QuestManager::CheckQuestProgress() {
 }
 
 pw::Routine QuestManager::levelUp(float x) {
-    quest_ui::show(GameBtns, false);
-    quest_ui::show(mapPnl, false);
+    pw::widget::show(GameBtns, false);
+    pw::widget::show(mapPnl, false);
     if (currentQuest == 10 && MateWithHat) {
         MateWithHat->setParent(nullptr);
         MateWithHat->setActive(true);
@@ -457,9 +462,9 @@ pw::Routine QuestManager::levelUp(float x) {
 
     co_await pw::wait(x);
 
-    quest_ui::show(MainCam, false);
-    quest_ui::show(TargetPnl, false);
-    quest_ui::show(OtherCam, true);
+    pw::widget::show(MainCam, false);
+    pw::widget::show(TargetPnl, false);
+    pw::widget::show(OtherCam, true);
     if (const QuestReqs* qr = currentQuestReqs(); qr && !isInDailyMission && qr->Quest) {
         for (auto& keep : qr->NotDiableonend)
             if (keep) keep->setParent(nullptr);
@@ -492,19 +497,19 @@ void QuestManager::QuestCompleted() {
     expGained = false;
     if (OtherCam && !OtherCam->activeSelf()) OtherCam->setActive(true);
     if (isInDailyMission || currentQuest < int(Quest.size()) - 1) {
-        quest_ui::setClickable(pauseBtn, false);
-        quest_ui::show(SuccessPanel, true);
+        pw::widget::setClickable(pauseBtn, false);
+        pw::widget::show(SuccessPanel, true);
         if (!isInDailyMission) {
             currentScore += pw::Random::range(100, 300);
             keys::CurrentQuest.set(currentQuest);
         }
     } else {
         GameEnd = true;
-        quest_ui::show(QuestEndPanel, true);
+        pw::widget::show(QuestEndPanel, true);
         currentScore += 1000;
     }
     payScore();
-    quest_ui::setText(scoreOnSuccess, std::to_string(currentScore));
+    pw::widget::setText(scoreOnSuccess, std::to_string(currentScore));
 }
 
 void QuestManager::payScore() {
@@ -521,38 +526,38 @@ void QuestManager::QuestFail(bool canRevive) {
     // Without a revive panel there is no offer to wait on: the quest fails at once.
     if (canRevive && RevivePanel && !RevivePanel->activeSelf()) {
         RevivePanel->setActive(true);
-        quest_ui::show(FailurePanel, false);
+        pw::widget::show(FailurePanel, false);
         TagPlayer(false);
-        quest_ui::show(mapPnl, false);
-        quest_ui::show(GameBtns, false);
+        pw::widget::show(mapPnl, false);
+        pw::widget::show(GameBtns, false);
         pw::Time::setTimeScale(0.0f);
         return;
     }
     pw::Time::setTimeScale(1.0f);
-    quest_ui::show(RevivePanel, false);
-    quest_ui::show(FailurePanel, true);
-    quest_ui::setText(scoreOnFail, std::to_string(currentScore));
+    pw::widget::show(RevivePanel, false);
+    pw::widget::show(FailurePanel, true);
+    pw::widget::setText(scoreOnFail, std::to_string(currentScore));
     Failed = true;
     payScore();
     TagPlayer(false);
-    quest_ui::show(GameBtns, false);
-    quest_ui::show(mapPnl, false);
-    quest_ui::setClickable(pauseBtn, false);
+    pw::widget::show(GameBtns, false);
+    pw::widget::show(mapPnl, false);
+    pw::widget::setClickable(pauseBtn, false);
 }
 
 void QuestManager::RaceLost() {
     if (isCompleted || Failed) return;
-    quest_ui::show(FailurePanel, true);
-    quest_ui::show(mapPnl, false);
-    quest_ui::show(GameBtns, false);
-    quest_ui::show(QuestBtn, false);
+    pw::widget::show(FailurePanel, true);
+    pw::widget::show(mapPnl, false);
+    pw::widget::show(GameBtns, false);
+    pw::widget::show(QuestBtn, false);
     Failed = true;
     TagPlayer(false);
-    quest_ui::setClickable(pauseBtn, false);
+    pw::widget::setClickable(pauseBtn, false);
 }
 
 void QuestManager::NextQuest() {
-    quest_ui::show(SuccessPanel, false);
+    pw::widget::show(SuccessPanel, false);
     saveData();
     pw::Time::setTimeScale(1.0f);
     if (LevelManger::ins) LevelManger::ins->LevelCompleted(3);
@@ -589,8 +594,8 @@ void QuestManager::ReadyPlayer() {
 
 void QuestManager::TagPlayer(bool val) {
     if (GamePlay* gp = GamePlay::ins; gp && !gp->inAction) {
-        quest_ui::show(gp->EatBtn, false);
-        quest_ui::show(gp->DrinkBtn, false);
+        pw::widget::show(gp->EatBtn, false);
+        pw::widget::show(gp->DrinkBtn, false);
     }
     if (val) {
         // A completed or failed quest does not come back into play (drinking, emotes, the
@@ -636,7 +641,7 @@ void QuestManager::TagPlayer(bool val) {
 void QuestManager::checkForQuest() {
     if (GamePlay* gp = GamePlay::ins; gp && gp->C_Effect && gp->C_Effect->activeSelf()) gp->C_Effect->setActive(false);
     if (status) PlayerLevel = status->level;
-    quest_ui::show(mapPnl, false);
+    pw::widget::show(mapPnl, false);
     StartUpChecks();
 }
 
@@ -648,7 +653,7 @@ void QuestManager::ActivateReward() {
     qr->RewardItem->setActive(true);
     if (GetYourReward) {
         GetYourReward->setActive(true);
-        quest_ui::show(TargetPnl, false);
+        pw::widget::show(TargetPnl, false);
         startRoutine(hideAfter(GetYourReward, 4.0f));
     }
 }
@@ -715,6 +720,85 @@ void QuestManager::DrinkWater() {
 
 void QuestManager::GainExp(int exp) { pendingExp += exp; }
 
+pw::Routine QuestManager::LevelUpShow() {
+    inLevelUp = true;
+    TagPlayer(false);
+    pw::widget::show(mapPnl, false);
+    pw::widget::show(GameBtns, false);
+    TargetsAchieved = 0;
+    if (GamePlay* gp = GamePlay::ins) co_await gp->UpgradePlayer();
+    TagPlayer(true);
+    pw::widget::show(mapPnl, true);
+    pw::widget::show(GameBtns, true);
+    inLevelUp = false;
+    co_await pw::wait(0.5);
+    if (expGained) QuestCompleted();
+    else checkForQuest();
+}
+
+// ---- Reports of the lower subsystems --------------------------------------------------------
+
+void QuestManager::enemyKilled(std::string_view name, int exp, int score) {
+    const QuestReqs* cur = currentQuestReqs();
+    if (!isInDailyMission && cur && cur->QuestType == LevelType::Fight) {
+        // A fight quest counts the enemies its target names; big cats, hunts and kills count all.
+        const std::string& target = cur->TargetName;
+        auto has = [](std::string_view s, std::string_view part) { return s.find(part) != std::string_view::npos; };
+        bool counts = has(name, target) ||
+                      (has(target, "BigCat") && (has(name, "Cougar") || has(name, "Jaguar") || has(name, "Leopard"))) ||
+                      has(target, "Hunt") || has(target, "Kill") || has(target, "Animals");
+        if (counts) TargetsAchieved += 1;
+    }
+    GainExp(exp);
+    currentScore += score;
+    CheckQuestProgress();
+}
+
+void QuestManager::dogDied() {
+    pw::widget::setClickable(pauseBtn, false);
+    if (!isCompleted) QuestFail(true);
+}
+
+bool QuestManager::needRanOut() {
+    if (pw::widget::shown(FailurePanel) || pw::widget::shown(RevivePanel)) return false;
+    QuestFail(true);
+    return true;
+}
+
+void QuestManager::objectiveReached(LevelType kind, int score) {
+    if (const QuestReqs* r = currentQuestReqs(); r && r->QuestType == kind) TargetsAchieved += 1;
+    currentScore += score;
+    CheckQuestProgress();
+}
+
+void QuestManager::rewardPicked(int score) {
+    RewardCollected = true;
+    GetReward();
+    currentScore += score;
+    CheckQuestProgress();
+}
+
+void QuestManager::levelledUp() {
+    // The show is the dog's: without its contacts component there is none.
+    if (GamePlay::ins) startRoutine(LevelUpShow());
+}
+
+void QuestManager::dogBusy(bool busy, bool cameras) {
+    if (cameras) {
+        pw::widget::show(MainCam, !busy);
+        pw::widget::show(OtherCam, busy);
+    }
+    pw::widget::show(GameBtns, !busy);
+    pw::widget::show(mapPnl, !busy);
+    TagPlayer(!busy);
+}
+
+void QuestManager::dogInWater(bool in) {
+    if (!SpawnSystem::ins) return;
+    if (in) SpawnSystem::ins->DestroyAllEnemies();
+    else SpawnSystem::ins->CheckEnemiesLeft();
+}
+
 pw::Routine QuestManager::hideAfter(Ref<SceneObject> obj, float seconds) {
     co_await pw::wait(seconds);
     if (obj) obj->setActive(false);
@@ -723,9 +807,8 @@ pw::Routine QuestManager::hideAfter(Ref<SceneObject> obj, float seconds) {
 // ---- 9. Cut-scene hooks ---------------------------------------------------------------------
 
 void QuestManager::playCutScene(int index) {
-    // The text cut-scene player is an operation of this component when the scene's screens have
-    // one; without it the cut scene counts as played at once.
-    if (call("CutSceneController", index)) return;
+    // Waits for the quest screens' text cut-scene player (CutSceneController): until then a cut
+    // scene counts as played at once.
     pw::log::debug("quest", "QuestManager: no cut-scene player; cut scene {} skipped", index);
     const bool atEnd = index >= 0 && index < int(CutScenes.size()) && CutScenes[std::size_t(index)].UseAtLevelEnd;
     if (atEnd) endCutSceneFinished();
@@ -738,8 +821,8 @@ void QuestManager::endCutSceneFinished() {
     const QuestReqs* qr = currentQuestReqs();
     if (qr && qr->CanGetReward && qr->RewardItem && !RewardCollected) {
         CS_Played = true;
-        quest_ui::show(MainCam, true);
-        quest_ui::show(GameBtns, true);
+        pw::widget::show(MainCam, true);
+        pw::widget::show(GameBtns, true);
         ActivateReward();
         return;
     }

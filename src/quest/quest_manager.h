@@ -2,7 +2,8 @@
 // (numbered quest, daily mission or free mode), the placement of the player, the briefing, the
 // start of play, objective counting, success, failure and rewards, the in-play switch
 // (TagPlayer) and the score of the current play. Exactly one exists per play scene; others reach
-// it through QuestManager::ins.
+// it through QuestManager::ins; the lower subsystems report to it through GameEvents, which it
+// implements, and never call it directly.
 //
 // Contents: scene references, run-time state, lifecycle operations, in-play switch and rewards,
 // report hooks.
@@ -15,6 +16,7 @@
 #include <vector>
 
 #include "customization/characters.h"
+#include "game/game_events.h"
 #include "platform/core/component.h"
 #include "platform/core/reflect.h"
 #include "platform/core/scene_object.h"
@@ -24,7 +26,7 @@
 class StatusC;
 class MapCanvasController;
 
-class QuestManager : public pw::Component {
+class QuestManager : public pw::Component, public GameEvents {
 public:
     // The quest manager of the current play scene; null outside play scenes.
     static inline QuestManager* ins = nullptr;
@@ -108,7 +110,7 @@ public:
     std::int32_t PlayerLevel = 1;
     bool GameEnd = false;              // last quest done, or the stored quest lies beyond the list
     bool expGained = false;            // the level-up show ends by completing the quest
-    bool inLevelUp = false;            // the level-up show runs
+    bool inLevelUp = false;            // the level-up show runs (LevelUpShow)
     bool RewardCollected = false;
     std::vector<pw::Ref<pw::SceneObject>> BoneInMouth;  // reward of quest index 4
     pw::Ref<pw::SceneObject> MateWithHat;               // released at the end of quest index 10
@@ -154,6 +156,24 @@ public:
     void EatAnAnimal();         // eat button
     void DrinkWater();          // drink button
     void GainExp(int exp);      // experience earned (enemy killed, food eaten)
+    // The level-up show: the dog out of play and the objective counter reset while the dog's
+    // part of it (GamePlay::UpgradePlayer) plays, then back into play; it ends by completing the
+    // quest (expGained) or by restarting it.
+    pw::Routine LevelUpShow();
+
+    // ---- Reports of the lower subsystems (GameEvents) ----
+    void enemyKilled(std::string_view name, int exp, int score) override;
+    void experienceGained(int exp) override { GainExp(exp); }
+    void dogDied() override;
+    bool needRanOut() override;
+    void objectiveReached(LevelType kind, int score) override;
+    void rewardPicked(int score) override;
+    void levelledUp() override;
+    void dogLevelLoaded(int level) override { PlayerLevel = level; }
+    void dogBusy(bool busy, bool cameras) override;
+    void dogInWater(bool in) override;
+    pw::SceneObject* dog() override { return Player.get(); }
+    bool questOver() const override { return isCompleted || Failed; }
 
     // ---- Cut-scene hooks ----
     // A cut scene found for the start (UseAtLevelEnd false) or the end of the current quest is

@@ -1,22 +1,13 @@
 // The quest record of a play scene and its type. Each quest of a world is one QuestReqs entry in
 // the quest manager's list, configured in the scene.
 #pragma once
-#include <array>
 #include <cstdint>
 #include <string>
-#include <string_view>
 #include <vector>
 
+#include "game/level_type.h"
 #include "platform/core/reflect.h"
 #include "platform/core/scene_object.h"
-
-// What advances the objective counter of a quest.
-enum class LevelType : std::int32_t { None = 0, Herding = 1, Fight = 2, Scare = 3, Find = 4 };
-
-template <>
-struct pw::EnumNames<LevelType> {
-    static constexpr std::array<std::string_view, 5> names{"None", "Herding", "Fight", "Scare", "Find"};
-};
 
 struct QuestReqs {
     pw::Ref<pw::SceneObject> Quest;             // root of the quest's enemies, items and markers

@@ -302,7 +302,7 @@ TEST_F(GamePlayTest, TheLevelUpShowTakesItsTimeAndEndsByCompletingOrRestartingTh
         q->TargetsAchieved = 2;
         q->expGained = c.expGained;
         Wallet::set("coins", 0);
-        ASSERT_TRUE(gp()->call("UpgradePlayer"));
+        ASSERT_TRUE(q->call("LevelUpShow"));
         EXPECT_TRUE(q->inLevelUp);
         EXPECT_EQ(q->TargetsAchieved, 0);
         EXPECT_FALSE(tagged());

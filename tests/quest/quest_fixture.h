@@ -12,7 +12,7 @@
 #include "platform/storage/settings.h"
 #include "platform/storage/wallet.h"
 #include "quest/quest_manager.h"
-#include "quest/quest_ui.h"
+#include "platform/ui/widgets.h"
 
 namespace quest_test {
 

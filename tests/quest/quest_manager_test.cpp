@@ -57,7 +57,7 @@ TEST_F(QuestTest, FirstLaunchStartsTheDayAndPlaysLevelOneWithTheDogOutOfPlay) {
     EXPECT_FALSE(shown("QuestEndPanel"));
     EXPECT_FALSE(shown("TargetPnl"));
     EXPECT_FALSE(shown("mapPnl"));
-    EXPECT_FALSE(quest_ui::clickable(q->pauseBtn));
+    EXPECT_FALSE(pw::widget::clickable(q->pauseBtn));
     EXPECT_EQ(q->MainCam.get(), findAny("MainCam"));  // taken from the attack controller
 }
 
@@ -118,21 +118,21 @@ TEST_F(QuestTest, TheThreeModesChooseQuestPlacementBriefingAndEnd) {
         EXPECT_EQ(q->inFreeMode, c.freeMode == 1);
         EXPECT_EQ(q->isInDailyMission, c.dmProgress == 1);
         EXPECT_EQ(q->Player->transform().position(), c.expectPlace);
-        EXPECT_EQ(quest_ui::text(q->InstructionalDiscription), c.expectBriefing);
+        EXPECT_EQ(pw::widget::text(q->InstructionalDiscription), c.expectBriefing);
 
         q->StartGame();
         EXPECT_EQ(engine.find("Quest1") != nullptr, c.questRootAtStart);
-        EXPECT_EQ(quest_ui::shown(q->TargetPnl), c.counter);
+        EXPECT_EQ(pw::widget::shown(q->TargetPnl), c.counter);
         EXPECT_EQ(q->Player->tag(), "Player");
-        EXPECT_TRUE(quest_ui::shown(q->GameBtns));
-        EXPECT_TRUE(quest_ui::clickable(q->pauseBtn));
+        EXPECT_TRUE(pw::widget::shown(q->GameBtns));
+        EXPECT_TRUE(pw::widget::clickable(q->pauseBtn));
 
         q->TargetsAchieved = 5;
         q->currentScore = 30;
         q->CheckQuestProgress();
-        EXPECT_EQ(quest_ui::text(q->CurrentScore), "30");
+        EXPECT_EQ(pw::widget::text(q->CurrentScore), "30");
         for (int i = 0; i < 300; ++i) engine.frame(1.0f / 60);
-        EXPECT_EQ(quest_ui::shown(q->SuccessPanel), c.succeeds);
+        EXPECT_EQ(pw::widget::shown(q->SuccessPanel), c.succeeds);
         EXPECT_EQ(q->isCompleted, c.succeeds);
 
         q->status->level = 6;
@@ -212,8 +212,8 @@ TEST_F(QuestTest, StoredIndicesOutsideTheListTakeTheEndOfGamePath) {
         QuestManager* q = QuestManager::ins;
         ASSERT_TRUE(q);
         EXPECT_TRUE(q->GameEnd);
-        EXPECT_TRUE(quest_ui::shown(q->QuestEndPanel));
-        EXPECT_FALSE(quest_ui::shown(q->InstructionPanel));
+        EXPECT_TRUE(pw::widget::shown(q->QuestEndPanel));
+        EXPECT_FALSE(pw::widget::shown(q->InstructionPanel));
         EXPECT_EQ(q->Player->tag(), "Untagged");
         // Reports that reach it meanwhile index nothing.
         q->TargetsAchieved = 9;
@@ -235,17 +235,17 @@ TEST_F(QuestTest, TheCounterShowsTheObjectiveAndAnyCountAtOrAboveTargetsComplete
     q->StartGame();
     EXPECT_TRUE(shown("Quest0"));
     EXPECT_TRUE(shown("TargetPnl"));
-    EXPECT_EQ(quest_ui::text(findAny("TargetLabel")), "Wolf");
-    EXPECT_EQ(quest_ui::text(q->TargetText), "0 - 2");
+    EXPECT_EQ(pw::widget::text(findAny("TargetLabel")), "Wolf");
+    EXPECT_EQ(pw::widget::text(q->TargetText), "0 - 2");
     q->TargetsAchieved = 1;
     q->currentScore = 80;
     q->CheckQuestProgress();
-    EXPECT_EQ(quest_ui::text(q->TargetText), "1 - 2");
-    EXPECT_EQ(quest_ui::text(q->CurrentScore), "80");
+    EXPECT_EQ(pw::widget::text(q->TargetText), "1 - 2");
+    EXPECT_EQ(pw::widget::text(q->CurrentScore), "80");
     EXPECT_FALSE(q->isCompleted);
     q->TargetsAchieved = 3;
     q->CheckQuestProgress();
-    EXPECT_EQ(quest_ui::text(q->TargetText), "3 - 2");
+    EXPECT_EQ(pw::widget::text(q->TargetText), "3 - 2");
     EXPECT_TRUE(q->isCompleted);
 }
 
@@ -380,9 +380,9 @@ TEST_F(QuestTest, TheQuestEndRunsOnceWhenTheObjectiveIsMetTwiceInAFrame) {
     EXPECT_GE(paid, 20 + 100);
     EXPECT_LE(paid, 20 + 299);
     EXPECT_EQ(coins(), paid);
-    EXPECT_EQ(quest_ui::text(q->scoreOnSuccess), std::to_string(paid));
+    EXPECT_EQ(pw::widget::text(q->scoreOnSuccess), std::to_string(paid));
     EXPECT_EQ(keys::CurrentQuest.get(-1), 0);
-    EXPECT_FALSE(quest_ui::clickable(q->pauseBtn));
+    EXPECT_FALSE(pw::widget::clickable(q->pauseBtn));
     // More reports after the end pay nothing more.
     q->CheckQuestProgress();
     seconds(5.0f);
@@ -410,8 +410,8 @@ TEST_F(QuestTest, TheLastQuestPaysAThousandWithoutTheRandomBonus) {
         q->currentScore = 40;
         meetObjective(q);
         for (int i = 0; i < 240; ++i) engine.frame(1.0f / 60);
-        EXPECT_EQ(quest_ui::shown(q->QuestEndPanel), c.last);
-        EXPECT_EQ(quest_ui::shown(q->SuccessPanel), !c.last);
+        EXPECT_EQ(pw::widget::shown(q->QuestEndPanel), c.last);
+        EXPECT_EQ(pw::widget::shown(q->SuccessPanel), !c.last);
         EXPECT_EQ(q->GameEnd, c.last);
         if (c.last) {
             EXPECT_EQ(pw::Wallet::get("coins"), 1040);
@@ -486,18 +486,18 @@ TEST_F(QuestTest, ReviveAndFailurePayTheScoreOnce) {
             if (*p == 'R') q->RaceLost();
             engine.frame(1.0f / 60);
         }
-        EXPECT_EQ(quest_ui::shown(q->RevivePanel), c.revive);
-        EXPECT_EQ(quest_ui::shown(q->FailurePanel), c.failure);
+        EXPECT_EQ(pw::widget::shown(q->RevivePanel), c.revive);
+        EXPECT_EQ(pw::widget::shown(q->FailurePanel), c.failure);
         EXPECT_EQ(q->Failed, c.failed);
         EXPECT_FLOAT_EQ(pw::Time::timeScale(), c.timeScale);
         EXPECT_EQ(pw::Wallet::get("coins"), c.coins);
         EXPECT_EQ(q->Player->tag(), "Untagged");
-        EXPECT_FALSE(quest_ui::shown(q->GameBtns));
-        EXPECT_FALSE(quest_ui::shown(q->mapPnl));
+        EXPECT_FALSE(pw::widget::shown(q->GameBtns));
+        EXPECT_FALSE(pw::widget::shown(q->mapPnl));
         if (c.failure) {
-            EXPECT_FALSE(quest_ui::clickable(q->pauseBtn));
+            EXPECT_FALSE(pw::widget::clickable(q->pauseBtn));
             if (c.coins) {
-                EXPECT_EQ(quest_ui::text(q->scoreOnFail), "55");
+                EXPECT_EQ(pw::widget::text(q->scoreOnFail), "55");
             }
         }
     }
@@ -712,8 +712,8 @@ TEST_F(QuestTest, DrinkingDoesNotStopTheQuestEnd) {
     EXPECT_TRUE(shown("SuccessPanel"));
     // The drink ran to its end: its ring is full, its button works again, and the dog stays out
     // of play because the quest is over.
-    EXPECT_FLOAT_EQ(quest_ui::fill(pw::Ref<SceneObject>(findAny("Ring"))), 1.0f);
-    EXPECT_TRUE(quest_ui::clickable(pw::Ref<SceneObject>(findAny("DrinkBtn"))));
+    EXPECT_FLOAT_EQ(pw::widget::fill(pw::Ref<SceneObject>(findAny("Ring"))), 1.0f);
+    EXPECT_TRUE(pw::widget::clickable(pw::Ref<SceneObject>(findAny("DrinkBtn"))));
     EXPECT_EQ(findAny("Dog")->tag(), "Untagged");
 }
 

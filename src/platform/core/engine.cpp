@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cassert>
 
+#include "platform/core/class_reset.h"
 #include "platform/core/loader.h"
 #include "platform/core/log.h"
 #include "platform/core/scheduler.h"
@@ -34,6 +35,7 @@ Engine::Engine() : m_scheduler(std::make_unique<Scheduler>()) {
     m_previous = g_current;
     g_current = this;
     Scheduler::s_current = m_scheduler.get();
+    runClassResets();  // a new engine starts with the game's class-wide flags cleared
 }
 
 Engine::~Engine() {
@@ -391,6 +393,7 @@ void Engine::unloadScene() {
         return (!o && !c) || (o && o->m_destroyed) || (c && c->m_destroyed);
     });
     compactRemoved();
+    runClassResets();
     for (auto& r : m_sceneResets) r();
 }
 

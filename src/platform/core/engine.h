@@ -122,7 +122,8 @@ public:
     const std::string& sceneName() const { return m_sceneName; }
     int sceneBuildIndex() const;
     int sceneId() const { return m_sceneId; }
-    // Class-wide world state registers a reset that runs whenever a scene loads.
+    // Registers a reset of this engine's own that runs whenever a scene loads (class-wide game
+    // flags register theirs once per class instead: platform/core/class_reset.h).
     void onSceneReset(std::function<void()> reset);
     // Ends the run after this frame; settings are flushed at once.
     void quit();

@@ -69,6 +69,24 @@ void Sky::describe(Describe<Sky>& d) {
     d.op("SetTimeOfDay", &Sky::SetTimeOfDayOp);
 }
 
+namespace {
+// The sky set in the scene, else the scene's main sky.
+Sky* skyOf(const Ref<SceneObject>& sky) {
+    if (sky)
+        if (auto* s = sky->getInChildren<Sky>(true)) return s;
+    return Sky::main();
+}
+}  // namespace
+
+void setSkyTime(const Ref<SceneObject>& sky, float dayFraction) {
+    if (auto* s = skyOf(sky)) s->setTimeOfDay(dayFraction);
+}
+
+float skyTime(const Ref<SceneObject>& sky, float fallback) {
+    auto* s = skyOf(sky);
+    return s ? s->timeOfDay() : fallback;
+}
+
 PW_COMPONENT(Sky)
 
 }  // namespace pw

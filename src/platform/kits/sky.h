@@ -43,4 +43,9 @@ private:
     float m_timeOfDay = 0.28f;
 };
 
+// The time of day (fraction of a day) of the sky on `sky` or its children, or of the scene's main
+// sky when `sky` is not set; without a sky, setting does nothing and reading gives `fallback`.
+void setSkyTime(const Ref<SceneObject>& sky, float dayFraction);
+float skyTime(const Ref<SceneObject>& sky, float fallback);
+
 }  // namespace pw

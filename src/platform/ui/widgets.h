@@ -1,13 +1,13 @@
-// The screen and sky operations the quest manager needs, over the engine's UI model and sky kit:
-// panels and cameras are objects switched on and off; labels and buttons are the objects that
-// carry the UI widgets.
+// Short forms for game code that drives screens through scene objects: panels and cameras are
+// objects switched on and off; labels, buttons and images are the objects that carry the widgets.
+// Every helper does nothing (or reads as empty) when the object does not exist.
 #pragma once
 #include <string>
 #include <string_view>
 
 #include "platform/core/scene_object.h"
 
-namespace quest_ui {
+namespace pw::widget {
 
 // Switches the object on or off; nothing when it does not exist.
 inline void show(const pw::Ref<pw::SceneObject>& o, bool on) {
@@ -27,9 +27,4 @@ bool clickable(const pw::Ref<pw::SceneObject>& button);
 void setFill(const pw::Ref<pw::SceneObject>& image, float amount);
 float fill(const pw::Ref<pw::SceneObject>& image);
 
-// The time of day (fraction of a day) of the sky on `sky`, or of the scene's main sky when
-// `sky` is not set; without a sky, setting does nothing and reading gives `fallback`.
-void setSkyTime(const pw::Ref<pw::SceneObject>& sky, float dayFraction);
-float skyTime(const pw::Ref<pw::SceneObject>& sky, float fallback);
-
-}  // namespace quest_ui
+}  // namespace pw::widget

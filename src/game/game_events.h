@@ -1,0 +1,73 @@
+// GameEvents: what the lower game subsystems (player, combat, creatures, world) report upward,
+// and the little they ask of the quest above them. The quest manager of a play scene implements
+// it and is its only receiver: a lower component raises an event here and the quest manager
+// decides what follows and calls down (counting an objective, paying score, failing the quest,
+// refilling the wave spawner, playing the level-up show). Lower code never includes quest/.
+//
+// Without a receiver (menus, test scenes without a quest manager) reports go nowhere and the
+// queries answer "no quest". Like all game code this runs on the main thread.
+#pragma once
+#include <string_view>
+
+#include "game/level_type.h"
+
+namespace pw {
+class SceneObject;
+}
+
+class GameEvents {
+public:
+    // The receiver of the running play scene, or null. Set by the quest manager while it lives
+    // and cleared by its destruction.
+    static GameEvents* receiver() { return s_receiver; }
+
+    // ---- Reports ----
+    // An enemy died: `name` is its object name (a fight quest counts kills by it), `exp` the
+    // experience and `score` the score it brings. The wave spawner tops up afterwards.
+    virtual void enemyKilled(std::string_view name, int exp, int score) = 0;
+    // Experience earned outside a kill (food eaten); handed to the dog when the quest ends.
+    virtual void experienceGained(int exp) = 0;
+    // The dog died: pausing stops and the quest fails with a revive offer.
+    virtual void dogDied() = 0;
+    // A need's bar ran empty. True when that failed the quest now; false while a revive offer
+    // or the failure screen already stands.
+    virtual bool needRanOut() = 0;
+    // An objective was reached: a find of kind `kind` (it counts when the current quest is of
+    // that kind), worth `score`.
+    virtual void objectiveReached(LevelType kind, int score) = 0;
+    // The quest's reward item was picked up, worth `score`.
+    virtual void rewardPicked(int score) = 0;
+    // A character levelled up: the level-up show plays.
+    virtual void levelledUp() = 0;
+    // The dog's stored statistics were loaded: its level.
+    virtual void dogLevelLoaded(int level) = 0;
+    // The dog leaves play for an action of its own (eating, drinking, an emote: `busy` true) or
+    // comes back. `cameras`: the overview camera stands in for the follow camera meanwhile.
+    virtual void dogBusy(bool busy, bool cameras) = 0;
+    // The dog went into water (true) or came out of it.
+    virtual void dogInWater(bool in) = 0;
+
+    // ---- Queries ----
+    // The quest's player character, in play or not; null without one.
+    virtual pw::SceneObject* dog() = 0;
+    // The quest has completed or failed: needs stop, nothing brings the dog back into play.
+    virtual bool questOver() const = 0;
+
+protected:
+    GameEvents() = default;
+    ~GameEvents() = default;
+    // The quest manager registers itself at creation and leaves at destruction.
+    static void setReceiver(GameEvents* r) { s_receiver = r; }
+    static void clearReceiver(const GameEvents* r) {
+        if (s_receiver == r) s_receiver = nullptr;
+    }
+
+private:
+    static inline GameEvents* s_receiver = nullptr;
+};
+
+// The quest's player character, or null without a quest manager or a player.
+inline pw::SceneObject* questDog() {
+    GameEvents* r = GameEvents::receiver();
+    return r ? r->dog() : nullptr;
+}
