@@ -9,14 +9,14 @@
 #include "platform/core/component.h"
 #include "platform/core/reflect.h"
 #include "platform/core/scene_object.h"
+#include "player/status_c.h"
 
 namespace pw {
 class Animator;
 class CharacterController;
 }
-class StatusC;
 
-class PlayerMecanimAnimationC : public pw::Component {
+class PlayerMecanimAnimationC : public pw::Component, public StatusListener {
 public:
     // The run switch of the player (false at start-up); the input component reads it.
     static inline bool isRunning = false;
@@ -49,6 +49,11 @@ public:
     // Play the named state at once on the character's state machine.
     void AttackAnimation(std::string name);
     void PlayAnim(std::string name);
+    // The status on this object takes a pose: played by name.
+    bool statusPlaysPose(StatusC&, const std::string& pose) override {
+        PlayAnim(pose);
+        return true;
+    }
     void SetWeaponType(int val, const std::string& idle);
 
 private:

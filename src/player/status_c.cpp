@@ -19,7 +19,6 @@
 #include "platform/ui/button.h"
 #include "player/character_motor_c.h"
 #include "player/damage_popup_c.h"
-#include "player/player_mecanim_animation_c.h"
 
 // ---- Fields ---------------------------------------------------------------------------------
 
@@ -408,7 +407,9 @@ pw::Routine StatusC::OnFaith(int amount, float dur) {
 
 void StatusC::playPose(const std::string& pose) {
     if (useMecanim) {
-        if (auto* anim = get<PlayerMecanimAnimationC>()) anim->PlayAnim(pose);
+        // The state-machine driver beside the status plays it (a listener on this object).
+        for (StatusListener* l : object().getAll<StatusListener>())
+            if (l->statusPlaysPose(*this, pose)) break;
     } else {
         playClip(pose);
     }

@@ -28,6 +28,8 @@ public:
     virtual void statusLevelledUp(StatusC& s) {}
     // `s`'s statistics were loaded from the stored keys (the listeners on the loader's object).
     virtual void statusLoaded(StatusC& s) {}
+    // A state-machine character takes pose `pose` (stun, web): true when this listener played it.
+    virtual bool statusPlaysPose(StatusC& s, const std::string& pose) { return false; }
     // `s` was iced (its own object's listeners only).
     virtual void statusIced(StatusC& s) {}
     // `s` dies; `tag` is its tag before it becomes "Untagged".

@@ -62,9 +62,6 @@ protected:
         pw::Settings::deleteAll();
         pw::log::clear();
         pw::Random::seed(7);
-        GlobalConditionC::reset();
-        PlayerMecanimAnimationC::isRunning = false;
-        PlayerAnimationC::isRunning = false;
     }
 
     // Loads objects (the inside of a scene's "objects" array) into the running engine.

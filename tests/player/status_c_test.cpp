@@ -41,7 +41,6 @@ protected:
     void SetUp() override {
         Random::seed(1234);
         Settings::deleteAll();
-        GlobalConditionC::reset();
         QuestManager::ins = nullptr;
     }
     // The class-wide instance must not outlive the engines of a test.
