@@ -8,6 +8,7 @@
 #include "creatures/ai_friend_c.h"
 #include "creatures/ai_set_c.h"
 #include "creatures/patrolling_ai_c.h"
+#include "game/stored_keys.h"
 #include "platform/anim/animation.h"
 #include "platform/anim/animator.h"
 #include "platform/audio/audio_source.h"
@@ -19,7 +20,6 @@
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
 #include "platform/core/random.h"
-#include "platform/storage/settings.h"
 #include "player/character_motor_c.h"
 #include "player/damage_popup_c.h"
 #include "player/field_access.h"
@@ -193,11 +193,11 @@ void StatusC::LevelUp(int remainingEXP) {
     maxExp += pw::Random::range(15, 30);
     maxHealth += 7;
     maxMana += 3;
-    pw::Settings::setInt("Level", level);
-    pw::Settings::setInt("HP", maxHealth);
-    pw::Settings::setInt("MP", maxMana);
-    pw::Settings::setInt("Exp", exp);
-    pw::Settings::setInt("MaxExp", maxExp);
+    keys::Level.set(level);
+    keys::HP.set(maxHealth);
+    keys::MP.set(maxMana);
+    keys::Exp.set(exp);
+    keys::MaxExp.set(maxExp);
     health = maxHealth;
     mana = float(maxMana);
     if (PlayerStatus::ins) PlayerStatus::ins->UpgradeStatus();
