@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "game/stored_keys.h"
 #include "platform/core/engine.h"
-#include "platform/storage/settings.h"
 #include "platform/ui/image.h"
 #include "game/game_events.h"
 #include "platform/ui/widgets.h"
@@ -91,16 +91,16 @@ void PlayerStatus::update() {
 void PlayerStatus::setStatus(bool c) {
     if (!Stats) Stats = get<StatusC>();
     if (StatusC* s = Stats.get()) {
-        s->maxHealth = pw::Settings::getInt("HP", 75);
-        s->maxMana = pw::Settings::getInt("MP", 50);
+        s->maxHealth = keys::HP.get();
+        s->maxMana = keys::MP.get();
         s->health = s->maxHealth;
         s->mana = float(s->maxMana);
-        s->maxExp = pw::Settings::getInt("MaxExp", 50);
-        s->exp = pw::Settings::getInt("Exp", 0);
-        s->level = pw::Settings::getInt("Level", 1);
+        s->maxExp = keys::MaxExp.get();
+        s->exp = keys::Exp.get();
+        s->level = keys::Level.get();
     }
-    EatStatus = pw::Settings::getInt("EatStat", 30);
-    DrinkStatus = pw::Settings::getInt("DrinkStat", 30);
+    EatStatus = keys::EatStat.get();
+    DrinkStatus = keys::DrinkStat.get();
     if (StatusC* s = Stats.get()) {
         for (StatusListener* l : object().getAll<StatusListener>()) l->statusLoaded(*s);
         if (GameEvents* events = GameEvents::receiver()) events->dogLevelLoaded(s->level);
@@ -120,8 +120,8 @@ void PlayerStatus::statusLevelledUp(StatusC&) {
 void PlayerStatus::UpgradeStatus() {
     EatStatus += 10;
     DrinkStatus += 10;
-    pw::Settings::setInt("EatStat", EatStatus);
-    pw::Settings::setInt("DrinkStat", DrinkStatus);
+    keys::EatStat.set(EatStatus);
+    keys::DrinkStat.set(DrinkStatus);
     setStatus(false);
 }
 

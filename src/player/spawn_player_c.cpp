@@ -7,7 +7,7 @@
 #include "player/arpg_camera_c.h"
 #include "player/status_c.h"
 #include "game/game_events.h"
-#include "quest/stored_keys.h"
+#include "game/stored_keys.h"
 
 void SpawnPlayerC::describe(pw::Describe<SpawnPlayerC>& d) {
     d.field("player", &SpawnPlayerC::player);

@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "game/game_events.h"
+#include "game/stored_keys.h"
 #include "game/world_flags.h"
 #include "platform/anim/animation.h"
 #include "platform/anim/animator.h"
@@ -15,7 +16,6 @@
 #include "platform/input/input.h"
 #include "platform/physics/box_collider.h"
 #include "platform/physics/character_controller.h"
-#include "platform/storage/settings.h"
 #include "platform/ui/button.h"
 #include "player/character_motor_c.h"
 #include "player/damage_popup_c.h"
@@ -172,11 +172,11 @@ void StatusC::LevelUp(int remainingEXP) {
     maxExp += pw::Random::range(15, 30);
     maxHealth += 7;
     maxMana += 3;
-    pw::Settings::setInt("Level", level);
-    pw::Settings::setInt("HP", maxHealth);
-    pw::Settings::setInt("MP", maxMana);
-    pw::Settings::setInt("Exp", exp);
-    pw::Settings::setInt("MaxExp", maxExp);
+    keys::Level.set(level);
+    keys::HP.set(maxHealth);
+    keys::MP.set(maxMana);
+    keys::Exp.set(exp);
+    keys::MaxExp.set(maxExp);
     health = maxHealth;
     mana = float(maxMana);
     // The dog's needs grow; then the quest plays the level-up show.

@@ -1,7 +1,7 @@
 #include "quest/level_manger.h"
 
+#include "game/stored_keys.h"
 #include "platform/core/engine.h"
-#include "platform/storage/settings.h"
 
 void LevelManger::describe(pw::Describe<LevelManger>& d) {
     d.field("Stars", &LevelManger::Stars);
@@ -19,7 +19,7 @@ void LevelManger::onDestroy() {
 
 void LevelManger::LevelCompleted(int star) {
     if (currentLevel < TotalLevels) {
-        const int a = pw::Settings::getInt("Complete");
+        const int a = keys::Complete.get();
         // Level a (1-based) is done: level a + 1 unlocks. An index outside the record is dropped.
         if (a >= 0 && a < int(Levels.size())) Levels[std::size_t(a)] = true;
         if (a >= 1 && a - 1 < int(Stars.size())) Stars[std::size_t(a - 1)] = star;

@@ -7,11 +7,11 @@
 #include "creatures/ai_set_c.h"
 #include "creatures/follow_player.h"
 #include "creatures/herding_animal.h"
+#include "game/stored_keys.h"
 #include "platform/kits/sky.h"
 #include "platform/ui/button.h"
 #include "player/game_play.h"
 #include "player/status_c.h"
-#include "quest/stored_keys.h"
 #include "quest_fixture.h"
 #include "world/map_marker.h"
 

@@ -1,9 +1,10 @@
 // The stored keys: names as the game spells them, the defaults readers get, one type per key.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <set>
 
-#include "quest/stored_keys.h"
+#include "game/stored_keys.h"
 
 namespace {
 
@@ -67,6 +68,33 @@ TEST_F(StoredKeysTest, EveryFixedKeyIsListedOnceWithOneType) {
     EXPECT_FLOAT_EQ(pw::Settings::getFloat("DayNightTime"), 0.4f);
     keys::Mode.set("City");
     EXPECT_EQ(pw::Settings::getString("Mode"), "City");
+}
+
+// The table and the constants come from one list; this holds them to each other: every constant
+// is in the table exactly once, under the name it stores, with the type of its key object, and
+// the table holds nothing else.
+TEST_F(StoredKeysTest, TheTableAndTheKeyConstantsAgree) {
+    std::map<std::string_view, keys::KeyType> table;
+    for (const auto& k : keys::fixedKeys()) EXPECT_TRUE(table.emplace(k.name, k.type).second) << "twice: " << k.name;
+
+    std::size_t constants = 0;
+    const auto check = [&](const auto& key, std::string_view identifier) {
+        ++constants;
+        EXPECT_EQ(key.name, identifier) << "a fixed key stores under its own identifier";
+        const auto it = table.find(key.name);
+        ASSERT_NE(it, table.end()) << key.name << " is missing from the table";
+        EXPECT_EQ(it->second, key.type) << key.name << " is listed with another type";
+        // A reader with no default of its own gets the declared one on a fresh install.
+        EXPECT_EQ(key.get(), key.def) << key.name;
+    };
+#define PW_CHECK_FIXED_KEY(T, key, def) check(keys::key, #key);
+    PW_FIXED_KEYS(PW_CHECK_FIXED_KEY)
+#undef PW_CHECK_FIXED_KEY
+    EXPECT_EQ(constants, table.size()) << "the table holds keys that are not constants";
+    // Spot checks that the list kept each key's type.
+    EXPECT_EQ(table.at("Level"), keys::KeyType::Int);
+    EXPECT_EQ(table.at("PlayerZ"), keys::KeyType::Float);
+    EXPECT_EQ(table.at("C_Date"), keys::KeyType::String);
 }
 
 }  // namespace
