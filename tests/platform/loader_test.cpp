@@ -4,6 +4,7 @@
 #include <fstream>
 
 #include "platform/core/engine.h"
+#include "platform/core/class_reset.h"
 #include "platform/core/loader.h"
 
 using namespace pw;
@@ -149,6 +150,33 @@ TEST_F(LoaderTest, EveryErrorOfAFileIsReportedAndNothingOfItLoads) {
     EXPECT_EQ(e.sceneName(), "Good");
     EXPECT_TRUE(e.find("Keeper"));
     EXPECT_FALSE(e.find("X"));
+}
+
+// A class-wide flag registered once: every engine clears it when it starts and at each load.
+namespace {
+bool g_classFlag = false;
+int g_classResets = 0;
+void resetClassFlag() {
+    g_classFlag = false;
+    ++g_classResets;
+}
+PW_CLASS_RESET(resetClassFlag);
+}  // namespace
+
+TEST_F(LoaderTest, ClassWideFlagsAreClearedByEveryEngineAndAtEverySceneLoad) {
+    write("scenes/One.json", R"({"objects": [{"name": "A"}]})");
+    write("scenes/list.json", R"({"scenes": ["One"]})");
+    g_classFlag = true;
+    {
+        Engine fresh;
+        EXPECT_FALSE(g_classFlag) << "a new engine starts with the flag cleared";
+        g_classFlag = true;
+        fresh.setContentDir(dir);
+        const int before = g_classResets;
+        ASSERT_TRUE(fresh.loadSceneNow("One"));
+        EXPECT_FALSE(g_classFlag);
+        EXPECT_EQ(g_classResets, before + 1) << "once per load";
+    }
 }
 
 TEST_F(LoaderTest, SceneLoadReplacesTheSceneButKeepsSurvivorsAndResetsWorldState) {

@@ -16,6 +16,7 @@
 #include "play_scene.h"
 #include "player/character_motor_c.h"
 #include "world/map_marker.h"
+#include "world/spawn_system.h"
 
 using namespace pw;
 using namespace player_test;
@@ -170,6 +171,33 @@ TEST_F(GamePlayTest, WaterSwitchesSwimmingOnceAndLeavingAnyPondEndsIt) {
     frames(2);
     EXPECT_EQ(logCount("out water"), 1);
     EXPECT_EQ(gp()->swims, 1);
+}
+
+// The quest manager passes the dog's swim on to the wave spawner: going in removes the spawner's
+// own pooled enemies (its tag and "_Pooled" together), coming out asks for a top-up.
+TEST_F(GamePlayTest, SwimmingClearsTheWaveAndLeavingTheWaterTopsItUp) {
+    PlaySetup setup;
+    setup.objects =
+        R"(, {"name": "Pond", "tag": "Swim", "position": [0, 0.5, 4], "components": [{"type": "BoxCollider", "isTrigger": true, "size": [6, 2, 4]}]},
+             {"name": "Spawner", "components": [{"type": "SpawnSystem", "SpawnerTag": "Enemy"}]},
+             {"name": "Wolf_Pooled", "tag": "Enemy", "position": [20, 0, 0]},
+             {"name": "Wolf", "tag": "Enemy", "position": [22, 0, 0]},
+             {"name": "Sheep_Pooled", "tag": "Animals", "position": [24, 0, 0]})";
+    ASSERT_TRUE(play(setup));
+    auto* spawner = get<SpawnSystem>("Spawner");
+    ASSERT_TRUE(spawner);
+    motor()->inputMoveDirection = Vec3(0, 0, 1);
+    while (find("Dog")->transform().position().z < 2.8f) frames(1);
+    frames(2);
+    ASSERT_TRUE(gp()->swimming());
+    EXPECT_EQ(find("Wolf_Pooled"), nullptr) << "the spawner's copy goes";
+    EXPECT_NE(find("Wolf"), nullptr) << "an enemy the spawner did not make stays";
+    EXPECT_NE(find("Sheep_Pooled"), nullptr) << "another tag stays";
+    EXPECT_EQ(spawner->topUpRequests, 0);
+    while (find("Dog")->transform().position().z < 6.8f) frames(1);
+    frames(2);
+    ASSERT_FALSE(gp()->swimming());
+    EXPECT_EQ(spawner->topUpRequests, 1);
 }
 
 TEST_F(GamePlayTest, DrinkingTakesFourSecondsRefillsThirstCappedAndHeals) {
