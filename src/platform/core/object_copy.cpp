@@ -40,7 +40,6 @@ Loader::Staged TreeCopier::copy() const {
     out.objects.reserve(m_tree.size());
     std::vector<Handled*> copies;  // in the index's order
     copies.reserve(m_index.size());
-    std::vector<Component*> made;
     for (std::size_t i = 0; i < m_tree.size(); ++i) {
         const SceneObject& src = *m_tree[i];
         auto obj = std::make_unique<SceneObject>(src.m_name);
@@ -69,15 +68,15 @@ Loader::Staged TreeCopier::copy() const {
             // The same pointer conversions as the loader's field reads.
             for (const FieldInfo& f : cls->fields) f.copy(d.get(), c.get());
             copies.push_back(d.get());
-            made.push_back(d.get());
             obj->attach(std::move(d));
         }
         out.objects.push_back(std::move(obj));
     }
     RefRemap remap(m_index, copies);
-    for (Component* d : made)
-        for (const FieldInfo& f : d->m_class->fields)
-            if (f.remap) f.remap(d, remap);
+    for (const auto& obj : out.objects)
+        for (const auto& d : obj->m_components)
+            for (const FieldInfo& f : d->m_class->fields)
+                if (f.remap) f.remap(d.get(), remap);
     return out;
 }
 
