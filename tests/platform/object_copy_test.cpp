@@ -2,11 +2,13 @@
 // are, field by field, with references inside the tree pointed at the copy's own objects.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
 #include "platform/core/engine.h"
 #include "platform/core/loader.h"
+#include "platform/core/object_copy.h"
 #include "platform/physics/physics_world.h"
 #include "platform/ui/bound_call.h"
 
@@ -312,3 +314,52 @@ TEST_F(ObjectCopyTest, LiveCopiesTakeTheCurrentStateAndWakeWithTheirParent) {
 }
 
 }  // namespace
+
+// Every template of the game's content: a copy from its prototype has what the loader builds
+// from the file, object by object and field by field.
+TEST(ContentTemplates, CopiesFromThePrototypeMatchWhatTheLoaderBuilds) {
+    const char* content = std::getenv("PAWPRINT_CONTENT");
+    ASSERT_TRUE(content);
+    Engine e;
+    e.setContentDir(content);
+    int checked = 0;
+    for (auto& entry : std::filesystem::directory_iterator(std::filesystem::path(content) / "templates")) {
+        if (entry.path().extension() != ".json") continue;
+        std::string name = entry.path().stem().string();
+        SCOPED_TRACE(name);
+        std::string why;
+        Asset<ObjectTemplate> t = loadAsset<ObjectTemplate>(name, why);
+        ASSERT_TRUE(t) << why;
+        const Prototype* proto = prototypeOf(*t);
+        ASSERT_TRUE(proto);
+        Loader::Staged copy = proto->copy();
+        Loader loader;
+        auto built = loader.stageObject(t->root, t->file);
+        ASSERT_TRUE(built);
+        ASSERT_EQ(copy.objects.size(), built->objects.size());
+        for (std::size_t i = 0; i < copy.objects.size(); ++i) {
+            const SceneObject& a = *copy.objects[i];
+            const SceneObject& b = *built->objects[i];
+            EXPECT_EQ(a.name(), b.name());
+            EXPECT_EQ(a.tag(), b.tag());
+            EXPECT_EQ(a.layer(), b.layer());
+            EXPECT_EQ(a.activeSelf(), b.activeSelf());
+            EXPECT_EQ(a.transform().localPosition(), b.transform().localPosition());
+            EXPECT_EQ(a.transform().localRotation(), b.transform().localRotation());
+            EXPECT_EQ(a.transform().localScale(), b.transform().localScale());
+            EXPECT_EQ(a.transform().childCount(), b.transform().childCount());
+            EXPECT_EQ(a.parent() == nullptr, b.parent() == nullptr);
+            ASSERT_EQ(a.components().size(), b.components().size());
+            for (std::size_t c = 0; c < a.components().size(); ++c) {
+                const Component& ca = *a.components()[c];
+                const Component& cb = *b.components()[c];
+                ASSERT_EQ(ca.className(), cb.className());
+                EXPECT_EQ(ca.enabled(), cb.enabled());
+                for (const FieldInfo& f : ca.componentClass().fields)
+                    EXPECT_EQ(f.write(&ca), f.write(&cb)) << a.name() << ":" << ca.className() << "." << f.name;
+            }
+        }
+        ++checked;
+    }
+    EXPECT_GT(checked, 0);
+}
