@@ -316,6 +316,7 @@ void Loader::readComponentFields(Scope& scope) {
 
 std::vector<SceneObject*> Loader::commit(Staged& staged, int sceneId) {
     std::vector<SceneObject*> out;
+    out.reserve(staged.objects.size());
     Engine& e = Engine::current();
     for (auto& o : staged.objects) {
         SceneObject* raw = o.get();

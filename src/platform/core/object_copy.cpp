@@ -51,6 +51,7 @@ Loader::Staged TreeCopier::copy() const {
         t.m_localPosition = src.m_transform.m_localPosition;
         t.m_localRotation = src.m_transform.m_localRotation;
         t.m_localScale = src.m_transform.m_localScale;
+        t.m_children.reserve(src.m_transform.m_children.size());
         if (m_parent[i] >= 0) {
             // Parents come first and children in their order, so appending keeps the order.
             Transform& p = out.objects[std::size_t(m_parent[i])]->m_transform;
