@@ -23,7 +23,7 @@
 #include "player/game_play.h"
 #include "player/status_c.h"
 #include "quest/level_manger.h"
-#include "quest/object_copy.h"
+#include "platform/core/loader.h"  // copyObject
 #include "platform/ui/widgets.h"
 #include "services/analytics_events.h"
 #include "world/map_canvas_controller.h"
@@ -376,7 +376,7 @@ void QuestManager::StartGame() {
                               currentQuest);
             if (animal->get<HerdingAnimal>()) {
                 const pw::Vec3 at = place ? place->transform().position() : animal->transform().position();
-                SceneObject* copy = copyObject(*animal, at, pw::Quat(1, 0, 0, 0));
+                SceneObject* copy = pw::copyObject(*animal, at, pw::Quat(1, 0, 0, 0), animal->parent());
                 if (!copy) continue;
                 copy->setActive(true);
                 m_herdCopies.emplace_back(copy);

@@ -91,6 +91,7 @@ private:
     friend class Engine;
     friend class Loader;
     friend class Scheduler;
+    friend class TreeCopier;
     // Started, enabled and on an active object: the frame loop reads only this flag, which sits
     // next to the object's vtable pointer, so a frame touches one cache line per component.
     bool m_live = false;

@@ -5,6 +5,7 @@
 #include <unordered_map>
 
 #include "platform/core/log.h"
+#include "platform/core/object_copy.h"
 
 namespace pw {
 
@@ -60,6 +61,8 @@ std::shared_ptr<ObjectTemplate> AssetTraits<ObjectTemplate>::load(const std::fil
         Engine::current().service<AssetCache>().put<ObjectTemplate>(tpl->name, nullptr);
         return nullptr;
     }
+    // The checked tree is the prototype that instantiate copies.
+    tpl->prototype = Engine::current().service<PrototypeStore>().keep(std::move(*staged));
     return tpl;
 }
 
@@ -313,6 +316,7 @@ void Loader::readComponentFields(Scope& scope) {
 
 std::vector<SceneObject*> Loader::commit(Staged& staged, int sceneId) {
     std::vector<SceneObject*> out;
+    out.reserve(staged.objects.size());
     Engine& e = Engine::current();
     for (auto& o : staged.objects) {
         SceneObject* raw = o.get();
@@ -344,43 +348,6 @@ std::vector<std::string> Loader::readSceneList(const std::filesystem::path& path
         else out.push_back((*it)[i].get<std::string>());
     }
     return out;
-}
-
-SceneObject* instantiate(const ObjectTemplate& tpl, const Vec3& position, const Quat& rotation, SceneObject* parent) {
-    Loader loader;
-    auto staged = loader.stageObject(tpl.root, tpl.file);
-    if (!staged) {
-        for (auto& e : loader.errorTexts()) log::error("template", "{}", e);
-        return nullptr;
-    }
-    Engine& e = Engine::current();
-    int sceneId = parent ? parent->sceneId() : e.sceneId();
-    auto objects = loader.commit(*staged, sceneId);
-    SceneObject* root = objects.front();
-    if (parent) root->setParent(parent, false);
-    root->transform().setPosition(position);
-    root->transform().setRotation(rotation);
-    e.activateLoaded(objects);
-    return root;
-}
-
-SceneObject* instantiate(const Asset<ObjectTemplate>& tpl, const Vec3& position, const Quat& rotation, SceneObject* parent) {
-    if (!tpl) return nullptr;
-    return instantiate(*tpl, position, rotation, parent);
-}
-
-SceneObject* instantiate(const Asset<ObjectTemplate>& tpl, SceneObject* parent) {
-    if (!tpl) return nullptr;
-    Quat r = tpl->root.contains("rotation") ? quatFromEuler(Vec3(tpl->root["rotation"][0].get<float>(), tpl->root["rotation"][1].get<float>(), tpl->root["rotation"][2].get<float>())) : Quat(1, 0, 0, 0);
-    Vec3 p(0);
-    if (tpl->root.contains("position") && tpl->root["position"].is_array() && tpl->root["position"].size() == 3)
-        p = Vec3(tpl->root["position"][0].get<float>(), tpl->root["position"][1].get<float>(), tpl->root["position"][2].get<float>());
-    SceneObject* o = instantiate(*tpl, p, r, parent);
-    if (o && parent) {
-        o->transform().setLocalPosition(p);
-        o->transform().setLocalRotation(r);
-    }
-    return o;
 }
 
 std::vector<ContentKind>& contentKinds() {

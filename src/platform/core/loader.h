@@ -19,11 +19,16 @@
 
 namespace pw {
 
+class Prototype;
+
 // An object template from content/templates: a tree of objects with components.
 struct ObjectTemplate {
     std::string name;
     std::string file;
     Json root;
+    // The tree staged from `root` once, which copies are made from (object_copy.h); owned by
+    // the engine that staged it, so it goes with that engine.
+    mutable std::weak_ptr<Prototype> prototype;
 };
 
 template <>
@@ -62,13 +67,22 @@ private:
     LoadContext m_ctx;
 };
 
-// Copies a template into the running scene; awake and onEnable run at once. nullptr (with the
-// reasons logged) when the template's content does not load.
+// Copies a template into the running scene; awake and onEnable run at once. The template is
+// staged once into a prototype (object_copy.h) and each copy is made from it field by field.
+// nullptr (with the reasons logged) when the template's content does not load.
 SceneObject* instantiate(const ObjectTemplate& tpl, const Vec3& position, const Quat& rotation,
                          SceneObject* parent = nullptr);
 SceneObject* instantiate(const Asset<ObjectTemplate>& tpl, const Vec3& position, const Quat& rotation,
                          SceneObject* parent = nullptr);
 SceneObject* instantiate(const Asset<ObjectTemplate>& tpl, SceneObject* parent = nullptr);
+
+// Copies a live object with its children and components, as they are now, into the running
+// scene under `parent` (a root when null), at world `position` and `rotation`. Every declared
+// field is copied; references that point inside the copied tree point at the copy's own objects,
+// references outside it keep their target. awake and onEnable run at once where the copy is
+// active. nullptr (logged) when a component class of the tree cannot be created by name.
+SceneObject* copyObject(const SceneObject& original, const Vec3& position, const Quat& rotation,
+                        SceneObject* parent = nullptr);
 
 // Checks every scene and template under `contentDir`; returns the error lines.
 std::vector<std::string> checkContent(const std::filesystem::path& contentDir);

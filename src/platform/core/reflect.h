@@ -67,13 +67,26 @@ concept Described = requires(Describe<T>& d) { T::describe(d); };
 template <class T>
 concept HasEnumNames = std::is_enum_v<T> && requires { EnumNames<T>::names; };
 
+class RefRemap;  // reflect_copy.h
+
 struct FieldInfo {
     std::string name;
     std::function<bool(void* self, const Json& j, LoadContext& ctx, const std::string& path)> read;
     std::function<Json(const void* self)> write;
     bool hasRange = false;
     double min = 0, max = 0;
+    // Typed copy of the member from another instance of the class (see reflect_copy.h).
+    std::function<void(void* self, const void* from)> copy;
+    // Points the member's references into a copied tree at the copy's own objects; empty for
+    // types that hold no reference.
+    std::function<void(void* self, const RefRemap& remap)> remap;
 };
+
+// Fill FieldInfo::copy and ::remap (defined in reflect_copy.h).
+template <class T, class C, class M>
+void setFieldCopy(FieldInfo& info, M C::*member);
+template <class T, class B>
+void setBaseFieldCopy(FieldInfo& derived, const FieldInfo& base);
 
 struct OpInfo {
     std::string name;
@@ -109,6 +122,7 @@ public:
         info.write = [member](const void* self) {
             return FieldCodec<M>::write(static_cast<const T*>(self)->*member);
         };
+        setFieldCopy<T>(info, member);
         fields.push_back(std::move(info));
         return FieldHandle{fields.back()};
     }
@@ -132,6 +146,7 @@ public:
                 return r(static_cast<B*>(static_cast<T*>(self)), j, ctx, p);
             };
             g.write = [w](const void* self) { return w(static_cast<const B*>(static_cast<const T*>(self))); };
+            setBaseFieldCopy<T, B>(g, f);
             fields.push_back(std::move(g));
         }
         for (auto& o : b.ops) {
@@ -231,3 +246,4 @@ bool registerComponent(const char* name) {
 }  // namespace pw
 
 #include "platform/core/reflect_inl.h"
+#include "platform/core/reflect_copy.h"

@@ -63,6 +63,7 @@ private:
     friend class Loader;
     friend class Transform;
     friend class Component;
+    friend class TreeCopier;
     void attach(std::unique_ptr<Component> c);
     void refreshActive(bool parentActive);
 

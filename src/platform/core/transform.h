@@ -72,6 +72,7 @@ public:
 private:
     friend class SceneObject;
     friend class Engine;
+    friend class TreeCopier;
     SceneObject& m_owner;
     Vec3 m_localPosition{0};
     Quat m_localRotation{1, 0, 0, 0};

@@ -34,4 +34,14 @@ struct FieldCodec<BoundCall> {
     static Json write(const BoundCall& v);
 };
 
+// A copied tree's own bindings call the copy's own objects.
+template <>
+struct FieldRemap<BoundCall> {
+    static constexpr bool holdsRefs = true;
+    static void remap(BoundCall& c, const RefRemap& m) {
+        FieldRemap<Ref<Handled>>::remap(c.target, m);
+        FieldRemap<Value>::remap(c.arg, m);
+    }
+};
+
 }  // namespace pw
