@@ -31,6 +31,7 @@
 // ---- Fields ---------------------------------------------------------------------------------
 
 void GamePlay::describe(pw::Describe<GamePlay>& d) {
+    d.showInStateDump();
     using G = GamePlay;
     d.field("questManager", &G::questManager);
     d.field("mainModel", &G::mainModel);

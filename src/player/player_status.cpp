@@ -12,6 +12,7 @@
 #include "quest/quest_ui.h"
 
 void PlayerStatus::describe(pw::Describe<PlayerStatus>& d) {
+    d.showInStateDump();
     d.field("Stats", &PlayerStatus::Stats);
     d.field("EatStatus", &PlayerStatus::EatStatus);
     d.field("DrinkStatus", &PlayerStatus::DrinkStatus);

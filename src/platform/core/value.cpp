@@ -77,4 +77,19 @@ std::optional<SceneObject*> valueAs<SceneObject*>(const Value& v) {
     return std::nullopt;
 }
 
+// The same kinds valueAs accepts, checked without copying the value.
+bool valueFits(ArgKind k, const Value& v) {
+    if (std::holds_alternative<std::monostate>(v)) return true;
+    switch (k) {
+        case ArgKind::None: return true;
+        case ArgKind::Int: return std::holds_alternative<int>(v) || std::holds_alternative<bool>(v);
+        case ArgKind::Float: return std::holds_alternative<float>(v) || std::holds_alternative<int>(v);
+        case ArgKind::Bool: return std::holds_alternative<bool>(v) || std::holds_alternative<int>(v);
+        case ArgKind::String: return std::holds_alternative<std::string>(v);
+        case ArgKind::Vec3: return std::holds_alternative<Vec3>(v);
+        case ArgKind::Object: return std::holds_alternative<Ref<SceneObject>>(v);
+    }
+    return false;
+}
+
 }  // namespace pw

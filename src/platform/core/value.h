@@ -17,6 +17,8 @@ using Value = std::variant<std::monostate, int, float, bool, std::string, Vec3, 
 enum class ArgKind { None, Int, Float, Bool, String, Vec3, Object };
 
 const char* argKindName(ArgKind k);
+// Whether `v` converts to an argument of kind `k` (see valueAs).
+bool valueFits(ArgKind k, const Value& v);
 std::string describeValue(const Value& v);
 
 // Converts a value to an argument of the given C++ type; ints widen to floats, and an empty value
