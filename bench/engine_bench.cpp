@@ -132,6 +132,17 @@ void BM_SendMessage8Components(benchmark::State& state) {
 }
 BENCHMARK(BM_SendMessage8Components);
 
+// The same with the name resolved beforehand: what the name lookup adds is the difference.
+void BM_SendMessageById8Components(benchmark::State& state) {
+    Engine e;
+    HitReceiver *a, *b;
+    SceneObject* o = makeMessageTarget(a, b);
+    const Value arg = 1;
+    const OpId hit = findOpName("Hit");
+    for (auto _ : state) benchmark::DoNotOptimize(o->sendMessage(hit, arg));
+}
+BENCHMARK(BM_SendMessageById8Components);
+
 void BM_DirectCallTwoReceivers(benchmark::State& state) {
     Engine e;
     HitReceiver *a, *b;

@@ -26,4 +26,33 @@ std::string describeValue(const Value& v);
 template <class A>
 std::optional<A> valueAs(const Value& v);
 
+// The scalar kinds are inline: every bound call of such an operation converts its argument.
+template <>
+inline std::optional<int> valueAs<int>(const Value& v) {
+    if (std::holds_alternative<std::monostate>(v)) return 0;
+    if (auto* i = std::get_if<int>(&v)) return *i;
+    if (auto* b = std::get_if<bool>(&v)) return int(*b);
+    return std::nullopt;
+}
+template <>
+inline std::optional<float> valueAs<float>(const Value& v) {
+    if (std::holds_alternative<std::monostate>(v)) return 0.0f;
+    if (auto* f = std::get_if<float>(&v)) return *f;
+    if (auto* i = std::get_if<int>(&v)) return float(*i);
+    return std::nullopt;
+}
+template <>
+inline std::optional<bool> valueAs<bool>(const Value& v) {
+    if (std::holds_alternative<std::monostate>(v)) return false;
+    if (auto* b = std::get_if<bool>(&v)) return *b;
+    if (auto* i = std::get_if<int>(&v)) return *i != 0;
+    return std::nullopt;
+}
+template <>
+inline std::optional<Vec3> valueAs<Vec3>(const Value& v) {
+    if (std::holds_alternative<std::monostate>(v)) return Vec3(0);
+    if (auto* p = std::get_if<Vec3>(&v)) return *p;
+    return std::nullopt;
+}
+
 }  // namespace pw
