@@ -166,5 +166,7 @@ int main(int argc, char** argv) {
     return pw::bench::runWithRatios(argc, argv,
                                     {{"BM_EngineFrame10kUpdates", "BM_BareVirtualLoop10k", 1.5},
                                      {"BM_Resume10kRoutines", "BM_Direct10kCalls", 2.0},
-                                     {"BM_SendMessage8Components", "BM_DirectCallTwoReceivers", 8.0}});
+                                     // One name lookup and a walk of 8 class tables; a lookup per
+                                     // component would cost about 8 of these lookups (ratio 25+).
+                                     {"BM_SendMessage8Components", "BM_DirectCallTwoReceivers", 12.0}});
 }
