@@ -1,5 +1,5 @@
-// Frame overhead of the component model and the cost of resuming routines, each against the
-// bare loop it has to stay close to.
+// Frame overhead of the component model, the cost of resuming routines and of sending a message
+// by name, each against the bare loop or direct calls it has to stay close to.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -78,6 +78,84 @@ void BM_Direct10kCalls(benchmark::State& state) {
 }
 BENCHMARK(BM_Direct10kCalls);
 
+// ---- a message to an object of 8 components, 2 of which have the operation ---------------------
+
+// Receivers count hits through a noinline function, so the direct baseline does the same work.
+__attribute__((noinline)) void addHit(int& hits, int n) {
+    hits += n;
+    benchmark::ClobberMemory();
+}
+
+struct HitReceiver : Component {
+    int hits = 0;
+    void Hit(int n) { addHit(hits, n); }
+    void Heal(int) {}
+    static void describe(Describe<HitReceiver>& d) {
+        d.op("Heal", &HitReceiver::Heal);
+        d.op("Hit", &HitReceiver::Hit);
+    }
+};
+
+// Components with operations of other names, as a real object's siblings have.
+template <int K>
+struct Bystander : Component {
+    int n = 0;
+    void Poke() { ++n; }
+    void Nudge(float) {}
+    void Stop() {}
+    static void describe(Describe<Bystander>& d) {
+        d.op("Poke", &Bystander::Poke);
+        d.op("Nudge", &Bystander::Nudge);
+        d.op("Stop", &Bystander::Stop);
+    }
+};
+
+SceneObject* makeMessageTarget(HitReceiver*& a, HitReceiver*& b) {
+    SceneObject* o = createObject("M");
+    o->add<Bystander<0>>();
+    a = o->add<HitReceiver>();
+    o->add<Bystander<1>>();
+    o->add<Bystander<2>>();
+    o->add<Bystander<3>>();
+    b = o->add<HitReceiver>();
+    o->add<Bystander<4>>();
+    o->add<Bystander<5>>();
+    return o;
+}
+
+void BM_SendMessage8Components(benchmark::State& state) {
+    Engine e;
+    HitReceiver *a, *b;
+    SceneObject* o = makeMessageTarget(a, b);
+    const Value arg = 1;
+    for (auto _ : state) benchmark::DoNotOptimize(o->sendMessage("Hit", arg));
+}
+BENCHMARK(BM_SendMessage8Components);
+
+// The same with the name resolved beforehand: what the name lookup adds is the difference.
+void BM_SendMessageById8Components(benchmark::State& state) {
+    Engine e;
+    HitReceiver *a, *b;
+    SceneObject* o = makeMessageTarget(a, b);
+    const Value arg = 1;
+    const OpId hit = findOpName("Hit");
+    for (auto _ : state) benchmark::DoNotOptimize(o->sendMessage(hit, arg));
+}
+BENCHMARK(BM_SendMessageById8Components);
+
+void BM_DirectCallTwoReceivers(benchmark::State& state) {
+    Engine e;
+    HitReceiver *a, *b;
+    makeMessageTarget(a, b);
+    HitReceiver* volatile pa = a;
+    HitReceiver* volatile pb = b;
+    for (auto _ : state) {
+        pa->Hit(1);
+        pb->Hit(1);
+    }
+}
+BENCHMARK(BM_DirectCallTwoReceivers);
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -87,5 +165,8 @@ int main(int argc, char** argv) {
     ::setenv("PAWPRINT_DATA_DIR", dir.c_str(), 1);
     return pw::bench::runWithRatios(argc, argv,
                                     {{"BM_EngineFrame10kUpdates", "BM_BareVirtualLoop10k", 1.5},
-                                     {"BM_Resume10kRoutines", "BM_Direct10kCalls", 2.0}});
+                                     {"BM_Resume10kRoutines", "BM_Direct10kCalls", 2.0},
+                                     // One name lookup and a walk of 8 class tables; a lookup per
+                                     // component would cost about 8 of these lookups (ratio 25+).
+                                     {"BM_SendMessage8Components", "BM_DirectCallTwoReceivers", 12.0}});
 }

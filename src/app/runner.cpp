@@ -96,15 +96,17 @@ bool dumpState(Engine& engine, const std::string& file, std::string& error) {
     Json wallet = Json::object();
     for (const auto& [currency, amount] : Wallet::snapshot()) wallet[currency] = amount;
     doc["wallet"] = wallet;
-    // Components that hold quest state publish their fields under "state".
+    // Classes that declare showInStateDump() publish the fields of their first live component
+    // under "state", walked in class-name order.
     Json state = Json::object();
-    for (const char* cls : {"QuestManager", "GamePlay", "PlayerStatus"}) {
+    for (const ComponentClass* cls : ClassRegistry::instance().all()) {
+        if (!cls->inStateDump) continue;
         for (const auto& o : engine.objects()) {
             if (o->destroyed()) continue;
-            if (Component* c = o->getByName(cls)) {
+            if (Component* c = o->getByName(cls->name)) {
                 Json fields = Json::object();
                 for (const auto& f : c->componentClass().fields) fields[f.name] = f.write(c);
-                state[cls] = fields;
+                state[cls->name] = fields;
                 break;
             }
         }

@@ -26,6 +26,7 @@
 // ---- Fields ---------------------------------------------------------------------------------
 
 void GamePlay::describe(pw::Describe<GamePlay>& d) {
+    d.showInStateDump();
     using G = GamePlay;
     d.field("mainModel", &G::mainModel);
     d.field("PlayerBody", &G::PlayerBody);

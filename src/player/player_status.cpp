@@ -11,6 +11,7 @@
 #include "player/status_c.h"
 
 void PlayerStatus::describe(pw::Describe<PlayerStatus>& d) {
+    d.showInStateDump();
     d.field("Stats", &PlayerStatus::Stats);
     d.field("EatStatus", &PlayerStatus::EatStatus);
     d.field("DrinkStatus", &PlayerStatus::DrinkStatus);

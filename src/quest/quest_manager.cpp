@@ -72,6 +72,7 @@ void QuestReqs::describe(pw::Describe<QuestReqs>& d) {
 }
 
 void QuestManager::describe(pw::Describe<QuestManager>& d) {
+    d.showInStateDump();
     using Q = QuestManager;
     d.field("Character", &Q::Character);
     d.field("character_index", &Q::character_index);

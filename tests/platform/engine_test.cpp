@@ -65,6 +65,40 @@ struct Waiter : Component {
 };
 PW_COMPONENT(Waiter)
 
+// Shares the name "Ping" with Tracer and has a "Hit" of another argument kind.
+struct Echo : Component {
+    std::string heard;
+    void Ping() { g_trace.push_back("echo.Ping"); }
+    void Hit(std::string s) { heard += s; }
+    static void describe(Describe<Echo>& d) {
+        d.op("Ping", &Echo::Ping);
+        d.op("Hit", &Echo::Hit);
+    }
+};
+PW_COMPONENT(Echo)
+
+// Tracer's operations through base(), and one of its own.
+struct LoudTracer : Tracer {
+    void Shout() { g_trace.push_back(label + ".Shout"); }
+    static void describe(Describe<LoudTracer>& d) {
+        d.base<Tracer>();
+        d.op("Shout", &LoudTracer::Shout);
+    }
+};
+PW_COMPONENT(LoudTracer)
+
+// Never registered: its class table is built on first use, after every registered class, so its
+// operation names are interned last.
+struct Latecomer : Component {
+    int calls = 0;
+    void LatecomerOnly() { ++calls; }
+    void Ping() { g_trace.push_back("late.Ping"); }
+    static void describe(Describe<Latecomer>& d) {
+        d.op("LatecomerOnly", &Latecomer::LatecomerOnly);
+        d.op("Ping", &Latecomer::Ping);
+    }
+};
+
 class EngineTest : public ::testing::Test {
 protected:
     void SetUp() override { g_trace.clear(); }
@@ -139,6 +173,59 @@ TEST_F(EngineTest, MessagesNeedNoReceiverAndCarryTheirArgument) {
     SceneObject* child = createObject("Child", o);
     child->add<Tracer>();
     EXPECT_EQ(o->broadcastMessage("Hit", 1), 2);
+}
+
+TEST_F(EngineTest, MessagesReachEveryComponentWithTheOperationInOrder) {
+    SceneObject* o = createObject("O");
+    auto* a = o->add<Tracer>();
+    a->label = "a";
+    auto* echo = o->add<Echo>();
+    auto* loud = o->add<LoudTracer>();
+    loud->label = "loud";
+    auto* late = o->add<Latecomer>();
+    g_trace.clear();
+    EXPECT_EQ(o->sendMessage("Ping"), 4);
+    EXPECT_EQ(g_trace, (std::vector<std::string>{"a.Ping", "echo.Ping", "loud.Ping", "late.Ping"}));
+    // Each receiver checks the argument against its own operation.
+    EXPECT_EQ(o->sendMessage("Hit", 2), 2);
+    EXPECT_EQ(o->sendMessage("Hit", std::string("x")), 1);
+    EXPECT_EQ(a->hits, 2);
+    EXPECT_EQ(loud->hits, 2);
+    EXPECT_EQ(echo->heard, "x");
+    // Names only a later class declares, or only some receivers have.
+    EXPECT_EQ(o->sendMessage("LatecomerOnly"), 1);
+    EXPECT_EQ(late->calls, 1);
+    g_trace.clear();
+    EXPECT_EQ(o->sendMessage("Shout"), 1);
+    EXPECT_EQ(g_trace, (std::vector<std::string>{"loud.Shout"}));
+    // A name pre-resolved to its id sends the same; an unknown name has no id.
+    EXPECT_EQ(o->sendMessage(findOpName("Hit"), 1), 2);
+    EXPECT_EQ(a->hits, 3);
+    EXPECT_EQ(findOpName("NoClassDeclaresThis"), kNoOp);
+    EXPECT_EQ(o->sendMessage(kNoOp), 0);
+    // A removed component no longer receives.
+    destroy(echo);
+    frames(1);
+    EXPECT_EQ(o->sendMessage("Hit", std::string("y")), 0);
+    EXPECT_EQ(o->sendMessage("Ping"), 3);
+}
+
+TEST_F(EngineTest, MessagesUpwardsAndBroadcastVisitEachObjectOnce) {
+    SceneObject* top = createObject("Top");
+    SceneObject* mid = createObject("Mid", top);
+    SceneObject* leaf = createObject("Leaf", mid);
+    SceneObject* side = createObject("Side", top);
+    top->add<Tracer>()->label = "top";
+    mid->add<Echo>();
+    leaf->add<Tracer>()->label = "leaf";
+    side->add<Tracer>()->label = "side";
+    g_trace.clear();
+    EXPECT_EQ(leaf->sendMessageUpwards("Ping"), 3);
+    EXPECT_EQ(g_trace, (std::vector<std::string>{"leaf.Ping", "echo.Ping", "top.Ping"}));
+    g_trace.clear();
+    EXPECT_EQ(top->broadcastMessage("Ping"), 4);
+    EXPECT_EQ(g_trace, (std::vector<std::string>{"top.Ping", "echo.Ping", "leaf.Ping", "side.Ping"}));
+    EXPECT_EQ(leaf->sendMessageUpwards("NoClassDeclaresThis"), 0);
 }
 
 TEST_F(EngineTest, RoutinesWaitInScaledTimeAndChildRoutinesRunToTheirEnd) {

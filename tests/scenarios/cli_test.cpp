@@ -98,6 +98,20 @@ TEST_F(CliTest, DumpStateWritesSceneSettingsWalletAndLog) {
     EXPECT_TRUE(loaded);
 }
 
+// "state" holds the classes that ask for it, each with every declared field; StatusC and the
+// UI components of the same scene do not ask.
+TEST_F(CliTest, DumpStateShowsTheClassesThatDeclareIt) {
+    std::string out = (dir / "state.json").string();
+    Outcome r = pawprint(data + "--headless --frames 5 --scene QuestYard --dump-state '" + out + "'");
+    ASSERT_EQ(r.code, 0) << r.output;
+    auto doc = nlohmann::json::parse(std::ifstream(out));
+    std::vector<std::string> shown;
+    for (auto& [cls, fields] : doc["state"].items()) shown.push_back(cls);
+    EXPECT_EQ(shown, (std::vector<std::string>{"GamePlay", "QuestManager"}));
+    EXPECT_TRUE(doc["state"]["QuestManager"].contains("TargetsAchieved"));
+    EXPECT_TRUE(doc["state"]["GamePlay"].contains("questManager"));
+}
+
 TEST_F(CliTest, SettingsAndCoinsWrittenByOneRunAreReadByTheNext) {
     std::string script = std::string("'") + PAWPRINT_SOURCE_DIR + "/tests/scenarios/quest_success.json'";
     Outcome first = pawprint(data + "--headless --scene QuestYard --script " + script + " --dump-state '" + (dir / "one.json").string() + "'");

@@ -8,42 +8,17 @@
 #include <unordered_map>
 
 #include "platform/core/loader.h"
+#include "platform/core/value_codec.h"
 
 namespace pw {
 
 // ---- event argument -------------------------------------------------------------------------
 
 bool FieldCodec<EventArg>::read(EventArg& out, const Json& j, LoadContext& ctx, const std::string& path) {
-    if (j.is_null()) out.value = std::monostate{};
-    else if (j.is_boolean()) out.value = j.get<bool>();
-    else if (j.is_number_integer()) {
-        long long v = j.get<long long>();
-        if (v < INT32_MIN || v > INT32_MAX) {
-            ctx.error(path, "integer out of range");
-            return false;
-        }
-        out.value = int(v);
-    } else if (j.is_number()) out.value = j.get<float>();
-    else if (j.is_string()) out.value = j.get<std::string>();
-    else {
-        ctx.error(path, "expected an integer, a number, true/false or a text, got " + jsonTypeName(j));
-        return false;
-    }
-    return true;
+    return readScalarValue(j, out.value, ctx, path);
 }
 
-Json FieldCodec<EventArg>::write(const EventArg& a) {
-    struct V {
-        Json operator()(std::monostate) const { return nullptr; }
-        Json operator()(int i) const { return i; }
-        Json operator()(float f) const { return f; }
-        Json operator()(bool b) const { return b; }
-        Json operator()(const std::string& s) const { return s; }
-        Json operator()(const Vec3& p) const { return FieldCodec<Vec3>::write(p); }
-        Json operator()(const Ref<SceneObject>&) const { return nullptr; }
-    };
-    return std::visit(V{}, a.value);
-}
+Json FieldCodec<EventArg>::write(const EventArg& a) { return writeValue(a.value); }
 
 // ---- file form ------------------------------------------------------------------------------
 

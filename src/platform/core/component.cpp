@@ -58,23 +58,16 @@ bool Component::isInvoking(std::string_view op) const { return Engine::current()
 bool Component::call(std::string_view op, const Value& arg) {
     if (!m_class) return false;
     const OpInfo* info = m_class->findOp(op);
-    if (!info) return false;
-    bool fits = true;
-    switch (info->arg) {
-        case ArgKind::None: break;
-        case ArgKind::Int: fits = valueAs<int>(arg).has_value(); break;
-        case ArgKind::Float: fits = valueAs<float>(arg).has_value(); break;
-        case ArgKind::Bool: fits = valueAs<bool>(arg).has_value(); break;
-        case ArgKind::String: fits = valueAs<std::string>(arg).has_value(); break;
-        case ArgKind::Vec3: fits = valueAs<Vec3>(arg).has_value(); break;
-        case ArgKind::Object: fits = valueAs<Ref<SceneObject>>(arg).has_value(); break;
-    }
-    if (!fits) {
-        log::warn("engine", "{}.{}: argument {} does not fit (wants {})", className(), op, describeValue(arg),
-                  argKindName(info->arg));
+    return info && call(*info, arg);
+}
+
+bool Component::call(const OpInfo& info, const Value& arg) {
+    if (!valueFits(info.arg, arg)) {
+        log::warn("engine", "{}.{}: argument {} does not fit (wants {})", className(), info.name, describeValue(arg),
+                  argKindName(info.arg));
         return false;
     }
-    info->call(this, arg);
+    info.call(this, arg);
     return true;
 }
 

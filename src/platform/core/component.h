@@ -7,6 +7,7 @@
 //   }
 //   PW_COMPONENT(QuestManager)   // in the .cpp: registers the class by name
 #pragma once
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -21,6 +22,7 @@ namespace pw {
 class SceneObject;
 class Transform;
 struct ComponentClass;
+struct OpInfo;
 class Engine;
 // Event types defined by the physics and UI services.
 class Collider;
@@ -28,6 +30,10 @@ struct ControllerHit;
 struct Collision;
 struct PointerEvent;
 class Collider2D;
+
+// An interned operation name (see internOpName in reflect.h); 0 names no operation.
+using OpId = std::uint32_t;
+inline constexpr OpId kNoOp = 0;
 
 class Component : public Handled {
 public:
@@ -85,6 +91,8 @@ public:
     // Calls a bound operation of this component; false when the class has none of that name or
     // the argument does not fit.
     bool call(std::string_view op, const Value& arg = {});
+    // The same for an operation of this component's class already looked up.
+    bool call(const OpInfo& op, const Value& arg = {});
 
 private:
     friend class SceneObject;

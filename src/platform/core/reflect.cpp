@@ -3,6 +3,7 @@
 #include <cxxabi.h>
 #include <spdlog/fmt/fmt.h>
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "platform/core/scene_object.h"
@@ -64,6 +65,41 @@ bool readFields(const std::vector<FieldInfo>& fields, void* self, const Json& j,
     return ok;
 }
 
+namespace {
+NameIndex& opNames() {
+    static NameIndex names;
+    return names;
+}
+}  // namespace
+
+OpId internOpName(std::string_view name) {
+    NameIndex& names = opNames();
+    if (auto it = names.find(name); it != names.end()) return OpId(it->second);
+    OpId id = OpId(names.size() + 1);
+    names.emplace(std::string(name), id);
+    return id;
+}
+
+OpId findOpName(std::string_view name) {
+    const NameIndex& names = opNames();
+    auto it = names.find(name);
+    return it == names.end() ? kNoOp : OpId(it->second);
+}
+
+void ComponentClass::index() {
+    fieldIndex.clear();
+    opIndex.clear();
+    opById.clear();
+    // Of a repeated name the index keeps the last field and the first operation.
+    for (std::size_t i = 0; i < fields.size(); ++i) fieldIndex[fields[i].name] = i;
+    for (std::size_t i = 0; i < ops.size(); ++i) {
+        if (!opIndex.emplace(ops[i].name, i).second) continue;
+        OpId id = internOpName(ops[i].name);
+        if (id >= opById.size()) opById.resize(id + 1, 0);
+        opById[id] = std::uint32_t(i + 1);
+    }
+}
+
 ClassRegistry& ClassRegistry::instance() {
     static ClassRegistry r;
     return r;
@@ -72,13 +108,14 @@ ClassRegistry& ClassRegistry::instance() {
 void ClassRegistry::add(ComponentClass* cls) { m_byName[cls->name] = cls; }
 
 const ComponentClass* ClassRegistry::find(std::string_view name) const {
-    auto it = m_byName.find(std::string(name));
+    auto it = m_byName.find(name);
     return it == m_byName.end() ? nullptr : it->second;
 }
 
 std::vector<const ComponentClass*> ClassRegistry::all() const {
     std::vector<const ComponentClass*> out;
     for (auto& [n, c] : m_byName) out.push_back(c);
+    std::sort(out.begin(), out.end(), [](const ComponentClass* a, const ComponentClass* b) { return a->name < b->name; });
     return out;
 }
 

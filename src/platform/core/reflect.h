@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include <array>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -99,6 +100,10 @@ class Describe {
 public:
     std::vector<FieldInfo> fields;
     std::vector<OpInfo> ops;
+    bool inStateDump = false;
+
+    // The class's fields appear under "state" in --dump-state (first live component of it).
+    void showInStateDump() { inStateDump = true; }
 
     struct FieldHandle {
         FieldInfo& info;
@@ -174,6 +179,18 @@ enum Hook : unsigned {
     HookOnGui = 1u << 3,
 };
 
+// Name-keyed tables looked up by string_view without building a string.
+struct NameHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view s) const noexcept { return std::hash<std::string_view>{}(s); }
+};
+using NameIndex = std::unordered_map<std::string, std::size_t, NameHash, std::equal_to<>>;
+
+// Operation names are interned process-wide as small ids (OpId, component.h), so a message
+// resolves its name once and each receiving class finds its operation by indexing a table.
+OpId internOpName(std::string_view name);  // adds the name when it is new
+OpId findOpName(std::string_view name);    // kNoOp when no class declares the name
+
 struct ComponentClass {
     std::string name;
     std::type_index type = typeid(void);
@@ -181,16 +198,23 @@ struct ComponentClass {
     std::vector<FieldInfo> fields;
     std::vector<OpInfo> ops;
     unsigned hooks = 0;
-    std::unordered_map<std::string, std::size_t> fieldIndex, opIndex;
+    bool inStateDump = false;
+    NameIndex fieldIndex, opIndex;
+    std::vector<std::uint32_t> opById;  // OpId -> index in `ops` + 1 (0: the class lacks it)
 
     const FieldInfo* findField(std::string_view n) const {
-        auto it = fieldIndex.find(std::string(n));
+        auto it = fieldIndex.find(n);
         return it == fieldIndex.end() ? nullptr : &fields[it->second];
     }
     const OpInfo* findOp(std::string_view n) const {
-        auto it = opIndex.find(std::string(n));
+        auto it = opIndex.find(n);
         return it == opIndex.end() ? nullptr : &ops[it->second];
     }
+    const OpInfo* findOpById(OpId id) const {
+        return id < opById.size() && opById[id] ? &ops[opById[id] - 1] : nullptr;
+    }
+    // Fills the name indexes and the op id table from `fields` and `ops`.
+    void index();
 };
 
 class ClassRegistry {
@@ -198,10 +222,10 @@ public:
     static ClassRegistry& instance();
     void add(ComponentClass* cls);
     const ComponentClass* find(std::string_view name) const;
-    std::vector<const ComponentClass*> all() const;
+    std::vector<const ComponentClass*> all() const;  // sorted by name
 
 private:
-    std::unordered_map<std::string, ComponentClass*> m_byName;
+    std::unordered_map<std::string, ComponentClass*, NameHash, std::equal_to<>> m_byName;
 };
 
 std::string demangle(const char* name);
@@ -219,9 +243,9 @@ ComponentClass& componentClassOf() {
             T::describe(d);
             c->fields = std::move(d.fields);
             c->ops = std::move(d.ops);
+            c->inStateDump = d.inStateDump;
         }
-        for (std::size_t i = 0; i < c->fields.size(); ++i) c->fieldIndex[c->fields[i].name] = i;
-        for (std::size_t i = 0; i < c->ops.size(); ++i) c->opIndex.emplace(c->ops[i].name, i);
+        c->index();
         // A hook counts as used when the class (or a base below Component) overrides it.
         if (!std::is_same_v<decltype(&T::update), void (Component::*)()>) c->hooks |= HookUpdate;
         if (!std::is_same_v<decltype(&T::fixedUpdate), void (Component::*)()>) c->hooks |= HookFixedUpdate;

@@ -67,17 +67,30 @@ Component* SceneObject::getByName(std::string_view className) const {
 }
 
 int SceneObject::sendMessage(std::string_view op, const Value& arg) {
+    // A name no class declares has no receiver anywhere.
+    OpId id = findOpName(op);
+    return id == kNoOp ? 0 : sendMessage(id, arg);
+}
+
+int SceneObject::sendMessage(OpId op, const Value& arg) {
+    if (op == kNoOp) return 0;
     int n = 0;
     // Receivers may add components; walk the ones present now by index.
     for (std::size_t i = 0; i < m_components.size(); ++i) {
         Component* c = m_components[i].get();
-        if (c->m_destroyed || !c->m_class || !c->m_class->findOp(op)) continue;
-        if (c->call(op, arg)) ++n;
+        if (c->m_destroyed || !c->m_class) continue;
+        if (const OpInfo* info = c->m_class->findOpById(op))
+            if (c->call(*info, arg)) ++n;
     }
     return n;
 }
 
 int SceneObject::broadcastMessage(std::string_view op, const Value& arg) {
+    OpId id = findOpName(op);
+    return id == kNoOp ? 0 : broadcastMessage(id, arg);
+}
+
+int SceneObject::broadcastMessage(OpId op, const Value& arg) {
     int n = sendMessage(op, arg);
     auto children = m_transform.children();
     for (Transform* ch : children) n += ch->object().broadcastMessage(op, arg);
@@ -85,8 +98,10 @@ int SceneObject::broadcastMessage(std::string_view op, const Value& arg) {
 }
 
 int SceneObject::sendMessageUpwards(std::string_view op, const Value& arg) {
+    OpId id = findOpName(op);
+    if (id == kNoOp) return 0;
     int n = 0;
-    for (SceneObject* o = this; o; o = o->parent()) n += o->sendMessage(op, arg);
+    for (SceneObject* o = this; o; o = o->parent()) n += o->sendMessage(id, arg);
     return n;
 }
 

@@ -50,6 +50,8 @@ public:
     // Calls the operation `op` on every component of this object that has it; no receiver is
     // required. Returns how many received it.
     int sendMessage(std::string_view op, const Value& arg = {});
+    // The same for an operation name already interned (findOpName): no name lookup at all.
+    int sendMessage(OpId op, const Value& arg = {});
     // The same on this object and all its descendants.
     int broadcastMessage(std::string_view op, const Value& arg = {});
     // The same on this object and its ancestors.
@@ -66,6 +68,7 @@ private:
     friend class TreeCopier;
     void attach(std::unique_ptr<Component> c);
     void refreshActive(bool parentActive);
+    int broadcastMessage(OpId op, const Value& arg);
 
     std::string m_name;
     std::string m_tag = "Untagged";

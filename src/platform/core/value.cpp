@@ -33,36 +33,9 @@ std::string describeValue(const Value& v) {
 }
 
 template <>
-std::optional<int> valueAs<int>(const Value& v) {
-    if (std::holds_alternative<std::monostate>(v)) return 0;
-    if (auto* i = std::get_if<int>(&v)) return *i;
-    if (auto* b = std::get_if<bool>(&v)) return int(*b);
-    return std::nullopt;
-}
-template <>
-std::optional<float> valueAs<float>(const Value& v) {
-    if (std::holds_alternative<std::monostate>(v)) return 0.0f;
-    if (auto* f = std::get_if<float>(&v)) return *f;
-    if (auto* i = std::get_if<int>(&v)) return float(*i);
-    return std::nullopt;
-}
-template <>
-std::optional<bool> valueAs<bool>(const Value& v) {
-    if (std::holds_alternative<std::monostate>(v)) return false;
-    if (auto* b = std::get_if<bool>(&v)) return *b;
-    if (auto* i = std::get_if<int>(&v)) return *i != 0;
-    return std::nullopt;
-}
-template <>
 std::optional<std::string> valueAs<std::string>(const Value& v) {
     if (std::holds_alternative<std::monostate>(v)) return std::string();
     if (auto* s = std::get_if<std::string>(&v)) return *s;
-    return std::nullopt;
-}
-template <>
-std::optional<Vec3> valueAs<Vec3>(const Value& v) {
-    if (std::holds_alternative<std::monostate>(v)) return Vec3(0);
-    if (auto* p = std::get_if<Vec3>(&v)) return *p;
     return std::nullopt;
 }
 template <>
@@ -75,6 +48,21 @@ template <>
 std::optional<SceneObject*> valueAs<SceneObject*>(const Value& v) {
     if (auto r = valueAs<Ref<SceneObject>>(v)) return r->get();
     return std::nullopt;
+}
+
+// The same kinds valueAs accepts, checked without copying the value.
+bool valueFits(ArgKind k, const Value& v) {
+    if (std::holds_alternative<std::monostate>(v)) return true;
+    switch (k) {
+        case ArgKind::None: return true;
+        case ArgKind::Int: return std::holds_alternative<int>(v) || std::holds_alternative<bool>(v);
+        case ArgKind::Float: return std::holds_alternative<float>(v) || std::holds_alternative<int>(v);
+        case ArgKind::Bool: return std::holds_alternative<bool>(v) || std::holds_alternative<int>(v);
+        case ArgKind::String: return std::holds_alternative<std::string>(v);
+        case ArgKind::Vec3: return std::holds_alternative<Vec3>(v);
+        case ArgKind::Object: return std::holds_alternative<Ref<SceneObject>>(v);
+    }
+    return false;
 }
 
 }  // namespace pw

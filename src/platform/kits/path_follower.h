@@ -13,7 +13,7 @@
 
 #include "platform/core/math.h"
 #include "platform/core/scene_object.h"
-#include "platform/ui/bound_call.h"
+#include "platform/core/bound_call.h"
 
 namespace pw {
 

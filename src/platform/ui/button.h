@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "platform/core/scene_object.h"
-#include "platform/ui/bound_call.h"
+#include "platform/core/bound_call.h"
 
 namespace pw {
 

@@ -1,84 +1,10 @@
-#include "platform/ui/bound_call.h"
+#include "platform/core/bound_call.h"
 
 #include "platform/core/log.h"
 #include "platform/core/scene_object.h"
+#include "platform/core/value_codec.h"
 
 namespace pw {
-
-namespace {
-
-// The argument as the operation wants it; the reason in `why` when it does not fit.
-bool readArg(ArgKind kind, const Json& j, Value& out, LoadContext& ctx, const std::string& path,
-             std::string& why) {
-    switch (kind) {
-        case ArgKind::None:
-            if (!j.is_null()) {
-                why = "the operation takes no argument";
-                return false;
-            }
-            out = {};
-            return true;
-        case ArgKind::Int: {
-            int v = 0;
-            if (!j.is_number()) {
-                why = "expected an integer argument, got " + jsonTypeName(j);
-                return false;
-            }
-            if (!FieldCodec<int>::read(v, j, ctx, path)) return false;
-            out = v;
-            return true;
-        }
-        case ArgKind::Float:
-            if (!j.is_number()) {
-                why = "expected a number argument, got " + jsonTypeName(j);
-                return false;
-            }
-            out = j.get<float>();
-            return true;
-        case ArgKind::Bool:
-            if (!j.is_boolean()) {
-                why = "expected true or false as the argument, got " + jsonTypeName(j);
-                return false;
-            }
-            out = j.get<bool>();
-            return true;
-        case ArgKind::String:
-            if (!j.is_string()) {
-                why = "expected a string argument, got " + jsonTypeName(j);
-                return false;
-            }
-            out = j.get<std::string>();
-            return true;
-        case ArgKind::Vec3: {
-            Vec3 v(0);
-            if (!FieldCodec<Vec3>::read(v, j, ctx, path)) return false;
-            out = v;
-            return true;
-        }
-        case ArgKind::Object: {
-            Ref<SceneObject> r;
-            if (!FieldCodec<Ref<SceneObject>>::read(r, j, ctx, path)) return false;
-            out = r;
-            return true;
-        }
-    }
-    return false;
-}
-
-Json writeArg(const Value& v) {
-    struct W {
-        Json operator()(std::monostate) const { return nullptr; }
-        Json operator()(int i) const { return i; }
-        Json operator()(float f) const { return f; }
-        Json operator()(bool b) const { return b; }
-        Json operator()(const std::string& s) const { return s; }
-        Json operator()(const Vec3& p) const { return FieldCodec<Vec3>::write(p); }
-        Json operator()(const Ref<SceneObject>& o) const { return FieldCodec<Ref<SceneObject>>::write(o); }
-    };
-    return std::visit(W{}, v);
-}
-
-}  // namespace
 
 bool FieldCodec<BoundCall>::read(BoundCall& out, const Json& j, LoadContext& ctx, const std::string& path) {
     if (!j.is_object()) {
@@ -136,7 +62,7 @@ bool FieldCodec<BoundCall>::read(BoundCall& out, const Json& j, LoadContext& ctx
     auto a = j.find("arg");
     if (a != j.end()) {
         std::string argWhy;
-        if (!readArg(info->arg, *a, arg, ctx, path + "/arg", argWhy)) {
+        if (!readValue(*a, info->arg, arg, ctx, path + "/arg", argWhy)) {
             if (!argWhy.empty()) ctx.error(path + "/arg", op + ": " + argWhy);
             return false;
         }
@@ -153,7 +79,7 @@ Json FieldCodec<BoundCall>::write(const BoundCall& v) {
     Handled* h = v.target.get();
     j["target"] = h ? Json(refDisplayName(h)) : Json(nullptr);
     j["op"] = v.op;
-    if (!std::holds_alternative<std::monostate>(v.arg)) j["arg"] = writeArg(v.arg);
+    if (!std::holds_alternative<std::monostate>(v.arg)) j["arg"] = writeValue(v.arg);
     return j;
 }
 
