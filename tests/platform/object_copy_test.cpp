@@ -10,7 +10,7 @@
 #include "platform/core/loader.h"
 #include "platform/core/object_copy.h"
 #include "platform/physics/physics_world.h"
-#include "platform/ui/bound_call.h"
+#include "platform/core/bound_call.h"
 
 using namespace pw;
 

@@ -109,7 +109,7 @@ TEST_F(CliTest, DumpStateShowsTheClassesThatDeclareIt) {
     for (auto& [cls, fields] : doc["state"].items()) shown.push_back(cls);
     EXPECT_EQ(shown, (std::vector<std::string>{"GamePlay", "QuestManager"}));
     EXPECT_TRUE(doc["state"]["QuestManager"].contains("TargetsAchieved"));
-    EXPECT_TRUE(doc["state"]["GamePlay"].contains("questManager"));
+    EXPECT_TRUE(doc["state"]["GamePlay"].contains("swims"));
 }
 
 TEST_F(CliTest, SettingsAndCoinsWrittenByOneRunAreReadByTheNext) {
