@@ -4,9 +4,9 @@
 // Waits for the attack controller: combos, skills, special attacks, howl and its routines.
 #pragma once
 #include "platform/core/component.h"
+#include "platform/core/math.h"
 #include "platform/core/reflect.h"
 #include "platform/core/scene_object.h"
-#include "platform/core/math.h"
 #include "player/player_attack_state.h"
 
 class AttackTriggerC : public PlayerAttackState {

@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <cmath>
 
+#include "game/game_events.h"
 #include "platform/core/engine.h"
 #include "platform/input/input.h"
 #include "platform/physics/collider.h"
 #include "platform/physics/physics_world.h"
 #include "platform/physics/rigidbody.h"
-#include "game/game_events.h"
 
 void ARPGcameraC::describe(pw::Describe<ARPGcameraC>& d) {
     using C = ARPGcameraC;

@@ -1,8 +1,8 @@
 #include "player/gain_exp_c.h"
 
+#include "game/game_events.h"
 #include "platform/core/engine.h"
 #include "player/status_c.h"
-#include "game/game_events.h"
 
 void GainEXPC::describe(pw::Describe<GainEXPC>& d) {
     d.field("expGain", &GainEXPC::expGain);

@@ -1,10 +1,10 @@
 #include "player/health_bar_c.h"
 
+#include "game/game_events.h"
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
 #include "platform/ui/ui.h"
 #include "player/status_c.h"
-#include "game/game_events.h"
 
 void HealthBarC::describe(pw::Describe<HealthBarC>& d) {
     d.field("maxHpBar", &HealthBarC::maxHpBar);

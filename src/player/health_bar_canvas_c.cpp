@@ -7,10 +7,10 @@
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
 #include "platform/core/math.h"
-#include "player/player_status.h"
-#include "player/status_c.h"
 #include "platform/ui/image.h"
 #include "platform/ui/text.h"
+#include "player/player_status.h"
+#include "player/status_c.h"
 
 namespace {
 float fillOf(const pw::Ref<pw::SceneObject>& bar) {

@@ -2,12 +2,12 @@
 
 #include <algorithm>
 
-#include "player/player_attack_state.h"
 #include "platform/core/engine.h"
 #include "platform/input/input.h"
 #include "platform/physics/collider.h"
 #include "platform/physics/physics_world.h"
 #include "player/character_motor_c.h"
+#include "player/player_attack_state.h"
 
 void ObstructionDetector::describe(pw::Describe<ObstructionDetector>& d) {
     using O = ObstructionDetector;

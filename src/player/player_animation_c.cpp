@@ -1,14 +1,14 @@
 #include "player/player_animation_c.h"
 
-#include "player/player_attack_state.h"
+#include "game/world_flags.h"
 #include "platform/anim/animation.h"
 #include "platform/core/class_reset.h"
 #include "platform/core/engine.h"
 #include "platform/input/input.h"
 #include "platform/physics/character_controller.h"
 #include "player/game_play.h"
+#include "player/player_attack_state.h"
 #include "player/status_c.h"
-#include "game/world_flags.h"
 
 void PlayerAnimationC::describe(pw::Describe<PlayerAnimationC>& d) {
     using P = PlayerAnimationC;

@@ -1,12 +1,12 @@
 #include "player/player_emotes.h"
 
+#include "game/game_events.h"
 #include "platform/anim/animator.h"
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
 #include "platform/ui/button.h"
-#include "player/character_motor_c.h"
-#include "game/game_events.h"
 #include "platform/ui/widgets.h"
+#include "player/character_motor_c.h"
 
 void PlayerEmotes::describe(pw::Describe<PlayerEmotes>& d) {
     d.field("emotes", &PlayerEmotes::emotes);

@@ -1,13 +1,13 @@
 #include "player/player_mecanim_animation_c.h"
 
-#include "player/player_attack_state.h"
+#include "game/world_flags.h"
 #include "platform/anim/animator.h"
 #include "platform/core/class_reset.h"
 #include "platform/core/engine.h"
 #include "platform/input/input.h"
 #include "platform/physics/character_controller.h"
+#include "player/player_attack_state.h"
 #include "player/status_c.h"
-#include "game/world_flags.h"
 
 void PlayerMecanimAnimationC::describe(pw::Describe<PlayerMecanimAnimationC>& d) {
     using P = PlayerMecanimAnimationC;

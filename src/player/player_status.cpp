@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
+#include "game/game_events.h"
 #include "game/stored_keys.h"
 #include "platform/core/engine.h"
 #include "platform/ui/image.h"
-#include "game/game_events.h"
 #include "platform/ui/widgets.h"
 #include "player/status_c.h"
 

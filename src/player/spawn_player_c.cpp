@@ -1,13 +1,13 @@
 #include "player/spawn_player_c.h"
 
-#include "player/player_attack_state.h"
+#include "game/game_events.h"
+#include "game/stored_keys.h"
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
 #include "platform/input/input.h"
 #include "player/arpg_camera_c.h"
+#include "player/player_attack_state.h"
 #include "player/status_c.h"
-#include "game/game_events.h"
-#include "game/stored_keys.h"
 
 void SpawnPlayerC::describe(pw::Describe<SpawnPlayerC>& d) {
     d.field("player", &SpawnPlayerC::player);

@@ -1,10 +1,10 @@
 #include "player/switch_aim_mode_c.h"
 
-#include "player/player_attack_state.h"
 #include "platform/core/engine.h"
 #include "platform/core/scene_object.h"
 #include "platform/input/input.h"
 #include "player/arpg_camera_c.h"
+#include "player/player_attack_state.h"
 
 void SwitchAimModeC::describe(pw::Describe<SwitchAimModeC>& d) {
     d.field("targetHeightNormal", &SwitchAimModeC::targetHeightNormal);

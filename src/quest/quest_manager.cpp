@@ -16,15 +16,15 @@
 #include "game/stored_keys.h"
 #include "platform/anim/animator.h"
 #include "platform/core/engine.h"
+#include "platform/core/loader.h"  // copyObject
 #include "platform/core/log.h"
 #include "platform/core/random.h"
 #include "platform/kits/sky.h"
 #include "platform/storage/wallet.h"
+#include "platform/ui/widgets.h"
 #include "player/game_play.h"
 #include "player/status_c.h"
 #include "quest/level_manger.h"
-#include "platform/core/loader.h"  // copyObject
-#include "platform/ui/widgets.h"
 #include "services/analytics_events.h"
 #include "world/map_canvas_controller.h"
 #include "world/map_marker.h"
