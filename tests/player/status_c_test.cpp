@@ -40,7 +40,6 @@ class StatusTest : public ::testing::Test {
 protected:
     void SetUp() override {
         Random::seed(1234);
-        Settings::deleteAll();
         GlobalConditionC::reset();
         QuestManager::ins = nullptr;
     }

@@ -3,13 +3,14 @@
 
 #include <set>
 
+#include "platform/core/engine.h"
 #include "quest/stored_keys.h"
 
 namespace {
 
 class StoredKeysTest : public ::testing::Test {
 protected:
-    void SetUp() override { pw::Settings::deleteAll(); }
+    pw::Engine e;  // owns the store the keys read and write
 };
 
 TEST_F(StoredKeysTest, AFreshInstallStartsAtLevelOneWithTheBaseStatistics) {
