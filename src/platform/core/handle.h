@@ -67,7 +67,8 @@ private:
 };
 
 // Base of everything a Ref can point at. The slot is taken in the current engine's table and
-// given back to that same table, whichever engine is current when the object goes.
+// given back to that same table, whichever engine is current when the object goes. An object
+// made with no engine alive has no table and an empty handle: Refs to it read as empty.
 class Handled {
 public:
     Handled() : m_table(HandleTable::current()), m_handle(m_table ? m_table->allocate(this) : Handle{}) {}
