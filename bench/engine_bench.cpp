@@ -155,6 +155,33 @@ void BM_DirectCallTwoReceivers(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_DirectCallTwoReceivers);
+// Ref::get, the hottest path of game code: 10,000 Refs resolved through the current engine's
+// handle table, against reading the same components through raw pointers.
+void BM_Resolve10kRefs(benchmark::State& state) {
+    Engine e;
+    std::vector<Ref<Ticker>> refs;
+    for (int i = 0; i < kCount; ++i) refs.emplace_back(createObject("T")->add<Ticker>());
+    for (auto _ : state) {
+        int sum = 0;
+        for (const Ref<Ticker>& r : refs)
+            if (Ticker* t = r.get()) sum += t->ticks;
+        benchmark::DoNotOptimize(sum);
+    }
+}
+BENCHMARK(BM_Resolve10kRefs);
+
+void BM_Read10kPointers(benchmark::State& state) {
+    Engine e;
+    std::vector<Ticker*> ptrs;
+    for (int i = 0; i < kCount; ++i) ptrs.push_back(createObject("T")->add<Ticker>());
+    for (auto _ : state) {
+        int sum = 0;
+        for (Ticker* t : ptrs)
+            if (t) sum += t->ticks;
+        benchmark::DoNotOptimize(sum);
+    }
+}
+BENCHMARK(BM_Read10kPointers);
 
 }  // namespace
 
@@ -168,5 +195,6 @@ int main(int argc, char** argv) {
                                      {"BM_Resume10kRoutines", "BM_Direct10kCalls", 2.0},
                                      // One name lookup and a walk of 8 class tables; a lookup per
                                      // component would cost about 8 of these lookups (ratio 25+).
-                                     {"BM_SendMessage8Components", "BM_DirectCallTwoReceivers", 12.0}});
+                                     {"BM_SendMessage8Components", "BM_DirectCallTwoReceivers", 12.0},
+                                     {"BM_Resolve10kRefs", "BM_Read10kPointers", 3.0}});
 }

@@ -13,8 +13,6 @@
 #include "platform/core/log.h"
 #include "platform/core/random.h"
 #include "platform/storage/paths.h"
-#include "platform/storage/settings.h"
-#include "platform/storage/wallet.h"
 #ifdef PAWPRINT_HAS_RENDER
 #include "app/render/front_end.h"
 #endif
@@ -136,7 +134,6 @@ int main(int argc, char** argv) {
             rc = pw::runHeadless(engine, r);
         }
     }
-    pw::Settings::close();
-    pw::Wallet::close();
+    // The engine closed its stores as it ended: settings flushed and waited, the wallet closed.
     return rc;
 }

@@ -69,7 +69,7 @@ int runHeadless(Engine& engine, const RunOptions& opts) {
         }
     }
     if (rc == 1) std::fprintf(stderr, "pawprint: %s\n", script->failure().empty() ? "script failed" : script->failure().c_str());
-    Settings::flushAndWait();
+    engine.settings().flushAndWait();
     if (!opts.dumpStateFile.empty()) {
         std::string error;
         if (!dumpState(engine, opts.dumpStateFile, error)) {
@@ -90,11 +90,11 @@ bool dumpState(Engine& engine, const std::string& file, std::string& error) {
     doc["frame"] = engine.time().frameCount;
     doc["time"] = engine.time().time;
     Json settings = Json::object();
-    for (const auto& e : Settings::snapshot())
+    for (const auto& e : engine.settings().snapshot())
         std::visit([&](const auto& v) { settings[e.key] = v; }, e.value);
     doc["settings"] = settings;
     Json wallet = Json::object();
-    for (const auto& [currency, amount] : Wallet::snapshot()) wallet[currency] = amount;
+    for (const auto& [currency, amount] : engine.wallet().snapshot()) wallet[currency] = amount;
     doc["wallet"] = wallet;
     // Classes that declare showInStateDump() publish the fields of their first live component
     // under "state", walked in class-name order.

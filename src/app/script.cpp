@@ -193,13 +193,13 @@ bool Script::run(Engine& engine, const ScriptAction& a) {
             std::string key = e["setting"].get<std::string>();
             what = "setting \"" + key + "\"";
             const Json& want = e["equals"];
-            if (want.is_string()) actual = Settings::getString(key);
-            else if (want.is_number_integer()) actual = Settings::getInt(key);
-            else actual = Settings::getFloat(key);
+            if (want.is_string()) actual = engine.settings().getString(key);
+            else if (want.is_number_integer()) actual = engine.settings().getInt(key);
+            else actual = engine.settings().getFloat(key);
         } else if (e.contains("wallet")) {
             std::string cur = e["wallet"].get<std::string>();
             what = "wallet \"" + cur + "\"";
-            actual = Wallet::get(cur);
+            actual = engine.wallet().get(cur);
         } else if (e.contains("active")) {
             std::string path = e["active"].get<std::string>();
             what = "active flag of \"" + path + "\"";

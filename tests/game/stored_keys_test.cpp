@@ -5,12 +5,13 @@
 #include <set>
 
 #include "game/stored_keys.h"
+#include "platform/core/engine.h"
 
 namespace {
 
 class StoredKeysTest : public ::testing::Test {
 protected:
-    void SetUp() override { pw::Settings::deleteAll(); }
+    pw::Engine e;  // owns the store the keys read and write
 };
 
 TEST_F(StoredKeysTest, AFreshInstallStartsAtLevelOneWithTheBaseStatistics) {

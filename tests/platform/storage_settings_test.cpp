@@ -15,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/core/engine.h"
 #include "platform/core/log.h"
 #include "platform/storage/paths.h"
 #include "platform/storage/settings.h"
@@ -360,15 +361,18 @@ TEST_F(SettingsTest, UnreachableFileKeepsSettingsInMemory) {
     EXPECT_FALSE(s.flushAndWait());  // nothing was made durable, and it says so
 }
 
-TEST_F(SettingsTest, ProcessWideStoreUsesTheDataDirectory) {
+TEST_F(SettingsTest, TheEnginesStoreUsesTheDataDirectory) {
     pw::DataDir::set(dir / "data");
-    pw::Settings::setString("Mode", "City");
-    EXPECT_EQ(pw::Settings::getString("Mode"), "City");
-    EXPECT_EQ(pw::Settings::store().file(), dir / "data" / "settings.db");
-    pw::Settings::close();  // quit: flushed and waited
-    pw::Settings::flush();  // reopens lazily
-    EXPECT_EQ(pw::Settings::getString("Mode"), "City");
-    pw::Settings::close();
+    {
+        pw::Engine engine;
+        pw::Settings::setString("Mode", "City");
+        EXPECT_EQ(pw::Settings::getString("Mode"), "City");
+        EXPECT_EQ(engine.settings().file(), dir / "data" / "settings.db");
+    }  // the engine ends: flushed and waited
+    {
+        pw::Engine engine;  // the next launch opens the same file
+        EXPECT_EQ(pw::Settings::getString("Mode"), "City");
+    }
     pw::DataDir::set({});
 }
 

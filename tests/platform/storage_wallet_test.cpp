@@ -5,6 +5,7 @@
 #include <limits>
 #include <string>
 
+#include "platform/core/engine.h"
 #include "platform/core/log.h"
 #include "platform/storage/paths.h"
 #include "platform/storage/wallet.h"
@@ -133,13 +134,17 @@ TEST_F(WalletTest, UnusableFileRefusesChanges) {
     EXPECT_EQ(w.get("coins"), 0);
 }
 
-TEST_F(WalletTest, ProcessWideWalletUsesTheDataDirectory) {
+TEST_F(WalletTest, TheEnginesWalletUsesTheDataDirectory) {
     pw::DataDir::set(dir / "data");
-    EXPECT_TRUE(pw::Wallet::increase("coins", 30).ok);
-    pw::Wallet::close();
+    {
+        pw::Engine engine;
+        EXPECT_TRUE(pw::Wallet::increase("coins", 30).ok);
+    }  // the engine ends: the wallet is closed
     EXPECT_TRUE(fs::exists(dir / "data" / "wallet.db"));
-    EXPECT_EQ(pw::Wallet::get("coins"), 30);  // reopened on use
-    pw::Wallet::close();
+    {
+        pw::Engine engine;  // the next launch opens the same file
+        EXPECT_EQ(pw::Wallet::get("coins"), 30);
+    }
     pw::DataDir::set({});
 }
 

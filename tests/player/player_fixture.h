@@ -59,7 +59,6 @@ class PlayerTest : public ::testing::Test {
 protected:
     void SetUp() override {
         if (const char* dir = std::getenv("PAWPRINT_CONTENT")) e.setContentDir(dir);
-        pw::Settings::deleteAll();
         pw::log::clear();
         pw::Random::seed(7);
     }

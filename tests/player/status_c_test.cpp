@@ -40,7 +40,6 @@ class StatusTest : public ::testing::Test {
 protected:
     void SetUp() override {
         Random::seed(1234);
-        Settings::deleteAll();
         QuestManager::ins = nullptr;
     }
     // The class-wide instance must not outlive the engines of a test.

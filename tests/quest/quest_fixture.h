@@ -13,6 +13,7 @@
 #include "platform/storage/wallet.h"
 #include "quest/quest_manager.h"
 #include "platform/ui/widgets.h"
+#include "test_data_dir.h"
 
 namespace quest_test {
 
@@ -68,8 +69,6 @@ inline std::string sceneJson(const SceneSetup& s) {
 class QuestTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        pw::Settings::deleteAll();
-        pw::Wallet::set("coins", 0);
         pw::log::clear();
     }
 

@@ -74,8 +74,8 @@ TEST_F(QuestTest, TheSkyStartsAtSunriseOnceAndLaterLaunchesRestoreIt) {
         EXPECT_NEAR(engine.find("Sky")->get<pw::Sky>()->timeOfDay(), 0.28f, 1e-6);
         EXPECT_NEAR(keys::DayNightTime.get(), 0.28f, 1e-6);
     }
-    keys::DayNightTime.set(0.61f);
     pw::Engine engine;
+    keys::DayNightTime.set(0.61f);
     pw::Loader loader;
     auto staged = loader.stageScene(pw::Json::parse(sceneJson(s)), "later launch");
     ASSERT_TRUE(staged);
@@ -100,13 +100,12 @@ TEST_F(QuestTest, TheThreeModesChooseQuestPlacementBriefingAndEnd) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        pw::Settings::deleteAll();
-        pw::Wallet::set("coins", 0);
+        pw::test::FreshInstall install;  // each case starts from a new install
+        pw::Engine engine;  // a fresh world per mode
         keys::DM_Progress.set(c.dmProgress);
         keys::FreeMode.set(c.freeMode);
         keys::CurrentLevel.set(c.currentLevel);
         keys::Current_DM.set(c.currentDm);
-        pw::Engine engine;  // a fresh world per mode
         pw::Loader loader;
         auto staged = loader.stageScene(pw::Json::parse(sceneJson(threeQuests())), "modes");
         ASSERT_TRUE(staged);
@@ -197,13 +196,13 @@ TEST_F(QuestTest, StoredIndicesOutsideTheListTakeTheEndOfGamePath) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        pw::Settings::deleteAll();
+        pw::test::FreshInstall install;  // each case starts from a new install
+        pw::Engine engine;
         keys::CurrentLevel.set(c.currentLevel);
         keys::DM_Progress.set(c.dm);
         keys::Current_DM.set(c.currentDm);
         SceneSetup s = threeQuests();
         if (c.quests == 0) s.quests = "[]";
-        pw::Engine engine;
         pw::Loader loader;
         auto staged = loader.stageScene(pw::Json::parse(sceneJson(s)), "end of game");
         ASSERT_TRUE(staged);
@@ -278,7 +277,8 @@ TEST_F(QuestTest, StartGameCopiesHerdableAnimalsByQuestType) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.type) + (c.showOnMap ? " on map" : ""));
-        pw::Settings::deleteAll();
+        pw::test::FreshInstall install;  // each case starts from a new install
+        pw::Engine engine;
         SceneSetup s;
         s.quests = "[" +
                    quest(c.type, 2, "@q0",
@@ -295,7 +295,6 @@ TEST_F(QuestTest, StartGameCopiesHerdableAnimalsByQuestType) {
             {"id": "p0", "name": "P0", "position": [1, 0, 2], "rotation": [0, 30, 0]},
             {"id": "p1", "name": "P1", "position": [3, 0, 4], "rotation": [0, 60, 0]},
             {"id": "pen", "name": "Pen", "position": [9, 0, 9]})";
-        pw::Engine engine;
         pw::Loader loader;
         auto staged = loader.stageScene(pw::Json::parse(sceneJson(s)), "herding");
         ASSERT_TRUE(staged) << loader.errorTexts().front();
@@ -396,10 +395,9 @@ TEST_F(QuestTest, TheLastQuestPaysAThousandWithoutTheRandomBonus) {
     };
     for (const Case c : {Case{2, false}, Case{3, true}}) {
         SCOPED_TRACE(c.last ? "last quest" : "middle quest");
-        pw::Settings::deleteAll();
-        pw::Wallet::set("coins", 0);
-        keys::CurrentLevel.set(c.currentLevel);
+        pw::test::FreshInstall install;  // each case starts from a new install
         pw::Engine engine;
+        keys::CurrentLevel.set(c.currentLevel);
         pw::Loader loader;
         auto staged = loader.stageScene(pw::Json::parse(sceneJson(threeQuests())), "last");
         ASSERT_TRUE(staged);
@@ -469,8 +467,7 @@ TEST_F(QuestTest, ReviveAndFailurePayTheScoreOnce) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.calls);
-        pw::Settings::deleteAll();
-        pw::Wallet::set("coins", 0);
+        pw::test::FreshInstall install;  // each case starts from a new install
         pw::Engine engine;
         pw::Loader loader;
         auto staged = loader.stageScene(pw::Json::parse(sceneJson(threeQuests())), "fail");
@@ -661,7 +658,8 @@ TEST_F(QuestTest, RewardsByQuestIndex) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.questIndex);
-        pw::Settings::deleteAll();
+        pw::test::FreshInstall install;  // each case starts from a new install
+        pw::Engine engine;
         keys::CurrentLevel.set(c.questIndex + 1);
         SceneSetup s;
         s.quests = "[";
@@ -676,7 +674,6 @@ TEST_F(QuestTest, RewardsByQuestIndex) {
         s.objectsExtra += R"(, {"id": "b1", "name": "Bone1", "active": false}, {"id": "arrow", "name": "Arrow"})";
         s.managerExtra = R"(, "BoneInMouth": ["@b1"], "Character": [{"Character": "@dog", "Arrow": "@arrow", "Category": [{"Item": [)" +
                          hats + "]}]}]";
-        pw::Engine engine;
         pw::Loader loader;
         auto staged = loader.stageScene(pw::Json::parse(sceneJson(s)), "rewards");
         ASSERT_TRUE(staged) << loader.errorTexts().front();

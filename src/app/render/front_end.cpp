@@ -287,7 +287,7 @@ int runWindowed(Engine& engine, const WindowOptions& opts) {
                       stats.frames(), all.frameMs, all.simMs, all.frontEndMs, all.drawListMs, all.uiMs, all.submitMs,
                       all.drawCalls3d + all.drawCallsUi, all.drawCalls3d, all.drawCallsUi);
         }
-        Settings::flushAndWait();
+        engine.settings().flushAndWait();
         ImGui_ImplOpenGL3_Shutdown();
         ImGui_ImplSDL2_Shutdown();
         ImGui::DestroyContext();

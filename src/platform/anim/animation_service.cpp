@@ -219,7 +219,7 @@ void AnimationService::animate(float dt) {
 
 void AnimationService::deliver(const PendingEvent& e) {
     // A receiver earlier in the list may have removed this one (a scene load between frames).
-    if (HandleTable::instance().lookup(e.handle) != static_cast<Handled*>(e.owner)) return;
+    if (HandleTable::lookupCurrent(e.handle) != static_cast<Handled*>(e.owner)) return;
     Component* owner = e.owner;
     if (owner->destroyed() || !owner->enabled() || !owner->object().activeInHierarchy()) return;
     const AnimationEvent* ev = nullptr;

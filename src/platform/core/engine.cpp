@@ -7,13 +7,16 @@
 #include "platform/core/loader.h"
 #include "platform/core/log.h"
 #include "platform/core/scheduler.h"
+#include "platform/storage/paths.h"
 #include "platform/storage/settings.h"
+#include "platform/storage/wallet.h"
 
 namespace pw {
 
 namespace {
-Engine* g_current = nullptr;
-}
+Engine* g_current = nullptr;  // the engine game code talks to (its table is the current one)
+Engine* g_newest = nullptr;   // the newest engine alive; older ones hang off its m_older
+}  // namespace
 
 // ---- time -----------------------------------------------------------------------------------
 
@@ -31,26 +34,58 @@ long Time::frameCount() { return Engine::current().time().frameCount; }
 
 // ---- engine ---------------------------------------------------------------------------------
 
-Engine::Engine() : m_scheduler(std::make_unique<Scheduler>()) {
-    m_previous = g_current;
-    g_current = this;
-    Scheduler::s_current = m_scheduler.get();
+void Engine::makeCurrent(Engine* e) {
+    g_current = e;
+    HandleTable::setCurrent(e ? &e->m_handles : nullptr);
+}
+
+Engine::Scope::Scope(Engine& e) : m_before(g_current), m_engine(&e) {
+    if (m_before != m_engine) makeCurrent(m_engine);
+}
+
+Engine::Scope::~Scope() {
+    if (m_before != m_engine) makeCurrent(m_before);
+}
+
+Engine::Engine()
+    : m_settings(std::make_unique<SettingsStore>()),
+      m_wallet(std::make_unique<WalletStore>()),
+      m_scheduler(std::make_unique<Scheduler>()) {
+    m_older = g_newest;
+    g_newest = this;
+    makeCurrent(this);
     runClassResets();  // a new engine starts with the game's class-wide flags cleared
+    // A store that cannot use its file says so in the log: settings then live in memory only,
+    // and the wallet refuses every change.
+    m_settings->open(DataDir::file("settings.db"));
+    m_wallet->open(DataDir::file("wallet.db"));
 }
 
 Engine::~Engine() {
-    // Everything goes, with its onDisable and onDestroy, while the engine is still current.
-    Engine* keep = g_current;
-    g_current = this;
-    eachService([&](EngineService* s) { s->sceneUnloading(); });
-    Settings::flush();
-    std::vector<SceneObject*> roots = rootObjects();
-    for (SceneObject* o : roots) removeNow(o);
-    m_objects.clear();
-    m_scheduler.reset();
-    m_services.clear();
-    g_current = keep == this ? m_previous : keep;
-    Scheduler::s_current = g_current ? g_current->m_scheduler.get() : nullptr;
+    {
+        // Everything goes, with its onDisable and onDestroy, while this engine is current.
+        Scope scope(*this);
+        eachService([&](EngineService* s) { s->sceneUnloading(); });
+        m_settings->flush();
+        std::vector<SceneObject*> roots = rootObjects();
+        for (SceneObject* o : roots) removeNow(o);
+        m_objects.clear();
+        m_scheduler.reset();
+        m_services.clear();
+        // What the last onDestroy wrote is durable before the engine is gone.
+        m_settings->close();
+        m_wallet->close();
+    }
+    if (g_newest == this) {
+        g_newest = m_older;
+    } else {
+        for (Engine* e = g_newest; e; e = e->m_older)
+            if (e->m_older == this) {
+                e->m_older = m_older;
+                break;
+            }
+    }
+    if (g_current == this) makeCurrent(g_newest);
 }
 
 Engine& Engine::current() {
@@ -76,7 +111,8 @@ void Engine::eachService(F&& f) {
 void Engine::setPaused(bool paused) {
     if (m_paused == paused) return;
     m_paused = paused;
-    Settings::flush();  // a paused game may never come back
+    Scope scope(*this);
+    m_settings->flush();  // a paused game may never come back
     eachService([&](EngineService* s) { s->pauseChanged(paused); });
 }
 
@@ -91,6 +127,7 @@ void Engine::forEachLive(std::vector<Component*>& list, F&& f) {
 }
 
 void Engine::frame(float unscaledDt) {
+    Scope scope(*this);
     TimeState& t = m_time;
     t.unscaledDeltaTime = unscaledDt;
     t.deltaTime = m_paused ? 0.0f : std::min(unscaledDt, t.maximumDeltaTime) * t.timeScale;
@@ -147,6 +184,7 @@ void Engine::runFixedSteps() {
 }
 
 SceneObject* Engine::create(std::string name, SceneObject* parent) {
+    Scope scope(*this);  // the new object's slot is in this engine's table
     auto o = std::make_unique<SceneObject>(std::move(name));
     SceneObject* raw = o.get();
     raw->m_sceneId = parent ? parent->m_sceneId : m_sceneId;
@@ -274,7 +312,7 @@ void Engine::endFrame() {
     if (m_listsNeedCompaction) compactRemoved();
     eachService([&](EngineService* s) { s->endFrame(); });
     // Changed settings reach the disk at least once a second (on the writer thread).
-    Settings::frameEnd(m_time.unscaledTime);
+    m_settings->frameEnd(m_time.unscaledTime);
 
     if (m_asyncLoad && m_asyncLoad->allowSceneActivation && !m_asyncLoad->isDone) {
         m_pendingScene = m_asyncLoad->name;
@@ -373,12 +411,13 @@ std::shared_ptr<SceneLoadRequest> Engine::loadSceneAsync(std::string_view name) 
 }
 
 bool Engine::loadSceneNow(std::string_view name, std::vector<std::string>* errors) {
+    Scope scope(*this);
     return performLoad(std::string(name), errors);
 }
 
 void Engine::quit() {
     m_quitRequested = true;
-    Settings::flush();
+    m_settings->flush();
 }
 
 void Engine::onSceneReset(std::function<void()> reset) { m_sceneResets.push_back(std::move(reset)); }
@@ -435,7 +474,7 @@ bool Engine::performLoad(const std::string& name, std::vector<std::string>* erro
         }
         return false;
     }
-    Settings::flush();
+    m_settings->flush();
     unloadScene();
     m_sceneName = name;
     ++m_sceneId;

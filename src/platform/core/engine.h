@@ -16,9 +16,13 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/core/handle.h"
 #include "platform/core/scene_object.h"
 
 namespace pw {
+
+class SettingsStore;
+class WalletStore;
 
 // ---- 1. Time --------------------------------------------------------------------------------
 
@@ -76,14 +80,20 @@ struct SceneLoadRequest {
     bool isDone = false;
 };
 
+// An engine owns everything its world needs: objects, the handle table their Refs resolve in,
+// the routine scheduler, services, and the stored settings and wallet. Two engines in one process
+// (as tests make) share none of it.
 class Engine {
 public:
+    // Opens the stores in the data directory (DataDir: --data-dir, PAWPRINT_DATA_DIR, ...).
     Engine();
+    // Removes every object, then closes the stores (settings flushed and waited).
     ~Engine();
     Engine(const Engine&) = delete;
     Engine& operator=(const Engine&) = delete;
 
-    // The engine of this process (tests create their own; the newest one is current).
+    // The engine that game code talks to: the one running a frame (or loading, or ending), else
+    // the newest one alive. Its handle table is the one Refs resolve in.
     static Engine& current();
     static bool exists();
 
@@ -129,6 +139,12 @@ public:
     void quit();
     bool quitRequested() const { return m_quitRequested; }
 
+    // The stores this engine owns (the static Settings and Wallet helpers forward to the current
+    // engine's). Settings are flushed at the end of a frame (at most once a second), at pause,
+    // scene load and quit.
+    SettingsStore& settings() { return *m_settings; }
+    WalletStore& wallet() { return *m_wallet; }
+
     // Services.
     template <class S> S& service();
     template <class S> S* findService() const;
@@ -141,7 +157,27 @@ public:
     void activateLoaded(const std::vector<SceneObject*>& objects);  // awake + onEnable in order
     class Scheduler& scheduler() { return *m_scheduler; }
 
+    HandleTable& handles() { return m_handles; }
+
+    // Makes an engine current for a block and puts the one before back afterwards. The engine
+    // does this itself around frames, object creation, loads and its end; code outside those that
+    // drives an engine which is not the newest (a test with two engines) uses it too, since the
+    // free functions, SceneObject::add and Refs act on the current engine.
+    class Scope {
+    public:
+        explicit Scope(Engine& e);
+        ~Scope();
+        Scope(const Scope&) = delete;
+        Scope& operator=(const Scope&) = delete;
+
+    private:
+        Engine* m_before;
+        Engine* m_engine;
+    };
+
 private:
+    static void makeCurrent(Engine* e);
+
     void runStarts();
     void runFixedSteps();
     template <class F> void forEachLive(std::vector<Component*>& list, F&& f);
@@ -156,6 +192,10 @@ private:
     template <class F> void eachService(F&& f);
     void sortServices();
 
+    // First member: the table outlives every object and service of this engine.
+    HandleTable m_handles;
+    std::unique_ptr<SettingsStore> m_settings;
+    std::unique_ptr<WalletStore> m_wallet;
     TimeState m_time;
     double m_fixedAccumulator = 0;
     bool m_paused = false;
@@ -182,7 +222,7 @@ private:
     std::string m_pendingScene;
     std::shared_ptr<SceneLoadRequest> m_asyncLoad;
     std::vector<std::function<void()>> m_sceneResets;
-    Engine* m_previous = nullptr;
+    Engine* m_older = nullptr;  // the engine made before this one and still alive
 };
 
 inline Engine& engine() { return Engine::current(); }

@@ -18,7 +18,7 @@ public:
     Ref(const Ref<U>& other) : m_handle(other.handle()) {}
 
     T* get() const {
-        Handled* h = HandleTable::instance().lookup(m_handle);
+        Handled* h = HandleTable::lookupCurrent(m_handle);
         if constexpr (std::is_same_v<T, Handled>) return h;
         else return static_cast<T*>(h);
     }

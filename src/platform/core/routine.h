@@ -33,14 +33,14 @@ void freeFrame(void* p, std::size_t size) noexcept;
 
 enum class WaitKind : std::uint8_t { None, GameTime, RealTime, NextFrame, Until, Done };
 // How the routine that just ran stopped: set by the awaitables (and by the end of a root
-// routine), read by the scheduler as soon as the resume returns. All on the main thread.
+// routine), read by the scheduler as soon as the resume returns. Each scheduler owns one; every
+// frame of a routine points at the record of the scheduler that runs it.
 struct Suspension {
     std::coroutine_handle<> coro;
     double seconds = 0;
     std::function<bool()>* pred = nullptr;
     WaitKind kind = WaitKind::None;
 };
-inline Suspension g_suspension;
 }  // namespace routine_detail
 
 class [[nodiscard]] Routine {
@@ -48,6 +48,7 @@ public:
     struct promise_type {
         Component* owner = nullptr;
         RoutineId id;                          // the root routine this frame runs under
+        routine_detail::Suspension* suspension = nullptr;  // its scheduler's record
         std::coroutine_handle<> continuation;  // the routine awaiting this one, if any
 
         promise_type() = default;
@@ -67,7 +68,7 @@ public:
             bool await_ready() noexcept { return false; }
             std::coroutine_handle<> await_suspend(std::coroutine_handle<promise_type> h) noexcept {
                 if (auto c = h.promise().continuation) return c;
-                routine_detail::g_suspension.kind = routine_detail::WaitKind::Done;
+                h.promise().suspension->kind = routine_detail::WaitKind::Done;
                 return std::noop_coroutine();
             }
             void await_resume() noexcept {}
@@ -101,6 +102,7 @@ public:
         std::coroutine_handle<> await_suspend(Handle parent) {
             child.promise().continuation = parent;
             child.promise().id = parent.promise().id;
+            child.promise().suspension = parent.promise().suspension;
             if (!child.promise().owner) child.promise().owner = parent.promise().owner;
             return child;
         }
@@ -118,9 +120,10 @@ struct WaitAwaiter {
     double seconds = 0;
     bool await_ready() const { return false; }
     void await_suspend(Routine::Handle h) const {
-        routine_detail::g_suspension.coro = h;
-        routine_detail::g_suspension.seconds = seconds;
-        routine_detail::g_suspension.kind = kind;
+        routine_detail::Suspension& s = *h.promise().suspension;
+        s.coro = h;
+        s.seconds = seconds;
+        s.kind = kind;
     }
     void await_resume() const {}
 };
@@ -129,9 +132,10 @@ struct UntilAwaiter {
     std::function<bool()> pred;
     bool await_ready() const { return false; }
     void await_suspend(Routine::Handle h) {
-        routine_detail::g_suspension.coro = h;
-        routine_detail::g_suspension.pred = &pred;
-        routine_detail::g_suspension.kind = routine_detail::WaitKind::Until;
+        routine_detail::Suspension& s = *h.promise().suspension;
+        s.coro = h;
+        s.pred = &pred;
+        s.kind = routine_detail::WaitKind::Until;
     }
     void await_resume() const {}
 };

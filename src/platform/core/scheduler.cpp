@@ -36,6 +36,7 @@ RoutineId Scheduler::start(Component& owner, Routine r) {
     s.stopRequested = false;
     RoutineId id{index, s.generation};
     h.promise().id = id;
+    h.promise().suspension = &m_suspension;
     if (!h.promise().owner) h.promise().owner = &owner;
     ++m_running;
     // Known to its owner before it runs, so a routine that stops its owner's routines stops too.
@@ -74,20 +75,19 @@ bool Scheduler::running(RoutineId id) const { return alive(id); }
 
 bool Scheduler::resumeAndFile(RoutineId id, std::coroutine_handle<> coro, std::vector<Wait>* reuse,
                               std::size_t reuseIndex) {
-    using routine_detail::g_suspension;
     m_slots[id.index].resuming = true;
-    g_suspension.kind = routine_detail::WaitKind::None;
+    m_suspension.kind = routine_detail::WaitKind::None;
     coro.resume();
     // Field by field, as the awaitable wrote them: a wider copy of the record would stall on
     // store forwarding.
-    const routine_detail::WaitKind kind = g_suspension.kind;
+    const routine_detail::WaitKind kind = m_suspension.kind;
     Slot& slot = m_slots[id.index];  // the slot vector may have grown meanwhile
     slot.resuming = false;
     if (slot.stopRequested || kind == routine_detail::WaitKind::Done || kind == routine_detail::WaitKind::None) {
         release(id.index);
         return false;
     }
-    return file(id, kind, g_suspension.coro, g_suspension.seconds, reuse, reuseIndex);
+    return file(id, kind, m_suspension.coro, m_suspension.seconds, reuse, reuseIndex);
 }
 
 bool Scheduler::file(RoutineId id, routine_detail::WaitKind kind, std::coroutine_handle<> coro, double seconds,
@@ -99,7 +99,7 @@ bool Scheduler::file(RoutineId id, routine_detail::WaitKind kind, std::coroutine
         case K::GameTime: list = &m_gameWaits; due = m_time + seconds; break;
         case K::RealTime: list = &m_realWaits; due = m_realTime + seconds; break;
         case K::NextFrame: list = &m_frameWaits; break;
-        case K::Until: m_untilWaits.push_back({{coro, id, 0, m_frame}, std::move(*routine_detail::g_suspension.pred)}); return false;
+        case K::Until: m_untilWaits.push_back({{coro, id, 0, m_frame}, std::move(*m_suspension.pred)}); return false;
         default: return false;
     }
     // Fields written one by one: reading back a just-built temporary with wider loads stalls

@@ -21,9 +21,6 @@ public:
     // Resumes the waits due at game time `time` / real time `realTime`.
     void resumeDue();
 
-    // The scheduler of the current engine (set by Engine).
-    static inline Scheduler* s_current = nullptr;
-
     // Delayed calls of an operation by name on a component.
     void invoke(Component& c, std::string op, double due, double interval);
     void cancelInvoke(const Component& c, std::string_view op);
@@ -81,6 +78,7 @@ private:
 
     std::vector<Slot> m_slots;
     std::vector<std::uint32_t> m_free;
+    routine_detail::Suspension m_suspension;  // written by the routine this scheduler resumes
     std::vector<Wait> m_gameWaits, m_realWaits, m_frameWaits;
 
     std::vector<UntilWait> m_untilWaits, m_untilProcessing;

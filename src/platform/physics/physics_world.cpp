@@ -713,7 +713,7 @@ void PhysicsWorld::sceneLoaded(const std::string&) {
     // Switched-off pairs of colliders that are gone.
     std::erase_if(m->ignoredPairs, [](const PairKey& p) {
         auto alive = [](std::uint64_t key) {
-            return HandleTable::instance().lookup(Handle{std::uint32_t(key >> 32), std::uint32_t(key)}) != nullptr;
+            return HandleTable::lookupCurrent(Handle{std::uint32_t(key >> 32), std::uint32_t(key)}) != nullptr;
         };
         return !alive(p.a) || !alive(p.b);
     });

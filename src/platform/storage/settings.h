@@ -3,8 +3,8 @@
 // write is visible to the next read at once; changed keys reach SQLite (WAL, synchronous=NORMAL)
 // in one transaction per flush, written on a background thread so the frame never waits on disk.
 //
-// The engine calls Settings::frameEnd(now) after every frame (flushes at most once a second, and
-// only when something changed) and Settings::flush() at pause, scene load and quit.
+// Each engine owns one store: it calls frameEnd(now) after every frame (flushes at most once a
+// second, and only when something changed) and flush() at pause, scene load and quit.
 //
 // Threads: like all game code, the store is used from the main thread only; its writer thread
 // never touches the in-memory map.
@@ -78,7 +78,9 @@ private:
     std::unique_ptr<Impl> m;
 };
 
-// The process-wide store, backed by DataDir::file("settings.db") and opened on first use.
+// The current engine's store (Engine::settings(), opened from DataDir::file("settings.db") when
+// the engine starts), for game code. With no engine alive there is no store: a read gives its
+// default and a write is dropped, each with an error in the log naming the key.
 class Settings {
 public:
     static std::int32_t getInt(std::string_view key, std::int32_t def = 0);
@@ -92,16 +94,7 @@ public:
     static void deleteAll();
     static void flush();
     static bool flushAndWait();
-    static void frameEnd(double realTimeNow);
     static std::vector<SettingsStore::Entry> snapshot();
-
-    // Backs the process-wide store with another file (closing the current one first).
-    static bool open(const std::filesystem::path& file);
-    // Quit: flushes and waits. The next use opens the default file again.
-    static void close();
-
-    // The instance behind the static functions (opened on first use).
-    static SettingsStore& store();
 };
 
 }  // namespace pw

@@ -50,17 +50,15 @@ private:
     std::unique_ptr<Impl> m;
 };
 
-// The process-wide wallet, backed by DataDir::file("wallet.db") and opened on first use.
+// The current engine's wallet (Engine::wallet(), opened from DataDir::file("wallet.db") when the
+// engine starts), for game code. With no engine alive there is no wallet: balances read 0 and
+// every change is refused with the reason "no engine: wallet unavailable" (and logged).
 class Wallet {
 public:
     static std::int64_t get(std::string_view currency);
     static WalletStore::Result set(std::string_view currency, std::int64_t amount);
     static WalletStore::Result increase(std::string_view currency, std::int64_t delta);
     static std::vector<std::pair<std::string, std::int64_t>> snapshot();
-
-    static bool open(const std::filesystem::path& file);
-    static void close();
-    static WalletStore& store();
 };
 
 }  // namespace pw
