@@ -8,7 +8,6 @@
 #include <fstream>
 #include <functional>
 #include <map>
-#include <regex>
 #include <set>
 #include <string>
 #include <vector>
@@ -49,9 +48,20 @@ std::string unitOf(const std::string& path) {
     return u;
 }
 
+// The path of an `#include "..."` line, or "" for any other line.
+std::string quotedInclude(const std::string& line) {
+    std::size_t i = line.find_first_not_of(" \t");
+    if (i == std::string::npos || line[i] != '#') return {};
+    i = line.find_first_not_of(" \t", i + 1);
+    if (i == std::string::npos || line.compare(i, 7, "include") != 0) return {};
+    const std::size_t open = line.find('"', i + 7);
+    if (open == std::string::npos || line.find_first_not_of(" \t", i + 7) != open) return {};
+    const std::size_t close = line.find('"', open + 1);
+    return close == std::string::npos ? std::string() : line.substr(open + 1, close - open - 1);
+}
+
 std::vector<Include> projectIncludes() {
     const fs::path src = fs::path(PAWPRINT_SOURCE_DIR) / "src";
-    const std::regex inc(R"re(^\s*#\s*include\s+"([^"]+)")re");
     std::vector<Include> out;
     for (const auto& entry : fs::recursive_directory_iterator(src)) {
         if (!entry.is_regular_file()) continue;
@@ -60,9 +70,10 @@ std::vector<Include> projectIncludes() {
         const std::string from = fs::relative(entry.path(), src).generic_string();
         std::ifstream in(entry.path());
         std::string line;
-        std::smatch m;
-        while (std::getline(in, line))
-            if (std::regex_search(line, m, inc) && fs::exists(src / m[1].str())) out.push_back({from, m[1].str()});
+        while (std::getline(in, line)) {
+            const std::string target = quotedInclude(line);
+            if (!target.empty() && fs::exists(src / target)) out.push_back({from, target});
+        }
     }
     std::sort(out.begin(), out.end(), [](const Include& a, const Include& b) { return std::tie(a.from, a.to) < std::tie(b.from, b.to); });
     return out;
