@@ -5,7 +5,8 @@
 // refilling the wave spawner, playing the level-up show). Lower code never includes quest/.
 //
 // Without a receiver (menus, test scenes without a quest manager) reports go nowhere and the
-// queries answer "no quest". Like all game code this runs on the main thread.
+// queries answer "no quest"; the base class's own answers are those of no quest, so a receiver
+// overrides what it handles. Like all game code this runs on the main thread.
 #pragma once
 #include <string_view>
 
@@ -24,34 +25,34 @@ public:
     // ---- Reports ----
     // An enemy died: `name` is its object name (a fight quest counts kills by it), `exp` the
     // experience and `score` the score it brings. The wave spawner tops up afterwards.
-    virtual void enemyKilled(std::string_view name, int exp, int score) = 0;
+    virtual void enemyKilled(std::string_view name, int exp, int score);
     // Experience earned outside a kill (food eaten); handed to the dog when the quest ends.
-    virtual void experienceGained(int exp) = 0;
+    virtual void experienceGained(int exp);
     // The dog died: pausing stops and the quest fails with a revive offer.
-    virtual void dogDied() = 0;
+    virtual void dogDied();
     // A need's bar ran empty. True when that failed the quest now; false while a revive offer
     // or the failure screen already stands.
-    virtual bool needRanOut() = 0;
+    virtual bool needRanOut();
     // An objective was reached: a find of kind `kind` (it counts when the current quest is of
     // that kind), worth `score`.
-    virtual void objectiveReached(LevelType kind, int score) = 0;
+    virtual void objectiveReached(LevelType kind, int score);
     // The quest's reward item was picked up, worth `score`.
-    virtual void rewardPicked(int score) = 0;
+    virtual void rewardPicked(int score);
     // A character levelled up: the level-up show plays.
-    virtual void levelledUp() = 0;
+    virtual void levelledUp();
     // The dog's stored statistics were loaded: its level.
-    virtual void dogLevelLoaded(int level) = 0;
+    virtual void dogLevelLoaded(int level);
     // The dog leaves play for an action of its own (eating, drinking, an emote: `busy` true) or
     // comes back. `cameras`: the overview camera stands in for the follow camera meanwhile.
-    virtual void dogBusy(bool busy, bool cameras) = 0;
+    virtual void dogBusy(bool busy, bool cameras);
     // The dog went into water (true) or came out of it.
-    virtual void dogInWater(bool in) = 0;
+    virtual void dogInWater(bool in);
 
     // ---- Queries ----
     // The quest's player character, in play or not; null without one.
-    virtual pw::SceneObject* dog() = 0;
+    virtual pw::SceneObject* dog();
     // The quest has completed or failed: needs stop, nothing brings the dog back into play.
-    virtual bool questOver() const = 0;
+    virtual bool questOver() const;
 
 protected:
     GameEvents() = default;

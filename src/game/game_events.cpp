@@ -1,0 +1,15 @@
+#include "game/game_events.h"
+
+// What no quest does with each report: nothing; and what it answers: no dog, no quest over.
+void GameEvents::enemyKilled(std::string_view, int, int) {}
+void GameEvents::experienceGained(int) {}
+void GameEvents::dogDied() {}
+bool GameEvents::needRanOut() { return false; }
+void GameEvents::objectiveReached(LevelType, int) {}
+void GameEvents::rewardPicked(int) {}
+void GameEvents::levelledUp() {}
+void GameEvents::dogLevelLoaded(int) {}
+void GameEvents::dogBusy(bool, bool) {}
+void GameEvents::dogInWater(bool) {}
+pw::SceneObject* GameEvents::dog() { return nullptr; }
+bool GameEvents::questOver() const { return false; }
