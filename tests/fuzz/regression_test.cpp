@@ -52,6 +52,8 @@ struct Case {
     bool regression;
 };
 
+void PrintTo(const Case& c, std::ostream* os) { *os << c.target->name << ": " << c.file.string(); }
+
 std::vector<Case> allCases() {
     std::vector<Case> out;
     for (const Target& t : targets())
