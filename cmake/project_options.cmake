@@ -11,6 +11,14 @@ if(PAWPRINT_SANITIZE)
   target_link_options(pw_options INTERFACE -fsanitize=address,undefined)
   target_compile_definitions(pw_options INTERFACE PAWPRINT_SANITIZE=1)
 endif()
+# Fuzzing: every unit carries libFuzzer's coverage instrumentation; the harnesses add the driver.
+if(PAWPRINT_FUZZ)
+  if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+    message(FATAL_ERROR "PAWPRINT_FUZZ needs clang (CXX=clang++); scripts/fuzz sets it up")
+  endif()
+  target_compile_options(pw_options INTERFACE -fsanitize=fuzzer-no-link)
+  target_link_options(pw_options INTERFACE -fsanitize=fuzzer-no-link)
+endif()
 
 # Component classes register themselves at static-initialisation time, so the engine and the game
 # are object libraries: every program links all of their objects, compiled once.

@@ -14,6 +14,8 @@ PAWPRINT_PACKAGES=(
 )
 # Packages only the tests need (the windowed screenshot test runs under a virtual display).
 PAWPRINT_TEST_PACKAGES=(xvfb xauth libgl1-mesa-dri desktop-file-utils appstream)
+# Packages only scripts/fuzz needs: clang and its runtime libraries (libFuzzer, the sanitizers).
+PAWPRINT_FUZZ_PACKAGES=(clang libclang-rt-14-dev)
 
 pawprint_missing() {
   local p missing=()
@@ -42,6 +44,7 @@ pawprint_install() {
 }
 
 # Configures (once) and builds one build folder. $1 = folder, rest = extra CMake options.
+# PAWPRINT_JOBS limits the parallel jobs (default: one per processor).
 pawprint_build() {
   local dir=$1; shift
   local launcher=()
@@ -51,5 +54,5 @@ pawprint_build() {
   if [ ! -f "$dir/CMakeCache.txt" ]; then
     cmake -S "$PAWPRINT_ROOT" -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo "${launcher[@]+"${launcher[@]}"}" "$@"
   fi
-  cmake --build "$dir" --parallel "$(nproc)"
+  cmake --build "$dir" --parallel "${PAWPRINT_JOBS:-$(nproc)}"
 }
