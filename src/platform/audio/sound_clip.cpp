@@ -3,10 +3,51 @@
 #include <SDL.h>
 
 #include <cstring>
+#include <fstream>
+#include <vector>
 
 namespace pw {
 
 namespace {
+
+// Sound files are clips and music tracks: anything larger is refused before it is decoded.
+constexpr std::size_t kMaxWavBytes = std::size_t(64) << 20;
+// And no clip plays longer than this, which bounds the converted samples whatever the format.
+constexpr double kMaxClipSeconds = 20 * 60;
+
+std::uint32_t le32(const unsigned char* p) {
+    return std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16 | std::uint32_t(p[3]) << 24;
+}
+
+// Walks the RIFF chunks of a WAV held in memory: every chunk must fit in what is left of the
+// file, so no size written in a header can make the decoder allocate more than the file holds.
+bool checkChunks(const unsigned char* d, std::size_t n, std::string& error) {
+    if (n > kMaxWavBytes) {
+        error = "WAV file of " + std::to_string(n) + " bytes is larger than " + std::to_string(kMaxWavBytes);
+        return false;
+    }
+    if (n < 12 || std::memcmp(d, "RIFF", 4) != 0 || std::memcmp(d + 8, "WAVE", 4) != 0) {
+        error = "not a WAV file SDL can decode: no RIFF/WAVE header";
+        return false;
+    }
+    std::size_t at = 12;
+    bool data = false;
+    while (at + 8 <= n) {
+        const std::uint32_t size = le32(d + at + 4);
+        if (size > n - at - 8) {
+            error = "not a WAV file SDL can decode: chunk \"" + std::string(reinterpret_cast<const char*>(d + at), 4) + "\" claims " +
+                    std::to_string(size) + " bytes, the file has " + std::to_string(n - at - 8) + " left";
+            return false;
+        }
+        if (std::memcmp(d + at, "data", 4) == 0) data = true;
+        at += 8 + std::size_t(size) + (size & 1u);
+    }
+    if (!data) {
+        error = "not a WAV file SDL can decode: no data chunk";
+        return false;
+    }
+    return true;
+}
 
 std::shared_ptr<SoundClip> decode(SDL_RWops* rw, std::string& error) {
     if (!rw) {
@@ -30,6 +71,12 @@ std::shared_ptr<SoundClip> decode(SDL_RWops* rw, std::string& error) {
         return nullptr;
     }
     clip->length = float(double(len / Uint32(frameBytes)) / wav.freq);
+    if (clip->length > kMaxClipSeconds) {
+        SDL_FreeWAV(buf);
+        error = "WAV clip of " + std::to_string(int(clip->length)) + " s is longer than " +
+                std::to_string(int(kMaxClipSeconds)) + " s";
+        return nullptr;
+    }
 
     SDL_AudioCVT cvt;
     int built = SDL_BuildAudioCVT(&cvt, wav.format, wav.channels, wav.freq, AUDIO_S16SYS, SoundClip::kChannels,
@@ -57,11 +104,31 @@ std::shared_ptr<SoundClip> decode(SDL_RWops* rw, std::string& error) {
 }  // namespace
 
 std::shared_ptr<SoundClip> SoundClip::fromWav(const void* data, std::size_t size, std::string& error) {
+    if (!checkChunks(static_cast<const unsigned char*>(data), size, error)) return nullptr;
     return decode(SDL_RWFromConstMem(data, int(size)), error);
 }
 
 std::shared_ptr<SoundClip> SoundClip::fromFile(const std::filesystem::path& path, std::string& error) {
-    auto clip = decode(SDL_RWFromFile(path.c_str(), "rb"), error);
+    // Read whole (bounded) so the chunk sizes can be checked against what the file really holds.
+    std::error_code ec;
+    const auto bytes = std::filesystem::file_size(path, ec);
+    std::vector<unsigned char> data;
+    if (ec) {
+        error = path.string() + ": cannot open: " + ec.message();
+        return nullptr;
+    }
+    if (bytes > kMaxWavBytes) {
+        error = path.string() + ": WAV file of " + std::to_string(bytes) + " bytes is larger than " +
+                std::to_string(kMaxWavBytes);
+        return nullptr;
+    }
+    data.resize(std::size_t(bytes));
+    std::ifstream in(path, std::ios::binary);
+    if (!in || !in.read(reinterpret_cast<char*>(data.data()), std::streamsize(data.size()))) {
+        error = path.string() + ": cannot read";
+        return nullptr;
+    }
+    auto clip = fromWav(data.data(), data.size(), error);
     if (!clip) {
         error = path.string() + ": " + error;
         return nullptr;
