@@ -74,12 +74,14 @@ int main(int argc, char** argv) {
     app.add_flag("--progress", progress, "Print progress lines in a headless run");
     app.add_flag("--windowed", windowed, "Open in a window");
     app.add_flag("--fullscreen", fullscreen, "Open full screen");
-    app.add_option("--size", size, "Window size WxH, each side 64 to 16384 (default 1280x720)")
+    const std::string sides =
+        "sides from " + std::to_string(pw::cli::kMinWindowSide) + " to " + std::to_string(pw::cli::kMaxWindowSide);
+    app.add_option("--size", size, "Window size WxH, " + sides + " (default 1280x720)")
         ->check(CLI::Validator(
-            [](std::string& text) {
+            [sides](std::string& text) {
                 int w = 0, h = 0;
                 return pw::cli::parseWindowSize(text, w, h) ? std::string()
-                                                            : "\"" + text + "\" is not WxH with sides from 64 to 16384, e.g. 1280x720";
+                                                            : "\"" + text + "\" is not WxH with " + sides + ", e.g. 1280x720";
             },
             "WxH", "window size"));
     app.add_option("--fps-cap", fpsCap, "Cap the frame rate (0: no cap, up to 1000)")->check(CLI::Range(0, pw::cli::kMaxFpsCap));
