@@ -1,6 +1,10 @@
-# Compile options for the project's own code: strict warnings, optional sanitizers.
+# Compile options for the project's own code: strict warnings (errors with PAWPRINT_WERROR),
+# optional sanitizers.
 add_library(pw_options INTERFACE)
-target_compile_options(pw_options INTERFACE -Wall -Wextra -Werror -Wno-unused-parameter)
+target_compile_options(pw_options INTERFACE -Wall -Wextra -Wno-unused-parameter)
+if(PAWPRINT_WERROR)
+  target_compile_options(pw_options INTERFACE -Werror)
+endif()
 target_compile_definitions(pw_options INTERFACE
   PAWPRINT_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
   PAWPRINT_VERSION="${PROJECT_VERSION}"

@@ -45,6 +45,8 @@ pawprint_install() {
 
 # Configures (once) and builds one build folder. $1 = folder, rest = extra CMake options.
 # PAWPRINT_JOBS limits the parallel jobs (default: one per processor).
+# The project's own builds treat warnings as errors (PAWPRINT_WERROR), also in a folder that was
+# configured without it.
 pawprint_build() {
   local dir=$1; shift
   local launcher=()
@@ -52,7 +54,10 @@ pawprint_build() {
     launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
   fi
   if [ ! -f "$dir/CMakeCache.txt" ]; then
-    cmake -S "$PAWPRINT_ROOT" -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo "${launcher[@]+"${launcher[@]}"}" "$@"
+    cmake -S "$PAWPRINT_ROOT" -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPAWPRINT_WERROR=ON \
+      "${launcher[@]+"${launcher[@]}"}" "$@"
+  elif ! grep -q '^PAWPRINT_WERROR:BOOL=ON$' "$dir/CMakeCache.txt"; then
+    cmake -S "$PAWPRINT_ROOT" -B "$dir" -DPAWPRINT_WERROR=ON
   fi
   cmake --build "$dir" --parallel "${PAWPRINT_JOBS:-$(nproc)}"
 }

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <unistd.h>
 
+#include "app/command_line.h"
 #include "app/runner.h"
 #include "platform/core/engine.h"
 #include "platform/core/loader.h"
@@ -38,12 +39,18 @@ fs::path findContent(const std::string& flag) {
     return fs::path(PAWPRINT_SOURCE_DIR) / "content";
 }
 
+// A CLI11 check that the value is a finite number in [lo, hi] (NaN and infinities fail).
+CLI::Validator finiteIn(double lo, double hi) {
+    return CLI::Validator([lo, hi](std::string& text) { return pw::cli::finiteNumberProblem(text, lo, hi); },
+                          "NUMBER", "finite number");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     CLI::App app{"Pawprint: a third-person dog game", "pawprint"};
     app.set_version_flag("--version", std::string("pawprint ") + PAWPRINT_VERSION);
-    bool headless = false, checkContent = false, progress = false, autoplay = false;
+    bool headless = false, checkContent = false, progress = false;
     bool windowed = false, fullscreen = false, noVsync = false;
     long frames = -1;
     double seconds = -1;
@@ -51,9 +58,11 @@ int main(int argc, char** argv) {
     std::string scene, dataDir, contentDir, scriptFile, dumpFile, screenshot, size;
     int fpsCap = 0;
     app.add_flag("--headless", headless, "Run without a window (fixed frame time of 1/60 s)");
-    app.add_option("--frames", frames, "Frames to run (headless) or to render before a screenshot")->check(CLI::NonNegativeNumber);
-    app.add_option("--seconds", seconds, "Game seconds to run headless")->check(CLI::NonNegativeNumber);
-    app.add_option("--scene", scene, "Scene to start in (default: the first of the scene list)");
+    app.add_option("--frames", frames, "Frames to run (headless) or to render before a screenshot (0 to 100000000)")
+        ->check(CLI::Range(0L, pw::cli::kMaxFrames));
+    app.add_option("--seconds", seconds, "Game seconds to run headless (0 to 1000000)")
+        ->check(finiteIn(0.0, pw::cli::kMaxSeconds));
+    app.add_option("--scene", scene, "Scene to start in, by name (default: the first of the scene list)");
     app.add_option("--seed", seed, "Seed of the random engine");
     app.add_option("--data-dir", dataDir, "Data directory (settings, wallet, progress files)");
     app.add_option("--content", contentDir, "Content directory");
@@ -61,13 +70,28 @@ int main(int argc, char** argv) {
     app.add_option("--dump-state", dumpFile, "Write scene, settings, wallet, quest state and log as JSON at the end");
     app.add_flag("--check-content", checkContent, "Check every content file and exit");
     app.add_flag("--progress", progress, "Print progress lines in a headless run");
-    app.add_flag("--autoplay", autoplay, "A built-in player that plays quests (headless)");
     app.add_flag("--windowed", windowed, "Open in a window");
     app.add_flag("--fullscreen", fullscreen, "Open full screen");
-    app.add_option("--size", size, "Window size WxH");
-    app.add_option("--fps-cap", fpsCap, "Cap the frame rate")->check(CLI::NonNegativeNumber);
+    const std::string sides =
+        "sides from " + std::to_string(pw::cli::kMinWindowSide) + " to " + std::to_string(pw::cli::kMaxWindowSide);
+    app.add_option("--size", size, "Window size WxH, " + sides + " (default 1280x720)")
+        ->check(CLI::Validator(
+            [sides](std::string& text) {
+                int w = 0, h = 0;
+                return pw::cli::parseWindowSize(text, w, h) ? std::string()
+                                                            : "\"" + text + "\" is not WxH with " + sides + ", e.g. 1280x720";
+            },
+            "WxH", "window size"));
+    app.add_option("--fps-cap", fpsCap, "Cap the frame rate (0: no cap, up to 1000)")->check(CLI::Range(0, pw::cli::kMaxFpsCap));
     app.add_flag("--no-vsync", noVsync, "Do not wait for the display's refresh");
     app.add_option("--screenshot", screenshot, "Render --frames frames in a window and write a PNG");
+    // --help lists the scenes of the content the other flags point at.
+    app.footer([&] {
+        fs::path content = findContent(contentDir);
+        std::string text = "Scenes in " + content.string() + ":";
+        for (const auto& name : pw::cli::availableScenes(content)) text += " " + name;
+        return text;
+    });
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
@@ -90,6 +114,14 @@ int main(int argc, char** argv) {
         return 0;
     }
 
+    if (!scene.empty()) {
+        std::string problem = pw::cli::sceneProblem(scene, pw::cli::availableScenes(content), content);
+        if (!problem.empty()) {
+            std::fprintf(stderr, "pawprint: %s\n", problem.c_str());
+            return 2;
+        }
+    }
+
     pw::Random::seed(seed);
     int rc = 0;
     {
@@ -107,10 +139,7 @@ int main(int argc, char** argv) {
             w.screenshotPath = screenshot;
             w.frames = frames;
             w.scene = scene;
-            if (!size.empty() && std::sscanf(size.c_str(), "%dx%d", &w.width, &w.height) != 2) {
-                std::fprintf(stderr, "pawprint: --size takes WxH, e.g. 1280x720\n");
-                return 2;
-            }
+            if (!size.empty()) pw::cli::parseWindowSize(size, w.width, w.height);  // checked while parsing
             rc = pw::runWindowed(engine, w);
         }
 #else
@@ -130,7 +159,6 @@ int main(int argc, char** argv) {
             r.scriptFile = scriptFile;
             r.dumpStateFile = dumpFile;
             r.progress = progress;
-            r.autoplay = autoplay;
             rc = pw::runHeadless(engine, r);
         }
     }

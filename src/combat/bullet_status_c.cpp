@@ -63,6 +63,7 @@ pw::Vec3 hitDirection(const pw::SceneObject& target, const pw::Transform& carrie
 }  // namespace
 
 void BulletStatusC::touch(pw::SceneObject& t) {
+    if (m_spent) return;
     const bool playerSide = shooterTag == "Player" && t.compareTag("Enemy");
     const bool enemySide = shooterTag == "Enemy" && (t.compareTag("Player") || t.compareTag("Ally"));
     if (!playerSide && !enemySide) return;
@@ -112,7 +113,10 @@ void BulletStatusC::touch(pw::SceneObject& t) {
         }
     }
     drain();
-    if (!penetrate) pw::destroy(&object());
+    if (!penetrate) {
+        m_spent = true;
+        pw::destroy(&object());
+    }
 }
 
 void BulletStatusC::drain() {

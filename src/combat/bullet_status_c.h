@@ -2,7 +2,10 @@
 // calls Setting at once, which fixes the total damage; when the carrier's trigger volume meets a
 // character of the other side it hits that character's StatusC, shows the result as floating
 // text, spawns the hit effect, makes the target flinch, lets the shooter drain health and
-// removes itself unless it penetrates.
+// removes itself unless it penetrates. A carrier that does not penetrate hits one target only:
+// its removal waits for the end of the frame, so it ignores every contact after its hit (the
+// physics service delivers a step's trigger enters ordered by the colliders' handles, so which
+// contact comes first is the same in every run).
 #pragma once
 #include <cstdint>
 #include <string>
@@ -49,4 +52,6 @@ public:
 
 private:
     void drain();
+
+    bool m_spent = false;  // a carrier that does not penetrate has made its one hit
 };

@@ -45,6 +45,7 @@ void StatusC::describe(pw::Describe<StatusC>& d) {
     d.field("Popup", &StatusC::Popup);
     d.field("mainModel", &StatusC::mainModel);
     d.field("addAtk", &StatusC::addAtk);
+    d.field("questAtk", &StatusC::questAtk);
     d.field("addDef", &StatusC::addDef);
     d.field("addMatk", &StatusC::addMatk);
     d.field("addMdef", &StatusC::addMdef);
@@ -99,7 +100,7 @@ void StatusC::start() {
 }
 
 void StatusC::CalculateStatus() {
-    addAtk = atk + buffAtk + weaponAtk;
+    addAtk = atk + buffAtk + weaponAtk + questAtk;
     addMatk = matk + buffMatk + weaponMatk;
     if (health >= maxHealth) health = maxHealth;
     if (mana >= float(maxMana)) mana = float(maxMana);
@@ -107,6 +108,11 @@ void StatusC::CalculateStatus() {
     totalResist.silenceResist = statusResist.silenceResist + eqResist.silenceResist;
     totalResist.stunResist = statusResist.stunResist + eqResist.stunResist;
     totalResist.webResist = statusResist.webResist + eqResist.webResist;
+}
+
+void StatusC::setQuestAtk(int bonus) {
+    questAtk = bonus;
+    addAtk = atk + buffAtk + weaponAtk + questAtk;
 }
 
 // ---- Hits -----------------------------------------------------------------------------------

@@ -108,6 +108,7 @@ public:
     Template Popup;                   // floating text (DamagePopupC) used by ice ticks
     pw::Ref<pw::SceneObject> mainModel;  // its clip player animates when useMecanim is false
     std::int32_t addAtk = 0;   // recomputed by CalculateStatus
+    std::int32_t questAtk = 0; // the quest's attack bonus (dog level + coat value), part of addAtk
     std::int32_t addDef = 0;   // scene data
     std::int32_t addMatk = 0;  // recomputed by CalculateStatus
     std::int32_t addMdef = 0;  // scene data
@@ -152,6 +153,9 @@ public:
 
     // Recomputes addAtk, addMatk, the caps of health and mana, and totalResist.
     void CalculateStatus();
+    // Sets the quest's attack bonus (replacing the one before, never adding to it) and the
+    // attack that includes it.
+    void setQuestAtk(int bonus);
     // One physical or magic hit; returns the text to show ("Evaded", "Invulnerable", "Guard" or
     // the damage dealt). An element outside elementEffective drops the hit and returns "".
     std::string OnDamage(int amount, int element);

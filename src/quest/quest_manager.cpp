@@ -310,7 +310,6 @@ static void readyBriefing(QuestManager& q) {
     pw::widget::show(q.MainCam, false);
     pw::widget::show(q.OtherCam, true);
     pw::widget::show(q.GameBtns, false);
-    if (q.status) q.status->addAtk += q.PlayerLevel;
     q.ReadyPlayer();
 }
 
@@ -588,7 +587,8 @@ void QuestManager::ReadyPlayer() {
     textureValue = keys::setTexture.get();
     hatNo = keys::setHat.get();
     GlassesNo = keys::setGlasses.get();
-    if (status) status->addAtk += textureValue;
+    // The dog's attack bonus is set whole at every load, so a reload or a buff keeps it once.
+    if (status) status->setQuestAtk(PlayerLevel + textureValue);
 }
 
 // ---- 7. In-play switch ----------------------------------------------------------------------

@@ -144,7 +144,7 @@ public:
     void NextQuest();           // success panel's next: store progress, back to level select
     void RetryQuest();          // failure panel's retry: store progress, reload the scene
     void saveData();            // writes the player's level and statistics
-    void ReadyPlayer();         // reads the cosmetic choices
+    void ReadyPlayer();         // reads the cosmetic choices; sets the dog's attack bonus
 
     // ---- In-play switch, rewards, report hooks ----
     void TagPlayer(bool val);   // puts the player into play (true) or takes it out (false)

@@ -99,13 +99,31 @@ struct Image {
     const unsigned char* at(int x, int y) const { return &px[(std::size_t(y) * std::size_t(w) + std::size_t(x)) * 3]; }
 };
 
+// No display: none named, a display server that is not there, or an SDL video driver that draws
+// nowhere (even with DISPLAY set). Each exits 3 at once with the hint, instead of running a window
+// no one sees.
 TEST(FrontEnd, WithoutADisplayItSaysWhatIsMissingAndHowToRunHeadless) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> set;
+    };
+    const Case cases[] = {
+        {"nothing set", {}},
+        {"x11 driver, no DISPLAY", {"SDL_VIDEODRIVER=x11"}},
+        {"offscreen driver", {"SDL_VIDEODRIVER=offscreen"}},
+        {"dummy driver", {"SDL_VIDEODRIVER=dummy"}},
+        {"offscreen driver with DISPLAY set", {"SDL_VIDEODRIVER=offscreen", "DISPLAY=:0"}},
+    };
     fs::path dir = tempDir("nodisplay");
-    RunResult r = run({PAWPRINT_EXE_PATH, "--scene", "RenderTest", "--frames", "5", "--data-dir", (dir / "data").string()},
-                      childEnv({"SDL_VIDEODRIVER=x11"}), {"DISPLAY", "WAYLAND_DISPLAY"}, dir / "out.txt");
-    EXPECT_EQ(r.exitCode, 3) << r.output;
-    EXPECT_NE(r.output.find("no display"), std::string::npos) << r.output;
-    EXPECT_NE(r.output.find("--headless"), std::string::npos) << r.output;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RunResult r = run({PAWPRINT_EXE_PATH, "--scene", "RenderTest", "--frames", "5", "--data-dir", (dir / "data").string()},
+                          childEnv(c.set), {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"}, dir / "out.txt");
+        EXPECT_EQ(r.exitCode, 3) << r.output;
+        EXPECT_NE(r.output.find("no display"), std::string::npos) << r.output;
+        EXPECT_NE(r.output.find("--headless"), std::string::npos) << r.output;
+        EXPECT_EQ(r.output.find("XDG_RUNTIME_DIR"), std::string::npos) << r.output;
+    }
     fs::remove_all(dir);
 }
 

@@ -1,6 +1,7 @@
 // Carriers meeting their targets through the physics service's trigger events: a flying fire
 // ball hits the wolf in its path once and ends there, a hazard hurts the dog that walks in, a
-// burning torch sets hay on fire and makes it solid.
+// burning torch sets hay on fire and makes it solid, a carrier that lands on two wolves at once
+// hits only the first.
 #include <gtest/gtest.h>
 
 #include "combat/bullet_shot_c.h"
@@ -8,6 +9,8 @@
 #include "combat/burn_objects.h"
 #include "combat/damage_area_c.h"
 #include <cstdlib>
+#include <string>
+#include <vector>
 
 #include "platform/core/engine.h"
 #include "platform/core/loader.h"
@@ -61,6 +64,72 @@ TEST_F(CarrierContactTest, FlyingCarrierHitsTheEnemyInItsPathOnce) {
     frames(30);
     EXPECT_EQ(ws->health, 70) << "one hit";
     EXPECT_FALSE(self) << "the flight ends at the enemy";
+}
+
+// Hears the trigger enters of its object, in the order the physics service delivers them.
+struct EnterProbe : Component {
+    std::vector<std::string>* log = nullptr;
+    void onTriggerEnter(Collider&) override {
+        if (log) log->push_back(object().name());
+    }
+    static void describe(Describe<EnterProbe>&) {}
+};
+PW_COMPONENT(EnterProbe)
+
+// A carrier that does not penetrate, landing on two wolves in one physics step, hits the wolf
+// whose contact is delivered first and no other, and is gone at the end of the frame. Whether the
+// carrier or the wolves exist first changes the order of the colliders' handles, so of the
+// contacts; a penetrating one hits both.
+TEST_F(CarrierContactTest, ACarrierOnTwoEnemiesAtOnceHitsOnlyTheFirstContact) {
+    struct Case {
+        const char* name;
+        bool carrierFirst, penetrate;
+    };
+    const Case cases[] = {
+        {"carrier made before the wolves", true, false},
+        {"carrier made after the wolves", false, false},
+        {"penetrating carrier", false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> enters;
+        auto makeBall = [&] {
+            SceneObject* ball = createObject("Ball");
+            ball->add<SphereCollider>()->radius = 1.5f;
+            ball->get<SphereCollider>()->isTrigger = true;
+            auto* b = ball->add<BulletStatusC>();
+            b->shooterTag = "Player";
+            b->totalDamage = 30;
+            b->penetrate = c.penetrate;
+            return ball;
+        };
+        Ref<SceneObject> ball;
+        if (c.carrierFirst) ball = makeBall();
+        std::vector<StatusC*> wolves;
+        for (float x : {-0.5f, 0.5f}) {
+            SceneObject* w = createObject(x < 0 ? "WolfA" : "WolfB");
+            w->setTag("Enemy");
+            w->transform().setPosition({x, 0, 0});
+            kinematicBody(w, 0.4f, false);
+            w->add<EnterProbe>()->log = &enters;
+            auto* s = w->add<StatusC>();
+            s->maxHealth = s->health = 100;
+            wolves.push_back(s);
+        }
+        if (!c.carrierFirst) ball = makeBall();
+        frames(5);
+
+        ASSERT_EQ(enters.size(), 2u) << "both wolves touch the carrier in the same step";
+        for (StatusC* w : wolves) {
+            const bool first = w->object().name() == enters.front();
+            EXPECT_EQ(w->health, first || c.penetrate ? 70 : 100) << w->object().name();
+        }
+        EXPECT_EQ(bool(ball), c.penetrate) << "a carrier that does not penetrate ends at its hit";
+
+        for (StatusC* w : wolves) destroy(&w->object());
+        if (ball) destroy(ball.get());
+        frames(1);
+    }
 }
 
 TEST_F(CarrierContactTest, HazardHurtsTheDogThatWalksIn) {

@@ -21,6 +21,7 @@ struct SceneSetup {
     std::string quests = "[]";     // JSON array of quest records
     std::string managerExtra;      // extra QuestManager fields: ', "Pet": "@pet"'
     std::string objectsExtra;      // extra objects: ', {"id": ...}'
+    std::string statusExtra;       // extra fields of the dog's StatusC: ', "atk": 8'
 };
 
 inline std::string sceneJson(const SceneSetup& s) {
@@ -28,7 +29,8 @@ inline std::string sceneJson(const SceneSetup& s) {
         {"id": "maincam", "name": "MainCam"},
         {"id": "othercam", "name": "OtherCam"},
         {"id": "dog", "name": "Dog", "components": [
-            {"type": "StatusC", "level": 3, "maxHealth": 120, "health": 120, "maxMana": 60, "exp": 7, "maxExp": 90},
+            {"type": "StatusC", "level": 3, "maxHealth": 120, "health": 120, "maxMana": 60, "exp": 7, "maxExp": 90)" +
+                s.statusExtra + R"(},
             {"type": "AttackTriggerC", "Maincam": "@maincam", "OtherCam": "@othercam"},
             {"type": "GamePlay", "EatBtn": "@eatbtn", "DrinkBtn": "@drinkbtn"}]},
         {"id": "start0", "name": "Start0", "position": [10, 0, 5], "rotation": [0, 90, 0]},

@@ -140,6 +140,65 @@ TEST_F(QuestTest, TheThreeModesChooseQuestPlacementBriefingAndEnd) {
     }
 }
 
+// The dog's attack is its base plus the quest's bonus (stored level + coat value), set whole at
+// every load: a buff comes and goes around it, and reloading the quest neither loses nor doubles it.
+TEST_F(QuestTest, TheDogsAttackBonusIsSetOnceAtEveryLoad) {
+    for (int freeMode : {0, 1}) {
+        SCOPED_TRACE(freeMode ? "free mode" : "quest");
+        pw::test::FreshInstall install;  // each mode starts from a new install
+        pw::Engine engine;               // a fresh world per mode
+        keys::FreeMode.set(freeMode);
+        keys::Level.set(3);
+        keys::setTexture.set(2);
+        SceneSetup s = threeQuests();
+        s.statusExtra = R"(, "atk": 8)";
+        pw::Loader loader;
+        auto staged = loader.stageScene(pw::Json::parse(sceneJson(s)), "attack bonus");
+        ASSERT_TRUE(staged);
+        engine.activateLoaded(loader.commit(*staged, engine.sceneId()));
+        QuestManager* q = QuestManager::ins;
+        ASSERT_TRUE(q && q->status);
+        StatusC* dog = q->status.get();
+        EXPECT_EQ(dog->addAtk, 13) << "at load, before the status starts";
+        engine.frame(1.0f / 60);  // the status's start recomputes its statistics
+        EXPECT_EQ(dog->addAtk, 13) << "after the status's start";
+        q->StartGame();
+        for (int i = 0; i < 30; ++i) engine.frame(1.0f / 60);
+        EXPECT_EQ(q->Player->tag(), "Player");
+        EXPECT_EQ(dog->addAtk, 13) << "in play";
+
+        dog->ApplyBuff(3, 1.0f, 5);  // brave
+        EXPECT_EQ(dog->addAtk, 18) << "with the buff";
+        for (int i = 0; i < 70; ++i) engine.frame(1.0f / 60);
+        EXPECT_FALSE(dog->brave);
+        EXPECT_EQ(dog->addAtk, 13) << "after the buff";
+
+        q->checkForQuest();
+        EXPECT_EQ(dog->addAtk, 13) << "after checkForQuest";
+        if (!freeMode) {
+            q->loadQuest();
+            EXPECT_EQ(dog->addAtk, 13) << "after loadQuest";
+        }
+        q->ReadyPlayer();
+        EXPECT_EQ(dog->addAtk, 13) << "after ReadyPlayer";
+
+        // A buff that runs across a reload still ends where the reload left the attack.
+        dog->ApplyBuff(3, 1.0f, 5);
+        q->checkForQuest();
+        EXPECT_EQ(dog->addAtk, 18) << "a reload during the buff";
+        for (int i = 0; i < 70; ++i) engine.frame(1.0f / 60);
+        EXPECT_EQ(dog->addAtk, 13) << "after the buff that ran across the reload";
+
+        // The level-up show ends in checkForQuest with the dog's new level: the bonus follows it.
+        dog->level = 4;
+        keys::setTexture.set(5);
+        q->checkForQuest();
+        EXPECT_EQ(dog->addAtk, 8 + 4 + 5) << "a new level and coat replace the old bonus";
+        dog->CalculateStatus();
+        EXPECT_EQ(dog->addAtk, 17);
+    }
+}
+
 TEST_F(QuestTest, TheOwnedCharacterMatchingTheStoredChoicePlays) {
     SceneSetup s = threeQuests();
     s.objectsExtra += R"(, {"id": "cat", "name": "Cat"})";

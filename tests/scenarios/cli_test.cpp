@@ -2,7 +2,9 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <array>
+#include <cctype>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -54,6 +56,25 @@ TEST_F(CliTest, HeadlessRunOfATestSceneExitsCleanly) {
     EXPECT_NE(r.output.find("pawprint "), std::string::npos);
 }
 
+// Values at the edges of their ranges are taken.
+TEST_F(CliTest, ValuesWithinTheirLimitsAreTaken) {
+    for (const char* args : {"--headless --frames 0 --scene EngineTest", "--headless --seconds 0.25 --scene QuestYard",
+                             "--headless --seconds 0 --scene EngineTest --size 64x16384 --fps-cap 1000",
+                             "--headless --frames 3 --scene PlayerPark --size 1280x720 --fps-cap 0"}) {
+        Outcome r = pawprint(data + args);
+        EXPECT_EQ(r.code, 0) << args << "\n" << r.output;
+    }
+}
+
+// --help lists the scenes a run can start in: the scene list's and the test scenes beside it.
+TEST_F(CliTest, HelpListsTheScenesAndOnlyFlagsThatWork) {
+    Outcome r = pawprint("--help");
+    EXPECT_EQ(r.code, 0) << r.output;
+    for (const char* scene : {"EngineTest", "RenderTest", "RenderCrowd", "PlayerPark", "QuestYard", "CombatYard"})
+        EXPECT_NE(r.output.find(scene), std::string::npos) << scene << "\n" << r.output;
+    EXPECT_EQ(r.output.find("--autoplay"), std::string::npos) << r.output;
+}
+
 TEST_F(CliTest, BadInputGivesExitCodeTwoWithAReason) {
     struct Case {
         std::string args;
@@ -64,11 +85,39 @@ TEST_F(CliTest, BadInputGivesExitCodeTwoWithAReason) {
         {"--headless --frames 10 --scene EngineTest --script " + file("bad.json", R"([{"dance": 1}])"), "unknown action"},
         {"--headless --frames 10 --scene EngineTest --script " + file("broken.json", "[{"), "not valid JSON"},
         {"--headless --frames 10 --scene EngineTest --script " + file("key.json", R"([{"holdKey": "Hyperspace", "seconds": 1}])"), "unknown key"},
+        // Numbers outside their limits, and values that are no numbers at all.
+        {"--headless --frames -3", "not in range"},
+        {"--headless --frames 100000001", "not in range"},
+        {"--headless --frames 99999999999999999999", "--frames"},
+        {"--headless --frames 2.5", "--frames"},
+        {"--headless --seconds nan", "\"nan\" is not a number from 0 to 1000000"},
+        {"--headless --seconds inf", "\"inf\" is not a number from 0 to 1000000"},
+        {"--headless --seconds 1e300", "1e300 is outside the range"},
+        {"--headless --seconds -0.5", "-0.5 is outside the range"},
+        {"--headless --seconds 5s", "\"5s\" is not a number"},
+        {"--headless --fps-cap -1", "not in range"},
+        {"--headless --size abc", "\"abc\" is not WxH"},
+        {"--headless --size 1280x", "is not WxH"},
+        {"--headless --size 0x0", "is not WxH"},
+        {"--headless --size 1280x720junk", "is not WxH"},
+        {"--headless --size 99999x720", "is not WxH"},
+        // A scene is a name from the content's scenes, never a path; a wrong one lists them.
+        {"--headless --frames 10 --scene Nope", "Scenes: EngineTest, RenderTest, RenderCrowd, PlayerPark, CombatYard, QuestYard"},
+        {"--headless --frames 10 --scene /etc/passwd", "not a path"},
+        {"--headless --frames 10 --scene ../scenes/EngineTest", "not a path"},
+        {"--headless --frames 10 --scene EngineTest.json", "not a path"},
+        {"--frames 10 --scene /etc/passwd", "not a path"},
+        // A flag that does nothing is not offered.
+        {"--headless --frames 10 --autoplay", "autoplay"},
     };
     for (const auto& c : cases) {
         Outcome r = pawprint(data + c.args);
         EXPECT_EQ(r.code, 2) << c.args << "\n" << r.output;
         EXPECT_NE(r.output.find(c.says), std::string::npos) << c.args << "\n" << r.output;
+        // Short messages: no run of digits longer than the values given.
+        std::size_t run = 0, longest = 0;
+        for (char ch : r.output) longest = std::max(longest, run = std::isdigit((unsigned char)ch) ? run + 1 : 0);
+        EXPECT_LE(longest, 20u) << c.args << "\n" << r.output;
     }
 }
 

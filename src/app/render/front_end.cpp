@@ -12,7 +12,10 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
+#include <string>
+#include <string_view>
 #include <thread>
 
 #include "app/render/ad_overlay.h"
@@ -50,6 +53,18 @@ int noDisplay(const char* what, const char* detail) {
                  "pawprint: to play without a window, run: pawprint --headless [--scene NAME] [--seconds S]\n",
                  what, detail && *detail ? detail : "no details");
     return kNoDisplay;
+}
+
+bool envSet(const char* name) {
+    const char* v = std::getenv(name);
+    return v && *v;
+}
+
+// SDL's drivers that open no window anyone can see: a run on them would only spin.
+bool drawsNowhere(const char* driver) {
+    if (!driver) return true;
+    const std::string_view d(driver);
+    return d == "offscreen" || d == "dummy" || d == "evdev";
 }
 
 // ---- 2. Fonts -------------------------------------------------------------------------------
@@ -95,8 +110,19 @@ int runWindowed(Engine& engine, const WindowOptions& opts) {
         return 2;
     }
 
+    // Without a display server named and no driver asked for, SDL would probe its drivers (with
+    // their own complaints on stderr) and settle on one that draws nowhere.
+    if (!envSet("DISPLAY") && !envSet("WAYLAND_DISPLAY") && !envSet("SDL_VIDEODRIVER"))
+        return noDisplay("no display to open a window on: set DISPLAY or WAYLAND_DISPLAY",
+                         "neither is set, nor SDL_VIDEODRIVER");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
         return noDisplay("no display to open a window on: set DISPLAY or WAYLAND_DISPLAY", SDL_GetError());
+    if (const char* driver = SDL_GetCurrentVideoDriver(); drawsNowhere(driver)) {
+        const std::string detail = std::string("SDL's video driver \"") + (driver ? driver : "none") +
+                                   "\" draws nowhere; unset SDL_VIDEODRIVER or name x11 or wayland";
+        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+        return noDisplay("no display to open a window on", detail.c_str());
+    }
     SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);  // optional: no pads is fine
 
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
