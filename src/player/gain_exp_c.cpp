@@ -5,7 +5,7 @@
 #include "game/game_events.h"
 
 void GainEXPC::describe(pw::Describe<GainEXPC>& d) {
-    d.field("expGain", &GainEXPC::expGain);
+    d.field("expGain", &GainEXPC::expGain).range(0, 1e9);
     d.field("player", &GainEXPC::player);
 }
 

@@ -87,7 +87,7 @@ TEST_F(StoredKeysTest, TheTableAndTheKeyConstantsAgree) {
         // A reader with no default of its own gets the declared one on a fresh install.
         EXPECT_EQ(key.get(), key.def) << key.name;
     };
-#define PW_CHECK_FIXED_KEY(T, key, def) check(keys::key, #key);
+#define PW_CHECK_FIXED_KEY(T, key, ...) check(keys::key, #key);
     PW_FIXED_KEYS(PW_CHECK_FIXED_KEY)
 #undef PW_CHECK_FIXED_KEY
     EXPECT_EQ(constants, table.size()) << "the table holds keys that are not constants";
