@@ -174,9 +174,10 @@ SceneObject* Loader::buildObject(const Json& j, const std::string& path, Scope& 
             // Reported once; every object after it is refused at once, so the work stays bounded.
             if (!m_tooMany) {
                 m_tooMany = true;
-                std::string where = m_building.empty() ? std::string("this file") : "template " + m_building.back()->name;
-                m_ctx.error(path, "more than " + std::to_string(kMaxObjects) + " objects in one load (while building " +
-                                      where + ")");
+                std::string chain;
+                for (const ObjectTemplate* t : m_building) chain += (chain.empty() ? "" : " > ") + t->name;
+                m_ctx.error(path, "more than " + std::to_string(kMaxObjects) + " objects in one load" +
+                                      (chain.empty() ? std::string() : " (while building " + chain + ")"));
             }
             return nullptr;
         }
