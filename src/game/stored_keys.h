@@ -16,6 +16,7 @@
 // Contents: 1. key types  2. the fixed keys  3. composite keys  4. the key table
 #pragma once
 #include <cstdint>
+#include <limits>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -28,13 +29,18 @@ namespace keys {
 
 enum class KeyType { Int, Float, String };
 
+// A stored integer is held to its range when read: a damaged or edited store never hands the
+// game a value its arithmetic cannot take (keys that only count as flags keep the full range).
 struct IntKey {
     static constexpr KeyType type = KeyType::Int;
     std::string name;
     std::int32_t def = 0;  // what a reader gets when the key is absent
-    std::int32_t get() const { return pw::Settings::getInt(name, def); }
-    std::int32_t get(std::int32_t readerDefault) const { return pw::Settings::getInt(name, readerDefault); }
+    std::int32_t min = std::numeric_limits<std::int32_t>::min();
+    std::int32_t max = std::numeric_limits<std::int32_t>::max();
+    std::int32_t get() const { return clamp(pw::Settings::getInt(name, def)); }
+    std::int32_t get(std::int32_t readerDefault) const { return clamp(pw::Settings::getInt(name, readerDefault)); }
     void set(std::int32_t v) const { pw::Settings::setInt(name, v); }
+    std::int32_t clamp(std::int32_t v) const { return v < min ? min : v > max ? max : v; }
 };
 
 struct FloatKey {
@@ -57,33 +63,41 @@ struct StringKey {
 
 // ---- 2. The fixed keys --------------------------------------------------------------------
 //
-// The one list of fixed keys: X(type, name, default). `type` is Int, Float or String (the key
-// object is IntKey, FloatKey or StringKey), the stored name is the identifier itself, and the
-// default is what a reader gets when the key is absent. The constants below and the table
+// The one list of fixed keys: X(type, name, default[, min, max]). `type` is Int, Float or String
+// (the key object is IntKey, FloatKey or StringKey), the stored name is the identifier itself,
+// the default is what a reader gets when the key is absent, and an Int key that feeds arithmetic
+// gives the range its reads are clamped to. The constants below and the table
 // fixedKeys() are both made from this list; add a key here and nowhere else.
 // (Comments are block comments because the list is one macro.)
 
+// Ranges of the stored integers: far above real play, small enough that sums stay in range.
+inline constexpr std::int32_t kMaxLevel = 9999;        // player level
+inline constexpr std::int32_t kMaxStat = 100'000'000;  // health, mana, need capacities
+inline constexpr std::int32_t kMaxExp = 1'000'000'000; // experience and its goal
+inline constexpr std::int32_t kMaxIndex = 1'000'000;   // quest, level, mission and item numbers
+inline constexpr std::int32_t kMaxCount = 1'000'000;   // counters (attacks left, videos, rewards)
+
 #define PW_FIXED_KEYS(X)                                                                         \
     /* Player progress */                                                                        \
-    X(Int, Level, 1)                  /* player level */                                         \
-    X(Int, HP, 75)                    /* player maximum health */                                \
-    X(Int, MP, 50)                    /* player maximum mana */                                  \
-    X(Int, Exp, 0)                    /* experience towards the next level */                    \
-    X(Int, MaxExp, 50)                /* experience needed for the next level */                 \
-    X(Int, EatStat, 30)               /* hunger capacity */                                      \
-    X(Int, DrinkStat, 30)             /* thirst capacity */                                      \
+    X(Int, Level, 1, 1, kMaxLevel)    /* player level */                                         \
+    X(Int, HP, 75, 0, kMaxStat)       /* player maximum health */                                \
+    X(Int, MP, 50, 0, kMaxStat)       /* player maximum mana */                                  \
+    X(Int, Exp, 0, 0, kMaxExp)        /* experience towards the next level */                    \
+    X(Int, MaxExp, 50, 0, kMaxExp)    /* experience needed for the next level */                 \
+    X(Int, EatStat, 30, 0, kMaxStat)  /* hunger capacity */                                      \
+    X(Int, DrinkStat, 30, 0, kMaxStat) /* thirst capacity */                                     \
     /* Quests and levels */                                                                      \
-    X(Int, CurrentLevel, 1)           /* 1-based level to play */                                \
-    X(Int, Complete, 0)               /* 1-based level being played */                           \
-    X(Int, CurrentQuest, 0)           /* index of the last completed quest */                    \
+    X(Int, CurrentLevel, 1, 0, kMaxIndex) /* 1-based level to play */                            \
+    X(Int, Complete, 0, 0, kMaxIndex) /* 1-based level being played */                           \
+    X(Int, CurrentQuest, 0, -1, kMaxIndex) /* index of the last completed quest */               \
     X(Int, currentQuest, 0)           /* read by the food object; never written */               \
     X(Int, FreeMode, 0)               /* 1: the next play scene plays free mode */               \
-    X(Int, FM_Ads, 0)                 /* videos watched towards opening free mode */             \
+    X(Int, FM_Ads, 0, 0, kMaxCount)   /* videos watched towards opening free mode */             \
     X(String, Mode, "")               /* chosen world: "Village" or "City" */                    \
-    X(Int, World, 0)                  /* chosen world button index */                            \
+    X(Int, World, 0, 0, kMaxIndex)    /* chosen world button index */                            \
     X(Int, IsUnlockcityMode, 0)                                                                  \
     X(Int, DM_Progress, 0)            /* 0 idle, 1 play a daily mission */                       \
-    X(Int, Current_DM, 0)             /* daily mission number 0 to 5 */                          \
+    X(Int, Current_DM, 0, 0, kMaxIndex) /* daily mission number 0 to 5 */                        \
     X(String, C_Date, "")             /* day stamp of the daily mission; its reader's default */ \
                                       /* is today's date as text */                              \
     /* World and first runs */                                                                   \
@@ -96,23 +110,23 @@ struct StringKey {
     X(Float, PlayerY, 0.0f)                                                                      \
     X(Float, PlayerZ, 0.0f)                                                                      \
     /* Combat counters */                                                                        \
-    X(Int, S_Atk, 1)                  /* super attacks left */                                   \
+    X(Int, S_Atk, 1, 0, kMaxCount)    /* super attacks left */                                   \
     /* Wardrobe, characters and accessories */                                                   \
-    X(Int, setTexture, 0)             /* chosen body texture number */                           \
-    X(Int, setHat, 0)                                                                            \
-    X(Int, setGlasses, 0)                                                                        \
-    X(Int, setP, 0)                                                                              \
+    X(Int, setTexture, 0, 0, kMaxIndex) /* chosen body texture number */                         \
+    X(Int, setHat, 0, 0, kMaxIndex)                                                              \
+    X(Int, setGlasses, 0, 0, kMaxIndex)                                                          \
+    X(Int, setP, 0, 0, kMaxIndex)                                                                \
     X(Int, FirstTimeCustomization, 0)                                                            \
-    X(Int, ActivePlayer, 0)           /* index of the character to play */                       \
-    X(Int, TotalCategories, 0)                                                                   \
+    X(Int, ActivePlayer, 0, 0, kMaxIndex) /* index of the character to play */                   \
+    X(Int, TotalCategories, 0, 0, kMaxIndex)                                                     \
     /* Kid care */                                                                               \
     X(Int, Care, 0)                   /* kid-care guide finished */                              \
-    X(Int, Cake, 0)                   /* item rewards granted */                                 \
-    X(Int, Bone, 0)                                                                              \
-    X(Int, Milk, 0)                                                                              \
-    X(Int, Toy, 0)
+    X(Int, Cake, 0, 0, kMaxCount)     /* item rewards granted */                                 \
+    X(Int, Bone, 0, 0, kMaxCount)                                                                \
+    X(Int, Milk, 0, 0, kMaxCount)                                                                \
+    X(Int, Toy, 0, 0, kMaxCount)
 
-#define PW_DECLARE_FIXED_KEY(T, key, def) inline const T##Key key{#key, def};
+#define PW_DECLARE_FIXED_KEY(T, key, ...) inline const T##Key key{#key, __VA_ARGS__};
 PW_FIXED_KEYS(PW_DECLARE_FIXED_KEY)
 #undef PW_DECLARE_FIXED_KEY
 
@@ -122,7 +136,7 @@ PW_FIXED_KEYS(PW_DECLARE_FIXED_KEY)
 inline IntKey info(int i) { return {"info" + std::to_string(i), 0}; }  // 1: info entry i shown
 
 // Combat counters.
-inline IntKey AttackCount(int n) { return {"AttackCount" + std::to_string(n), 2}; }  // uses left
+inline IntKey AttackCount(int n) { return {"AttackCount" + std::to_string(n), 2, 0, kMaxCount}; }  // uses left
 
 // Wardrobe, characters and accessories.
 // 1: character c owned.
@@ -139,7 +153,7 @@ inline std::string itemName(std::string_view category, int i) {
 inline IntKey ownedItem(int c, std::string_view item) { return {std::to_string(c) + std::string(item), 0}; }
 // A wardrobe item or accessory name alone (menu hub: 1 = owned).
 inline IntKey wardrobeItem(std::string_view name) { return {std::string(name), 0}; }
-inline IntKey Pack(int n) { return {"Pack" + std::to_string(n), 0}; }  // videos watched for pack n
+inline IntKey Pack(int n) { return {"Pack" + std::to_string(n), 0, 0, kMaxCount}; }  // videos watched for pack n
 inline IntKey packUnlocked(std::string_view packId) { return {std::string(packId), 0}; }
 
 // ---- 4. The key table ---------------------------------------------------------------------

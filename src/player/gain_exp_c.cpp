@@ -5,7 +5,7 @@
 #include "player/status_c.h"
 
 void GainEXPC::describe(pw::Describe<GainEXPC>& d) {
-    d.field("expGain", &GainEXPC::expGain);
+    d.field("expGain", &GainEXPC::expGain).range(0, 1e9);
     d.field("player", &GainEXPC::player);
 }
 

@@ -6,6 +6,7 @@
 #include "game/game_events.h"
 #include "game/stored_keys.h"
 #include "platform/core/engine.h"
+#include "platform/core/saturate.h"
 #include "platform/ui/image.h"
 #include "platform/ui/widgets.h"
 #include "player/status_c.h"
@@ -13,8 +14,8 @@
 void PlayerStatus::describe(pw::Describe<PlayerStatus>& d) {
     d.showInStateDump();
     d.field("Stats", &PlayerStatus::Stats);
-    d.field("EatStatus", &PlayerStatus::EatStatus);
-    d.field("DrinkStatus", &PlayerStatus::DrinkStatus);
+    d.field("EatStatus", &PlayerStatus::EatStatus).range(0, 1e8);
+    d.field("DrinkStatus", &PlayerStatus::DrinkStatus).range(0, 1e8);
     d.field("EatStatusBar", &PlayerStatus::EatStatusBar);
     d.field("DrinkStatusBar", &PlayerStatus::DrinkStatusBar);
     d.field("CurrentEatStatus", &PlayerStatus::CurrentEatStatus);
@@ -119,8 +120,8 @@ void PlayerStatus::statusLevelledUp(StatusC&) {
 }
 
 void PlayerStatus::UpgradeStatus() {
-    EatStatus += 10;
-    DrinkStatus += 10;
+    EatStatus = pw::satAdd(EatStatus, 10);
+    DrinkStatus = pw::satAdd(DrinkStatus, 10);
     keys::EatStat.set(EatStatus);
     keys::DrinkStat.set(DrinkStatus);
     setStatus(false);

@@ -13,6 +13,7 @@
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
 #include "platform/core/random.h"
+#include "platform/core/saturate.h"
 #include "platform/input/input.h"
 #include "platform/physics/box_collider.h"
 #include "platform/physics/character_controller.h"
@@ -22,42 +23,50 @@
 
 // ---- Fields ---------------------------------------------------------------------------------
 
+// What a file may give a character: far above any real character, far enough below the int32
+// limit that the sums and products of the status rules stay in range.
+namespace {
+constexpr double kStat = 1e6;
+constexpr double kHealth = 1e8;
+constexpr double kExp = 1e9;
+}  // namespace
+
 void StatusC::describe(pw::Describe<StatusC>& d) {
     d.field("characterName", &StatusC::characterName);
     d.field("characterId", &StatusC::characterId);
-    d.field("level", &StatusC::level);
-    d.field("atk", &StatusC::atk);
-    d.field("def", &StatusC::def);
-    d.field("matk", &StatusC::matk);
-    d.field("mdef", &StatusC::mdef);
-    d.field("exp", &StatusC::exp);
-    d.field("maxExp", &StatusC::maxExp);
-    d.field("maxHealth", &StatusC::maxHealth);
-    d.field("health", &StatusC::health);
-    d.field("maxMana", &StatusC::maxMana);
-    d.field("mana", &StatusC::mana);
-    d.field("statusPoint", &StatusC::statusPoint);
-    d.field("skillPoint", &StatusC::skillPoint);
+    d.field("level", &StatusC::level).range(0, 9999);
+    d.field("atk", &StatusC::atk).range(0, kStat);
+    d.field("def", &StatusC::def).range(0, kStat);
+    d.field("matk", &StatusC::matk).range(0, kStat);
+    d.field("mdef", &StatusC::mdef).range(0, kStat);
+    d.field("exp", &StatusC::exp).range(0, kExp);
+    d.field("maxExp", &StatusC::maxExp).range(0, kExp);
+    d.field("maxHealth", &StatusC::maxHealth).range(0, kHealth);
+    d.field("health", &StatusC::health).range(0, kHealth);
+    d.field("maxMana", &StatusC::maxMana).range(0, kHealth);
+    d.field("mana", &StatusC::mana).range(0, kHealth);
+    d.field("statusPoint", &StatusC::statusPoint).range(0, kStat);
+    d.field("skillPoint", &StatusC::skillPoint).range(0, kStat);
     d.field("dead", &StatusC::dead);
     d.field("immortal", &StatusC::immortal);
     d.field("temp", &StatusC::temp);
     d.field("popDamage", &StatusC::popDamage);
     d.field("Popup", &StatusC::Popup);
     d.field("mainModel", &StatusC::mainModel);
-    d.field("addAtk", &StatusC::addAtk);
-    d.field("questAtk", &StatusC::questAtk);
-    d.field("addDef", &StatusC::addDef);
-    d.field("addMatk", &StatusC::addMatk);
-    d.field("addMdef", &StatusC::addMdef);
+    d.field("addAtk", &StatusC::addAtk).range(0, 3 * kStat);
+    d.field("questAtk", &StatusC::questAtk).range(0, kStat);
+    d.field("addDef", &StatusC::addDef).range(0, kStat);
+    d.field("addMatk", &StatusC::addMatk).range(0, 3 * kStat);
+    d.field("addMdef", &StatusC::addMdef).range(0, kStat);
     d.field("deathBody", &StatusC::deathBody);
     d.field("DeathAnimation", &StatusC::DeathAnimation);
     d.field("spawnPointName", &StatusC::spawnPointName);
-    d.field("buffAtk", &StatusC::buffAtk);
-    d.field("buffDef", &StatusC::buffDef);
-    d.field("buffMatk", &StatusC::buffMatk);
-    d.field("buffMdef", &StatusC::buffMdef);
-    d.field("weaponAtk", &StatusC::weaponAtk);
-    d.field("weaponMatk", &StatusC::weaponMatk);
+    d.field("buffAtk", &StatusC::buffAtk).range(0, kStat);
+    d.field("buffDef", &StatusC::buffDef).range(0, kStat);
+    d.field("buffMatk", &StatusC::buffMatk).range(0, kStat);
+    d.field("buffMdef", &StatusC::buffMdef).range(0, kStat);
+    d.field("weaponAtk", &StatusC::weaponAtk).range(0, kStat);
+    d.field("weaponMatk", &StatusC::weaponMatk).range(0, kStat);
     d.field("poison", &StatusC::poison);
     d.field("iced", &StatusC::iced);
     d.field("silence", &StatusC::silence);
@@ -100,19 +109,19 @@ void StatusC::start() {
 }
 
 void StatusC::CalculateStatus() {
-    addAtk = atk + buffAtk + weaponAtk + questAtk;
-    addMatk = matk + buffMatk + weaponMatk;
+    addAtk = pw::satAdd(pw::satAdd(pw::satAdd(atk, buffAtk), weaponAtk), questAtk);
+    addMatk = pw::satAdd(pw::satAdd(matk, buffMatk), weaponMatk);
     if (health >= maxHealth) health = maxHealth;
     if (mana >= float(maxMana)) mana = float(maxMana);
-    totalResist.poisonResist = statusResist.poisonResist + eqResist.poisonResist;
-    totalResist.silenceResist = statusResist.silenceResist + eqResist.silenceResist;
-    totalResist.stunResist = statusResist.stunResist + eqResist.stunResist;
-    totalResist.webResist = statusResist.webResist + eqResist.webResist;
+    totalResist.poisonResist = pw::satAdd(statusResist.poisonResist, eqResist.poisonResist);
+    totalResist.silenceResist = pw::satAdd(statusResist.silenceResist, eqResist.silenceResist);
+    totalResist.stunResist = pw::satAdd(statusResist.stunResist, eqResist.stunResist);
+    totalResist.webResist = pw::satAdd(statusResist.webResist, eqResist.webResist);
 }
 
 void StatusC::setQuestAtk(int bonus) {
     questAtk = bonus;
-    addAtk = atk + buffAtk + weaponAtk + questAtk;
+    addAtk = pw::satAdd(pw::satAdd(pw::satAdd(atk, buffAtk), weaponAtk), questAtk);
 }
 
 // ---- Hits -----------------------------------------------------------------------------------
@@ -151,7 +160,7 @@ std::string StatusC::hit(int amount, int element, bool magic) {
 // ---- Healing and experience -----------------------------------------------------------------
 
 void StatusC::Heal(int hp, int mp) {
-    health = std::min(health + hp, maxHealth);
+    health = std::min(pw::satAdd(health, hp), maxHealth);
     mana = std::min(mana + float(mp), float(maxMana));
 }
 
@@ -168,16 +177,16 @@ std::vector<StatusListener*> listenersOf(StatusC& s) {
 }  // namespace
 
 void StatusC::gainEXP(int gain) {
-    exp += gain;
+    exp = pw::satAdd(exp, gain);
     for (StatusListener* l : listenersOf(*this)) l->statusGainedExp(*this, gain);
 }
 
 void StatusC::LevelUp(int remainingEXP) {
-    level += 1;
+    level = pw::satAdd(level, 1);
     exp = remainingEXP;
-    maxExp += pw::Random::range(15, 30);
-    maxHealth += 7;
-    maxMana += 3;
+    maxExp = pw::satAdd(maxExp, pw::Random::range(15, 30));
+    maxHealth = pw::satAdd(maxHealth, 7);
+    maxMana = pw::satAdd(maxMana, 3);
     keys::Level.set(level);
     keys::HP.set(maxHealth);
     keys::MP.set(maxMana);
@@ -268,7 +277,7 @@ void StatusC::ApplyBuff(int statId, float dur, int amount) {
 }
 
 bool StatusC::resisted(int resist) const {
-    int chance = 100 - resist;
+    int chance = pw::satSub(100, resist);
     if (chance < 1) return true;
     return pw::Random::range(0, 100) > chance;
 }
@@ -285,13 +294,13 @@ void StatusC::removeEffect(pw::Ref<pw::SceneObject> effect) {
 pw::Routine StatusC::OnPoison(int hurtTime) {
     if (poison || resisted(totalResist.poisonResist)) co_return;
     poison = true;
-    const int tick = maxHealth * 2 / 100;
+    const int tick = pw::satMul(maxHealth, 2) / 100;
     int left = hurtTime;
     // A dead character is past poisoning: its health stays at zero.
     while (poison && left > 0 && !dead) {
         pw::Ref<pw::SceneObject> fx = spawnEffect(poisonEffect);
         co_await pw::wait(0.7);
-        if (!dead) health = std::max(health - tick, 1);
+        if (!dead) health = std::max(pw::satSub(health, tick), 1);
         removeEffect(fx);
         --left;
     }

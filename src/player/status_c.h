@@ -48,7 +48,7 @@ struct elem {
 
     static void describe(pw::Describe<elem>& d) {
         d.field("elementName", &elem::elementName);
-        d.field("effective", &elem::effective);
+        d.field("effective", &elem::effective).range(0, 10000);
     }
 };
 
@@ -60,10 +60,10 @@ struct Resist {
     std::int32_t stunResist = 0;
 
     static void describe(pw::Describe<Resist>& d) {
-        d.field("poisonResist", &Resist::poisonResist);
-        d.field("silenceResist", &Resist::silenceResist);
-        d.field("webResist", &Resist::webResist);
-        d.field("stunResist", &Resist::stunResist);
+        d.field("poisonResist", &Resist::poisonResist).range(-1000, 1000);
+        d.field("silenceResist", &Resist::silenceResist).range(-1000, 1000);
+        d.field("webResist", &Resist::webResist).range(-1000, 1000);
+        d.field("stunResist", &Resist::stunResist).range(-1000, 1000);
     }
 };
 
@@ -75,9 +75,9 @@ struct HiddenStat {
 
     static void describe(pw::Describe<HiddenStat>& d) {
         d.field("doubleJump", &HiddenStat::doubleJump);
-        d.field("drainTouch", &HiddenStat::drainTouch);
-        d.field("autoGuard", &HiddenStat::autoGuard);
-        d.field("mpReduce", &HiddenStat::mpReduce);
+        d.field("drainTouch", &HiddenStat::drainTouch).range(0, 1000);
+        d.field("autoGuard", &HiddenStat::autoGuard).range(0, 1000);
+        d.field("mpReduce", &HiddenStat::mpReduce).range(0, 1000);
     }
 };
 

@@ -19,6 +19,7 @@
 #include "platform/core/loader.h"  // copyObject
 #include "platform/core/log.h"
 #include "platform/core/random.h"
+#include "platform/core/saturate.h"
 #include "platform/kits/sky.h"
 #include "platform/storage/wallet.h"
 #include "platform/ui/widgets.h"
@@ -240,7 +241,7 @@ void QuestManager::awake() {
         isInDailyMission = true;
         currentQuest = keys::Current_DM.get();
     } else {
-        currentQuest = keys::CurrentLevel.get() - 1;
+        currentQuest = pw::satSub(keys::CurrentLevel.get(), 1);
     }
     // A stored index outside the list never indexes it: it takes the end-of-game path.
     if (!questInList()) GameEnd = true;
@@ -500,13 +501,13 @@ void QuestManager::QuestCompleted() {
         pw::widget::setClickable(pauseBtn, false);
         pw::widget::show(SuccessPanel, true);
         if (!isInDailyMission) {
-            currentScore += pw::Random::range(100, 300);
+            currentScore = pw::satAdd(currentScore, pw::Random::range(100, 300));
             keys::CurrentQuest.set(currentQuest);
         }
     } else {
         GameEnd = true;
         pw::widget::show(QuestEndPanel, true);
-        currentScore += 1000;
+        currentScore = pw::satAdd(currentScore, 1000);
     }
     payScore();
     pw::widget::setText(scoreOnSuccess, std::to_string(currentScore));
@@ -588,7 +589,7 @@ void QuestManager::ReadyPlayer() {
     hatNo = keys::setHat.get();
     GlassesNo = keys::setGlasses.get();
     // The dog's attack bonus is set whole at every load, so a reload or a buff keeps it once.
-    if (status) status->setQuestAtk(PlayerLevel + textureValue);
+    if (status) status->setQuestAtk(pw::satAdd(PlayerLevel, textureValue));
 }
 
 // ---- 7. In-play switch ----------------------------------------------------------------------
@@ -719,7 +720,7 @@ void QuestManager::DrinkWater() {
     m_drinking = startRoutine(gp->StartDrinking());
 }
 
-void QuestManager::GainExp(int exp) { pendingExp += exp; }
+void QuestManager::GainExp(int exp) { pendingExp = pw::satAdd(pendingExp, exp); }
 
 pw::Routine QuestManager::LevelUpShow() {
     inLevelUp = true;
@@ -748,10 +749,10 @@ void QuestManager::enemyKilled(std::string_view name, int exp, int score) {
         bool counts = has(name, target) ||
                       (has(target, "BigCat") && (has(name, "Cougar") || has(name, "Jaguar") || has(name, "Leopard"))) ||
                       has(target, "Hunt") || has(target, "Kill") || has(target, "Animals");
-        if (counts) TargetsAchieved += 1;
+        if (counts) TargetsAchieved = pw::satAdd(TargetsAchieved, 1);
     }
     GainExp(exp);
-    currentScore += score;
+    currentScore = pw::satAdd(currentScore, score);
     CheckQuestProgress();
 }
 
@@ -767,15 +768,15 @@ bool QuestManager::needRanOut() {
 }
 
 void QuestManager::objectiveReached(LevelType kind, int score) {
-    if (const QuestReqs* r = currentQuestReqs(); r && r->QuestType == kind) TargetsAchieved += 1;
-    currentScore += score;
+    if (const QuestReqs* r = currentQuestReqs(); r && r->QuestType == kind) TargetsAchieved = pw::satAdd(TargetsAchieved, 1);
+    currentScore = pw::satAdd(currentScore, score);
     CheckQuestProgress();
 }
 
 void QuestManager::rewardPicked(int score) {
     RewardCollected = true;
     GetReward();
-    currentScore += score;
+    currentScore = pw::satAdd(currentScore, score);
     CheckQuestProgress();
 }
 

@@ -129,6 +129,10 @@ TEST(FuzzTargets, ResealingAWrittenCacheChangesNothingAndItLoads) {
 TEST(FuzzTargets, EveryRegressionFolderAndWaitingLineNamesSomethingReal) {
     for (const auto& entry : fs::directory_iterator(regressionsRoot())) {
         if (!entry.is_directory()) continue;
+        // The loader's table tests keep scenes with the templates they name in a content layout;
+        // the scene target reads those as well through its own folder's seeds.
+        const std::string name = entry.path().filename().string();
+        if (name == "scenes" || name == "templates") continue;
         EXPECT_NE(findTarget(entry.path().filename().string()), nullptr)
             << entry.path() << " is not the folder of any fuzz target";
     }

@@ -1,6 +1,7 @@
 // The stored keys: names as the game spells them, the defaults readers get, one type per key.
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <map>
 #include <set>
 
@@ -88,7 +89,7 @@ TEST_F(StoredKeysTest, TheTableAndTheKeyConstantsAgree) {
         // A reader with no default of its own gets the declared one on a fresh install.
         EXPECT_EQ(key.get(), key.def) << key.name;
     };
-#define PW_CHECK_FIXED_KEY(T, key, def) check(keys::key, #key);
+#define PW_CHECK_FIXED_KEY(T, key, ...) check(keys::key, #key);
     PW_FIXED_KEYS(PW_CHECK_FIXED_KEY)
 #undef PW_CHECK_FIXED_KEY
     EXPECT_EQ(constants, table.size()) << "the table holds keys that are not constants";
@@ -96,6 +97,47 @@ TEST_F(StoredKeysTest, TheTableAndTheKeyConstantsAgree) {
     EXPECT_EQ(table.at("Level"), keys::KeyType::Int);
     EXPECT_EQ(table.at("PlayerZ"), keys::KeyType::Float);
     EXPECT_EQ(table.at("C_Date"), keys::KeyType::String);
+}
+
+}  // namespace
+
+namespace {
+
+// A store edited by hand or damaged can hold any int32; a key that feeds arithmetic reads back
+// within its range, a flag reads back as stored.
+TEST_F(StoredKeysTest, StoredIntegersReadBackWithinTheirKeysRanges) {
+    constexpr std::int32_t kMin = std::numeric_limits<std::int32_t>::min();
+    constexpr std::int32_t kMax = std::numeric_limits<std::int32_t>::max();
+    struct Row {
+        keys::IntKey key;
+        std::int32_t stored, read;
+    };
+    const Row rows[] = {
+        {keys::Level, kMax, keys::kMaxLevel},       {keys::Level, kMin, 1},
+        {keys::Level, 0, 1},                         {keys::Level, 12, 12},
+        {keys::Exp, kMax, keys::kMaxExp},           {keys::Exp, -5, 0},
+        {keys::MaxExp, kMax, keys::kMaxExp},        {keys::HP, kMin, 0},
+        {keys::EatStat, kMax, keys::kMaxStat},      {keys::CurrentLevel, kMin, 0},
+        {keys::CurrentLevel, 0, 0},                  {keys::CurrentQuest, kMin, -1},
+        {keys::Current_DM, kMax, keys::kMaxIndex},  {keys::setTexture, kMax, keys::kMaxIndex},
+        {keys::AttackCount(3), kMin, 0},             {keys::Pack(2), kMax, keys::kMaxCount},
+        {keys::FreeMode, kMin, kMin},                {keys::IsFirstTimeGame, kMax, kMax},
+    };
+    for (const Row& r : rows) {
+        r.key.set(r.stored);
+        EXPECT_EQ(r.key.get(), r.read) << r.key.name << " stored as " << r.stored;
+        EXPECT_EQ(r.key.get(7), r.key.clamp(r.stored)) << r.key.name;
+    }
+    // Every declared default lies within its own range.
+    const auto within = [](const auto& key) {
+        if constexpr (requires { key.min; }) {
+            EXPECT_LE(key.min, key.def) << key.name;
+            EXPECT_GE(key.max, key.def) << key.name;
+        }
+    };
+#define PW_CHECK_KEY_RANGE(T, key, ...) within(keys::key);
+    PW_FIXED_KEYS(PW_CHECK_KEY_RANGE)
+#undef PW_CHECK_KEY_RANGE
 }
 
 }  // namespace

@@ -5,6 +5,11 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <limits>
+#include <cstring>
+
+#include <DetourNavMesh.h>
 
 #include "nav_test_scene.h"
 #include "platform/core/engine.h"
@@ -195,6 +200,123 @@ TEST_F(NavMeshTest, ADamagedCacheIsRebuiltAndReplaced) {
     int files = 0;
     for (auto& entry : std::filesystem::directory_iterator(file.parent_path())) files += entry.is_regular_file();
     EXPECT_EQ(files, 1);
+}
+
+// Files forged to pass the checksum (it catches damage, not forgery), each changing what Detour
+// follows by index. Every one is refused with its reason and the mesh is rebuilt. Each forgery
+// is also kept in tests/fixtures/regressions/nav_cache (written by this test when
+// PAWPRINT_WRITE_NAV_FORGERIES names a folder), which the next test reads.
+TEST_F(NavMeshTest, AForgedCacheThatPassesTheChecksumIsRefusedAndRebuilt) {
+    const auto file = nav.stats().lastCacheFile;
+    const std::string good = readAll(file);
+    const std::uint64_t key = NavMeshCache::key(scene.verts, scene.tris, settings);
+    std::string why;
+    auto data = NavMeshCache::load(file, key, why);
+    ASSERT_TRUE(data) << why;
+    const std::size_t tileAt = data->tiles[0].offset;
+    const dtMeshHeader h0 = *reinterpret_cast<const dtMeshHeader*>(data->tileData(0));
+    ASSERT_GT(h0.polyCount, 1);
+    ASSERT_GT(h0.bvNodeCount, 0);
+    ASSERT_GT(h0.detailTriCount, 0);
+
+    // The parts of tile 0 in the file, in Detour's layout.
+    auto a4 = [](std::size_t n) { return (n + 3) & ~std::size_t(3); };
+    const std::size_t vertsAt = tileAt + a4(sizeof(dtMeshHeader));
+    const std::size_t polysAt = vertsAt + a4(12 * std::size_t(h0.vertCount));
+    const std::size_t linksAt = polysAt + a4(sizeof(dtPoly) * std::size_t(h0.polyCount));
+    const std::size_t detailAt = linksAt + a4(sizeof(dtLink) * std::size_t(h0.maxLinkCount));
+    const std::size_t detailTrisAt = detailAt + a4(sizeof(dtPolyDetail) * std::size_t(h0.detailMeshCount)) +
+                                     a4(12 * std::size_t(h0.detailVertCount));
+    const std::size_t nodesAt = detailTrisAt + a4(4 * std::size_t(h0.detailTriCount));
+    auto at = [](std::string& f, std::size_t offset) { return reinterpret_cast<unsigned char*>(f.data()) + offset; };
+    auto header = [&](std::string& f) { return reinterpret_cast<dtMeshHeader*>(at(f, tileAt)); };
+    auto poly = [&](std::string& f, int i) { return reinterpret_cast<dtPoly*>(at(f, polysAt + sizeof(dtPoly) * i)); };
+
+    struct Forgery {
+        const char* name;
+        const char* reason;
+        std::function<void(std::string&)> forge;
+    };
+    const Forgery forgeries[] = {
+        {"poly_255_vertices", "has 255 vertices", [&](std::string& f) { poly(f, 0)->vertCount = 255; }},
+        {"poly_one_vertex", "has 1 vertices", [&](std::string& f) { poly(f, 0)->vertCount = 1; }},
+        {"poly_missing_vertex", "names a missing vertex",
+         [&](std::string& f) { poly(f, 0)->verts[1] = (unsigned short)h0.vertCount; }},
+        {"poly_missing_neighbour", "names a missing neighbour",
+         [&](std::string& f) { poly(f, 0)->neis[0] = (unsigned short)(h0.polyCount + 1); }},
+        {"poly_portal_side_9", "bad portal side", [&](std::string& f) { poly(f, 0)->neis[0] = DT_EXT_LINK | 9; }},
+        {"poly_off_mesh_type", "wrong type", [&](std::string& f) { poly(f, 0)->setType(DT_POLYTYPE_OFFMESH_CONNECTION); }},
+        {"vertex_nan", "bad vertex coordinates",
+         [&](std::string& f) { reinterpret_cast<float*>(at(f, vertsAt))[1] = std::numeric_limits<float>::quiet_NaN(); }},
+        {"detail_past_its_vertices", "runs past its arrays",
+         [&](std::string& f) { reinterpret_cast<dtPolyDetail*>(at(f, detailAt))->vertBase = unsigned(h0.detailVertCount) + 1; }},
+        {"detail_triangle_missing_vertex", "names a missing vertex", [&](std::string& f) { at(f, detailTrisAt)[0] = 250; }},
+        {"bv_leaf_past_polygons", "points outside the tile",
+         [&](std::string& f) { reinterpret_cast<dtBVNode*>(at(f, nodesAt))->i = h0.polyCount; }},
+        {"bv_escape_past_end", "points outside the tile",
+         [&](std::string& f) { reinterpret_cast<dtBVNode*>(at(f, nodesAt))->i = -(h0.bvNodeCount + 5); }},
+        {"bv_escape_int_min", "points outside the tile",
+         [&](std::string& f) { reinterpret_cast<dtBVNode*>(at(f, nodesAt))->i = std::numeric_limits<int>::min(); }},
+        {"off_mesh_base_beyond", "off-mesh connections do not match",
+         [&](std::string& f) { header(f)->offMeshBase = h0.polyCount + 1; }},
+        {"off_mesh_polygon_without_connection", "off-mesh connections do not match",
+         [&](std::string& f) { header(f)->offMeshBase = h0.polyCount - 1; }},
+        {"bounds_infinite", "bad tile bounds",
+         [&](std::string& f) { header(f)->bmax[1] = std::numeric_limits<float>::infinity(); }},
+        {"more_polygons_than_allowed", "more polygons than the mesh allows",
+         [&](std::string& f) { std::int32_t one = 1; std::memcpy(at(f, 48 + 24), &one, 4); }},  // Params::maxPolys
+    };
+    const char* keep = std::getenv("PAWPRINT_WRITE_NAV_FORGERIES");
+    int builds = nav.stats().builds;
+    for (const Forgery& fg : forgeries) {
+        SCOPED_TRACE(fg.name);
+        std::string forged = good;
+        fg.forge(forged);
+        NavMeshCache::reseal(forged);
+        if (keep) writeAll(std::filesystem::path(keep) / (std::string(fg.name) + ".navmesh"), forged);
+        writeAll(file, forged);
+        EXPECT_FALSE(NavMeshCache::load(file, key, why));
+        EXPECT_NE(why.find(fg.reason), std::string::npos) << why;
+
+        log::clear();
+        ASSERT_TRUE(nav.buildFrom(scene.verts, scene.tris, settings));
+        EXPECT_EQ(nav.stats().builds, ++builds);
+        EXPECT_TRUE(log::contains("damaged navigation cache"));
+        EXPECT_EQ(readAll(file), good);
+        NavPath path;
+        EXPECT_EQ(nav.calculatePath({-10, 0, 0}, {10, 0, 0}, path), NavPathStatus::Complete);
+    }
+    // The untouched file, resealed, still loads: the checks refuse forgeries, not the builder's output.
+    std::string same = good;
+    NavMeshCache::reseal(same);
+    EXPECT_EQ(same, good);
+}
+
+// Every kept regression input: refused with a reason, or (should one ever pass every check)
+// handed to Detour and queried without harm.
+TEST(NavMeshCacheRegressions, EveryKeptInputIsRefusedOrLoadsSafely) {
+    Engine e;
+    const auto dir = std::filesystem::path(PAWPRINT_REGRESSIONS_DIR) / "navcache";
+    int files = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+        if (entry.path().extension() != ".navmesh") continue;
+        ++files;
+        SCOPED_TRACE(entry.path().filename().string());
+        const std::string bytes = readAll(entry.path());
+        std::uint64_t key = 0;
+        if (bytes.size() >= 24) std::memcpy(&key, bytes.data() + 16, sizeof key);  // the key the file claims
+        std::string why;
+        auto data = NavMeshCache::load(entry.path(), key, why);
+        if (!data) {
+            EXPECT_FALSE(why.empty());
+            continue;
+        }
+        if (auto mesh = NavMesh::create(std::move(*data), NavBuildSettings{}, &why)) {
+            NavPath path;
+            mesh->calculatePath({-10, 0, 0}, {10, 0, 0}, path);
+        }
+    }
+    EXPECT_GT(files, 0) << "no regression inputs in " << dir;
 }
 
 TEST(NavMeshBuilderTest, RejectsMalformedInputAndBuildsNothingFromNothing) {

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -537,6 +539,58 @@ TEST_F(StatusTest, CalculateStatusSumsResistancesAndCapsPools) {
     EXPECT_EQ(s->totalResist.silenceResist, 22);
     EXPECT_EQ(s->totalResist.webResist, 33);
     EXPECT_EQ(s->totalResist.stunResist, 44);
+}
+
+// Values at the ends of int32 (set by code that took them from a store or a file before the
+// ranges held them) saturate in the status rules instead of overflowing; the sanitizer build
+// runs this under UBSan.
+TEST_F(StatusTest, ArithmeticOnExtremeValuesSaturates) {
+    static constexpr int kMax = std::numeric_limits<int>::max();
+    static constexpr int kMin = std::numeric_limits<int>::min();
+    struct Case {
+        const char* what;
+        std::function<void(StatusC&)> act;
+        std::function<void(const StatusC&)> expect;
+    };
+    const Case cases[] = {
+        {"experience gained on top of the most", [](StatusC& s) { s.exp = kMax; s.gainEXP(kMax); },
+         [](const StatusC& s) { EXPECT_EQ(s.exp, kMax); }},
+        {"experience lost below the least", [](StatusC& s) { s.exp = kMin; s.gainEXP(-1); },
+         [](const StatusC& s) { EXPECT_EQ(s.exp, kMin); }},
+        {"a level-up at the top", [](StatusC& s) { s.level = kMax; s.maxExp = kMax; s.maxHealth = kMax; s.maxMana = kMax; s.LevelUp(0); },
+         [](const StatusC& s) {
+             EXPECT_EQ(s.level, kMax);
+             EXPECT_EQ(s.maxExp, kMax);
+             EXPECT_EQ(s.maxHealth, kMax);
+             EXPECT_EQ(s.maxMana, kMax);
+         }},
+        {"healing past the most", [](StatusC& s) { s.maxHealth = kMax; s.health = kMax - 1; s.Heal(kMax, 0); },
+         [](const StatusC& s) { EXPECT_EQ(s.health, kMax); }},
+        {"sums of buffs", [](StatusC& s) { s.atk = kMax; s.buffAtk = kMax; s.weaponAtk = 1; s.CalculateStatus(); },
+         [](const StatusC& s) { EXPECT_EQ(s.addAtk, kMax); }},
+        {"resistances", [](StatusC& s) { s.statusResist.stunResist = kMin; s.eqResist.stunResist = -1; s.CalculateStatus(); },
+         [](const StatusC& s) { EXPECT_EQ(s.totalResist.stunResist, kMin); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        StatusC* s = character(c.what, "Untagged");
+        c.act(*s);
+        c.expect(*s);
+    }
+    // A stunned character whose resistance is the least int: the chance is taken, not overflowed.
+    StatusC* s = character("Stunned", "Enemy");
+    frames(1);
+    s->totalResist.stunResist = kMin;
+    s->statusResist.stunResist = kMin;
+    s->ApplyAbnormalStat(2, 1.0f);
+    EXPECT_TRUE(s->stun);
+    // Poison ticks of a character with the most health.
+    s->maxHealth = s->health = kMax;
+    s->totalResist.poisonResist = s->statusResist.poisonResist = kMin;
+    s->ApplyAbnormalStat(0, 2.0f);
+    seconds(2.0f);
+    EXPECT_LT(s->health, kMax);
+    EXPECT_GE(s->health, 1);
 }
 
 }  // namespace

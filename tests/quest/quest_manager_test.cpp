@@ -2,6 +2,8 @@
 // progress and the quest end, success, failure and revive, saving, the in-play switch, rewards.
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "combat/attack_trigger_c.h"
 #include "creatures/ai_friend_c.h"
 #include "creatures/ai_set_c.h"
@@ -250,6 +252,9 @@ TEST_F(QuestTest, StoredIndicesOutsideTheListTakeTheEndOfGamePath) {
     const Case cases[] = {
         {"level beyond the list", 3, 4, 0, 0},
         {"level 0", 3, 0, 0, 0},
+        {"level at the least int", 3, std::numeric_limits<int>::min(), 0, 0},
+        {"level at the most int", 3, std::numeric_limits<int>::max(), 0, 0},
+        {"daily mission at the most int", 3, 1, 1, std::numeric_limits<int>::max()},
         {"empty quest list", 0, 1, 0, 0},
         {"daily mission beyond the list", 3, 1, 1, 7},
     };

@@ -188,4 +188,24 @@ TEST_F(CliTest, ContentCheckNamesFileAndPath) {
     EXPECT_NE(r.output.find("unused.json"), std::string::npos) << r.output;
 }
 
+// The kept crashing and hanging inputs as content: the check finishes, names each and exits 2.
+TEST_F(CliTest, ContentCheckReportsEveryKeptBadInputAndExitsTwo) {
+    const fs::path kept = PAWPRINT_REGRESSIONS_DIR;
+    fs::create_directories(dir / "content");
+    for (const char* folder : {"scenes", "templates", "animation"})
+        fs::copy(kept / folder, dir / "content" / folder, fs::copy_options::recursive);
+    std::ofstream(dir / "content/scenes/list.json") << R"({"scenes": []})";
+    Outcome r = pawprint("--check-content --content '" + (dir / "content").string() + "'");
+    EXPECT_EQ(r.code, 2);
+    const char* expected[] = {
+        "scenes/number_beyond_double.json: /objects/0/position/0: not valid JSON",
+        "scenes/image_type_out_of_range.json: /objects/0/components/0/imageType: 123456789 is not a declared value",
+        "scenes/status_exp_int_max.json: /objects/0/components/0/exp: 2147483647 is outside",
+        "template twice is built inside itself",
+        "more than 20000 objects in one load (while building fan0",
+        "animation/parameter_type_99.json: /parameters/0/type: 99 is not a declared value",
+    };
+    for (const char* words : expected) EXPECT_NE(r.output.find(words), std::string::npos) << words << "\n" << r.output;
+}
+
 }  // namespace

@@ -1,9 +1,11 @@
 #include "platform/core/loader.h"
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 #include <unordered_map>
 
+#include "platform/core/json_text.h"
 #include "platform/core/log.h"
 #include "platform/core/object_copy.h"
 
@@ -51,14 +53,21 @@ std::shared_ptr<ObjectTemplate> AssetTraits<ObjectTemplate>::load(const std::fil
     tpl->name = path.stem().string();
     tpl->file = path.string();
     tpl->root = std::move(*doc);
-    // Put it in the cache before checking it, so templates that name each other resolve.
-    Engine::current().service<AssetCache>().put<ObjectTemplate>(tpl->name, tpl);
-    auto staged = loader.stageObject(tpl->root, tpl->file);
+    // Put it in the cache (under the name scenes use for it) before checking it, so templates
+    // that name each other resolve.
+    std::string cacheName = tpl->name;
+    {
+        std::error_code ec;
+        auto rel = std::filesystem::relative(path, Engine::current().contentDir() / AssetTraits<ObjectTemplate>::folder, ec);
+        if (!ec && !rel.empty() && *rel.begin() != "..") cacheName = (rel.parent_path() / rel.stem()).generic_string();
+    }
+    Engine::current().service<AssetCache>().put<ObjectTemplate>(cacheName, tpl);
+    auto staged = loader.stageObject(tpl->root, tpl->file, tpl.get());
     if (!staged) {
         std::string all;
         for (auto& e : loader.errors()) all += (all.empty() ? "" : "; ") + e.text();
         error = "template " + tpl->name + " does not load: " + all;
-        Engine::current().service<AssetCache>().put<ObjectTemplate>(tpl->name, nullptr);
+        Engine::current().service<AssetCache>().put<ObjectTemplate>(cacheName, nullptr);
         return nullptr;
     }
     // The checked tree is the prototype that instantiate copies.
@@ -75,12 +84,10 @@ std::optional<Json> Loader::parseFile(const std::filesystem::path& path) {
     }
     std::stringstream ss;
     ss << in.rdbuf();
-    try {
-        return Json::parse(ss.str(), nullptr, true, /*ignore_comments=*/true);
-    } catch (const Json::parse_error& e) {
-        m_ctx.error("", std::string("not valid JSON: ") + e.what());
-        return std::nullopt;
-    }
+    JsonProblem problem;
+    auto doc = parseJson(ss.str(), problem);
+    if (!doc) m_ctx.error(problem.path, problem.reason);
+    return doc;
 }
 
 std::vector<std::string> Loader::errorTexts() const {
@@ -117,12 +124,15 @@ std::optional<Loader::Staged> Loader::stageScene(const Json& doc, const std::str
     return out;
 }
 
-std::optional<Loader::Staged> Loader::stageObject(const Json& object, const std::string& file) {
+std::optional<Loader::Staged> Loader::stageObject(const Json& object, const std::string& file,
+                                                  const ObjectTemplate* tpl) {
     m_ctx.file = file;
     Staged out;
     Scope scope;
     scope.file = file;
+    if (tpl) m_building.push_back(tpl);
     buildObject(object, "", scope, out, 0);
+    if (tpl) m_building.pop_back();
     readComponentFields(scope);
     if (!m_ctx.ok()) return std::nullopt;
     return out;
@@ -146,25 +156,32 @@ SceneObject* Loader::buildObject(const Json& j, const std::string& path, Scope& 
     SceneObject* obj = nullptr;
     auto tplIt = j.find("template");
     if (tplIt != j.end()) {
-        // A copy of a template: its own ids stay inside it.
         std::string error;
         Asset<ObjectTemplate> tpl;
         if (!tplIt->is_string()) {
             m_ctx.error(path + "/template", "expected a template name");
         } else {
-            tpl = loadAsset<ObjectTemplate>(tplIt->get<std::string>(), error);
-            if (!tpl) m_ctx.error(path + "/template", error);
+            const std::string& name = tplIt->get_ref<const std::string&>();
+            tpl = loadAsset<ObjectTemplate>(name, error);
+            // An empty reason: the template is being loaded further out, so it contains itself.
+            if (!tpl) m_ctx.error(path + "/template", error.empty() ? "template " + name + " is built inside itself" : error);
         }
         if (!tpl) return nullptr;
-        auto nested = std::make_unique<Scope>();
-        nested->file = tpl->file;
-        std::string savedFile = m_ctx.file;
-        m_ctx.file = tpl->file;
-        obj = buildObject(tpl->root, "", *nested, out, depth + 1);
-        m_ctx.file = savedFile;
-        scope.nested.push_back(std::move(nested));
+        obj = buildTemplateCopy(*tpl, path + "/template", scope, out, depth);
         if (!obj) return nullptr;
     } else {
+        if (m_objectsBuilt >= kMaxObjects) {
+            // Reported once; every object after it is refused at once, so the work stays bounded.
+            if (!m_tooMany) {
+                m_tooMany = true;
+                std::string chain;
+                for (const ObjectTemplate* t : m_building) chain += (chain.empty() ? "" : " > ") + t->name;
+                m_ctx.error(path, "more than " + std::to_string(kMaxObjects) + " objects in one load" +
+                                      (chain.empty() ? std::string() : " (while building " + chain + ")"));
+            }
+            return nullptr;
+        }
+        ++m_objectsBuilt;
         out.objects.push_back(std::make_unique<SceneObject>());
         obj = out.objects.back().get();
     }
@@ -269,6 +286,28 @@ SceneObject* Loader::buildObject(const Json& j, const std::string& path, Scope& 
             }
         }
     }
+    return obj;
+}
+
+SceneObject* Loader::buildTemplateCopy(const ObjectTemplate& tpl, const std::string& path, Scope& scope, Staged& out,
+                                       int depth) {
+    if (std::find(m_building.begin(), m_building.end(), &tpl) != m_building.end()) {
+        std::string chain;
+        auto first = std::find(m_building.begin(), m_building.end(), &tpl);
+        for (auto it = first; it != m_building.end(); ++it) chain += (*it)->name + " > ";
+        m_ctx.error(path, "template " + tpl.name + " is built inside itself (" + chain + tpl.name + ")");
+        return nullptr;
+    }
+    // A copy of a template: its own ids stay inside it.
+    auto nested = std::make_unique<Scope>();
+    nested->file = tpl.file;
+    std::string savedFile = m_ctx.file;
+    m_ctx.file = tpl.file;
+    m_building.push_back(&tpl);
+    SceneObject* obj = buildObject(tpl.root, "", *nested, out, depth + 1);
+    m_building.pop_back();
+    m_ctx.file = savedFile;
+    scope.nested.push_back(std::move(nested));
     return obj;
 }
 

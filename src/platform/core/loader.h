@@ -7,6 +7,10 @@
 // components (each {"type": Class, "enabled": bool, ...fields}), children, and template (the
 // object is a copy of that template, whose root takes this entry's other keys; "overrides"
 // sets fields of the copy's root components: {"Class": {field: value}}).
+//
+// Limits: objects nest at most 64 deep, a template never contains a copy of itself (directly
+// or through other templates), and one load builds at most Loader::kMaxObjects objects; each
+// is an error naming the template.
 #pragma once
 #include <filesystem>
 #include <memory>
@@ -40,6 +44,9 @@ struct AssetTraits<ObjectTemplate> {
 
 class Loader {
 public:
+    // The most objects one load may build (a scene with its template copies, or a template).
+    static constexpr std::size_t kMaxObjects = 20000;
+
     struct Staged {
         std::vector<std::unique_ptr<SceneObject>> objects;  // file order, parents first
     };
@@ -49,8 +56,10 @@ public:
     std::optional<Staged> stageFile(const std::filesystem::path& path);
     // Builds the objects of a scene document ({"objects": [...]}) without adding them anywhere.
     std::optional<Staged> stageScene(const Json& doc, const std::string& file);
-    // Builds one object tree (a template's root).
-    std::optional<Staged> stageObject(const Json& object, const std::string& file);
+    // Builds one object tree (a template's root; `tpl` names the template being staged, so a
+    // copy of it inside itself is an error).
+    std::optional<Staged> stageObject(const Json& object, const std::string& file,
+                                      const ObjectTemplate* tpl = nullptr);
     // Adds staged objects to the running engine; returns them in file order (awake not yet run).
     std::vector<SceneObject*> commit(Staged& staged, int sceneId);
 
@@ -62,9 +71,14 @@ public:
 private:
     struct Scope;
     SceneObject* buildObject(const Json& j, const std::string& path, Scope& scope, Staged& out, int depth);
+    SceneObject* buildTemplateCopy(const ObjectTemplate& tpl, const std::string& path, Scope& scope, Staged& out,
+                                   int depth);
     void readComponentFields(Scope& scope);
 
     LoadContext m_ctx;
+    std::vector<const ObjectTemplate*> m_building;  // templates being built, outermost first
+    std::size_t m_objectsBuilt = 0;
+    bool m_tooMany = false;
 };
 
 // Copies a template into the running scene; awake and onEnable run at once. The template is

@@ -4,6 +4,7 @@
 #include <spdlog/fmt/fmt.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 
 #include "platform/core/scene_object.h"
@@ -26,11 +27,19 @@ std::string jsonTypeName(const Json& j) {
     }
 }
 
+namespace {
+// A bound as it is written in a describe function: whole numbers without an exponent.
+std::string boundText(double v) {
+    if (v == std::floor(v) && std::abs(v) < 1e15) return std::to_string((long long)v);
+    return fmt::format("{}", v);
+}
+}  // namespace
+
 bool checkRange(const FieldInfo& f, const Json& j, LoadContext& ctx, const std::string& path) {
     if (!f.hasRange || !j.is_number()) return true;
     double v = j.get<double>();
     if (v < f.min || v > f.max) {
-        ctx.error(path, fmt::format("{} is outside {}..{}", j.dump(), f.min, f.max));
+        ctx.error(path, j.dump() + " is outside " + boundText(f.min) + ".." + boundText(f.max));
         return false;
     }
     return true;

@@ -60,6 +60,11 @@ template <class T>
 struct EnumNames {  // specialise with `static constexpr std::array names{...}` to load by name
 };
 
+// A set of bits instead of one value: specialise with `static constexpr unsigned long long mask`
+// (every bit a value may hold); a field of it takes any integer within the mask.
+template <class T>
+struct EnumFlags {};
+
 template <class T> class Describe;
 
 template <class T>
@@ -67,6 +72,8 @@ concept Described = requires(Describe<T>& d) { T::describe(d); };
 
 template <class T>
 concept HasEnumNames = std::is_enum_v<T> && requires { EnumNames<T>::names; };
+template <class T>
+concept HasEnumFlags = std::is_enum_v<T> && requires { EnumFlags<T>::mask; };
 
 class RefRemap;  // reflect_copy.h
 

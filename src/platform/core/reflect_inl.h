@@ -80,26 +80,56 @@ struct FieldCodec<std::string> {
     static Json write(const std::string& v) { return v; }
 };
 
+// An enum field takes only the values its EnumNames declare (value i is names[i]), by name or
+// by number; a set of flags takes the integers within its EnumFlags mask. Any other number is
+// an error, so no loaded value indexes past a table.
 template <class T>
 struct FieldCodec<T, std::enable_if_t<std::is_enum_v<T>>> {
+    static_assert(HasEnumNames<T> || HasEnumFlags<T>, "an enum field needs EnumNames<T> (or EnumFlags<T>) declaring its values");
     static bool read(T& out, const Json& j, LoadContext& ctx, const std::string& path) {
-        if constexpr (HasEnumNames<T>) {
-            if (j.is_string()) {
-                const auto& names = EnumNames<T>::names;
+        if constexpr (HasEnumFlags<T>) {
+            constexpr unsigned long long mask = EnumFlags<T>::mask;
+            if (j.is_number_unsigned() || (j.is_number_integer() && j.get<long long>() >= 0)) {
+                const unsigned long long v = j.get<unsigned long long>();
+                if ((v & ~mask) == 0) {
+                    out = T(v);
+                    return true;
+                }
+                ctx.error(path, j.dump() + " sets bits outside " + std::to_string(mask));
+                return false;
+            }
+            return reflect_detail::fail(ctx, path, "a set of flags (an integer)", j);
+        } else {
+            const auto& names = EnumNames<T>::names;
+            auto list = [&] {
+                std::string l;
                 for (std::size_t i = 0; i < names.size(); ++i)
-                    if (j.get<std::string>() == names[i]) {
+                    l += (l.empty() ? "" : ", ") + std::string(names[i]) + " (" + std::to_string(i) + ")";
+                return l;
+            };
+            if (j.is_string()) {
+                const auto& s = j.get_ref<const std::string&>();
+                for (std::size_t i = 0; i < names.size(); ++i)
+                    if (s == names[i]) {
                         out = T(i);
                         return true;
                     }
-                std::string list;
-                for (auto n : names) list += (list.empty() ? "" : ", ") + std::string(n);
-                ctx.error(path, "unknown value \"" + j.get<std::string>() + "\" (one of: " + list + ")");
+                ctx.error(path, "unknown value \"" + s + "\" (one of: " + list() + ")");
                 return false;
             }
+            if (j.is_number_integer()) {
+                const bool declared = j.is_number_unsigned()
+                                          ? j.get<unsigned long long>() < names.size()
+                                          : j.get<long long>() >= 0 && j.get<long long>() < (long long)names.size();
+                if (declared) {
+                    out = T(j.get<long long>());
+                    return true;
+                }
+                ctx.error(path, j.dump() + " is not a declared value (one of: " + list() + ")");
+                return false;
+            }
+            return reflect_detail::fail(ctx, path, "an enum name or integer", j);
         }
-        if (!j.is_number_integer()) return reflect_detail::fail(ctx, path, "an enum name or integer", j);
-        out = T(j.get<long long>());
-        return true;
     }
     static Json write(T v) {
         if constexpr (HasEnumNames<T>) {

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 #include <memory>
 
 #include "platform/nav/nav_hash.h"
@@ -65,6 +66,88 @@ bool countsSane(const dtMeshHeader& h) {
            h.detailVertCount >= 0 && h.detailTriCount >= 0 && h.bvNodeCount >= 0 && h.offMeshConCount >= 0;
 }
 
+bool finite(const float* v, std::size_t n) {
+    for (std::size_t i = 0; i < n; ++i)
+        if (!std::isfinite(v[i])) return false;
+    return true;
+}
+
+// Everything addTile and the queries read by index, checked against the tile's own counts and
+// Detour's limits, in the layout Recast writes: ground polygons first (one detail mesh each),
+// then one polygon per off-mesh connection. `len` already matches the counts. Empty when sound.
+std::string tileProblem(const unsigned char* data, int maxPolys) {
+    const auto& h = *reinterpret_cast<const dtMeshHeader*>(data);
+    const unsigned char* at = data + align4(sizeof(dtMeshHeader));
+    auto take = [&](std::size_t bytes) {
+        const unsigned char* here = at;
+        at += align4(bytes);
+        return here;
+    };
+    const auto* verts = reinterpret_cast<const float*>(take(sizeof(float) * 3 * std::size_t(h.vertCount)));
+    const auto* polys = reinterpret_cast<const dtPoly*>(take(sizeof(dtPoly) * std::size_t(h.polyCount)));
+    take(sizeof(dtLink) * std::size_t(h.maxLinkCount));  // written by addTile, never read from the file
+    const auto* details = reinterpret_cast<const dtPolyDetail*>(take(sizeof(dtPolyDetail) * std::size_t(h.detailMeshCount)));
+    const auto* detailVerts = reinterpret_cast<const float*>(take(sizeof(float) * 3 * std::size_t(h.detailVertCount)));
+    const auto* detailTris = take(4 * std::size_t(h.detailTriCount));
+    const auto* nodes = reinterpret_cast<const dtBVNode*>(take(sizeof(dtBVNode) * std::size_t(h.bvNodeCount)));
+    const auto* cons = reinterpret_cast<const dtOffMeshConnection*>(take(sizeof(dtOffMeshConnection) * std::size_t(h.offMeshConCount)));
+
+    if (h.polyCount > maxPolys) return "more polygons than the mesh allows";
+    if (h.maxLinkCount < 1) return "no room for links";
+    if (h.offMeshBase < 0 || h.offMeshBase > h.polyCount || h.polyCount - h.offMeshBase != h.offMeshConCount)
+        return "off-mesh connections do not match the polygons";
+    if (h.detailMeshCount != h.offMeshBase) return "detail meshes do not match the polygons";
+    if (!finite(h.bmin, 3) || !finite(h.bmax, 3) || !std::isfinite(h.bvQuantFactor) || !std::isfinite(h.walkableHeight) ||
+        !std::isfinite(h.walkableRadius) || !std::isfinite(h.walkableClimb))
+        return "bad tile bounds";
+    if (!finite(verts, 3 * std::size_t(h.vertCount)) || !finite(detailVerts, 3 * std::size_t(h.detailVertCount)))
+        return "bad vertex coordinates";
+
+    for (int i = 0; i < h.polyCount; ++i) {
+        const dtPoly& p = polys[i];
+        const bool offMesh = i >= h.offMeshBase;
+        if (p.getType() != (offMesh ? DT_POLYTYPE_OFFMESH_CONNECTION : DT_POLYTYPE_GROUND))
+            return "polygon " + std::to_string(i) + " has the wrong type";
+        if (offMesh ? p.vertCount != 2 : (p.vertCount < 3 || p.vertCount > DT_VERTS_PER_POLYGON))
+            return "polygon " + std::to_string(i) + " has " + std::to_string(p.vertCount) + " vertices";
+        for (int k = 0; k < p.vertCount; ++k) {
+            if (p.verts[k] >= h.vertCount) return "polygon " + std::to_string(i) + " names a missing vertex";
+            const unsigned short n = p.neis[k];
+            if (n & DT_EXT_LINK) {
+                if ((n & ~DT_EXT_LINK) > 7) return "polygon " + std::to_string(i) + " has a bad portal side";
+            } else if (n > h.polyCount) {
+                return "polygon " + std::to_string(i) + " names a missing neighbour";
+            }
+        }
+    }
+    for (int i = 0; i < h.detailMeshCount; ++i) {
+        const dtPolyDetail& d = details[i];
+        if (std::size_t(d.vertBase) + d.vertCount > std::size_t(h.detailVertCount) ||
+            std::size_t(d.triBase) + d.triCount > std::size_t(h.detailTriCount))
+            return "detail mesh " + std::to_string(i) + " runs past its arrays";
+        const int corners = polys[i].vertCount + d.vertCount;
+        for (int t = 0; t < d.triCount; ++t) {
+            const unsigned char* tri = detailTris + 4 * (std::size_t(d.triBase) + t);
+            if (tri[0] >= corners || tri[1] >= corners || tri[2] >= corners)
+                return "detail mesh " + std::to_string(i) + " names a missing vertex";
+        }
+    }
+    if (h.bvNodeCount > 0 && !(h.bvQuantFactor > 0)) return "bad tile bounds";
+    for (int i = 0; i < h.bvNodeCount; ++i) {
+        const int n = nodes[i].i;
+        // A leaf names a polygon; an inner node skips forward over its subtree.
+        if (n >= 0 ? n >= h.polyCount : (n == std::numeric_limits<int>::min() || i - n > h.bvNodeCount))
+            return "bounding volume node " + std::to_string(i) + " points outside the tile";
+    }
+    for (int i = 0; i < h.offMeshConCount; ++i) {
+        const dtOffMeshConnection& c = cons[i];
+        if (c.poly < h.offMeshBase || c.poly >= h.polyCount || !finite(c.pos, 6) || !std::isfinite(c.rad) ||
+            c.rad < 0 || (c.side > 7 && c.side != 0xff))
+            return "off-mesh connection " + std::to_string(i) + " is malformed";
+    }
+    return {};
+}
+
 }  // namespace
 
 std::uint64_t NavMeshCache::key(const std::vector<float>& verts, const std::vector<int>& tris,
@@ -116,6 +199,16 @@ std::string NavMeshCache::serialize(const NavMeshData& data, std::uint64_t key) 
     h.checksum = checksum(base + kHeaderSize, total - kHeaderSize);
     std::memcpy(base, &h, sizeof h);
     return out;
+}
+
+void NavMeshCache::reseal(std::string& file) {
+    if (file.size() < kHeaderSize) return;
+    auto* base = reinterpret_cast<unsigned char*>(file.data());
+    Header h;
+    std::memcpy(&h, base, sizeof h);
+    h.payloadSize = file.size() - kHeaderSize;
+    h.checksum = checksum(base + kHeaderSize, file.size() - kHeaderSize);
+    std::memcpy(base, &h, sizeof h);
 }
 
 std::optional<NavMeshData> NavMeshCache::load(const std::filesystem::path& path, std::uint64_t key,
@@ -176,6 +269,8 @@ std::optional<NavMeshData> NavMeshCache::load(const std::filesystem::path& path,
         if (th.magic != DT_NAVMESH_MAGIC) return refuse("bad tile magic");
         if (th.version != DT_NAVMESH_VERSION) return refuse("tile version " + std::to_string(th.version));
         if (!countsSane(th) || detourTileSize(th) != len) return refuse("tile " + std::to_string(i) + " has the wrong size");
+        if (std::string why = tileProblem(base + off, params.maxPolys); !why.empty())
+            return refuse("tile " + std::to_string(i) + ": " + why);
         data.tiles[i] = {std::size_t(off), std::size_t(len)};
     }
     return data;

@@ -58,6 +58,12 @@ enum class CollisionFlags : unsigned { None = 0, Sides = 1, Above = 2, Below = 4
 inline CollisionFlags operator|(CollisionFlags a, CollisionFlags b) { return CollisionFlags(unsigned(a) | unsigned(b)); }
 inline CollisionFlags& operator|=(CollisionFlags& a, CollisionFlags b) { return a = a | b; }
 inline bool hasFlag(CollisionFlags set, CollisionFlags f) { return (unsigned(set) & unsigned(f)) != 0; }
+template <class T>
+struct EnumFlags;  // reflect.h: a field of CollisionFlags takes any combination of the bits
+template <>
+struct EnumFlags<CollisionFlags> {
+    static constexpr unsigned long long mask = 7;
+};
 
 // One contact of a controller's move, reported to the moving object's components.
 struct ControllerHit {

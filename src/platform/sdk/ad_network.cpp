@@ -4,6 +4,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/core/json_text.h"
 #include "platform/core/log.h"
 #include "platform/core/random.h"
 #include "platform/storage/paths.h"
@@ -53,13 +54,13 @@ bool AdNetwork::readConfig(const std::filesystem::path& file, AdNetworkConfig& o
     }
     std::stringstream ss;
     ss << in.rdbuf();
-    Json j;
-    try {
-        j = Json::parse(ss.str(), nullptr, true, /*ignore_comments=*/true);
-    } catch (const Json::parse_error& e) {
-        error = file.string() + ": /: not valid JSON: " + e.what();
+    JsonProblem problem;
+    auto parsed = parseJson(ss.str(), problem);
+    if (!parsed) {
+        error = file.string() + ": " + problem.path + ": " + problem.reason;
         return false;
     }
+    const Json& j = *parsed;
     LoadContext ctx;
     ctx.file = file.string();
     AdNetworkConfig c;

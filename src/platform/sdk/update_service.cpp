@@ -4,6 +4,7 @@
 
 #include <charconv>
 
+#include "platform/core/json_text.h"
 #include "platform/core/log.h"
 #include "platform/sdk/url_opener.h"
 #include "platform/storage/paths.h"
@@ -69,12 +70,10 @@ void UpdateService::answer(AppUpdateInfoOperation& op) {
     }
     auto text = readFile(file);
     if (!text) return fail(file.string() + ": cannot read the update manifest");
-    nlohmann::json j;
-    try {
-        j = nlohmann::json::parse(*text, nullptr, true, /*ignore_comments=*/true);
-    } catch (const nlohmann::json::parse_error& e) {
-        return fail(file.string() + ": /: not valid JSON: " + e.what());
-    }
+    JsonProblem problem;
+    auto parsed = parseJson(*text, problem);
+    if (!parsed) return fail(file.string() + ": " + problem.path + ": " + problem.reason);
+    const nlohmann::json& j = *parsed;
     if (!j.is_object()) return fail(file.string() + ": /: expected an object with \"version\"");
     for (auto& [k, v] : j.items())
         if (k != "version" && k != "url" && k != "notes") return fail(file.string() + ": /" + k + ": unknown key of the update manifest");
