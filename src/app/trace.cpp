@@ -77,7 +77,7 @@ std::optional<std::vector<TraceField>> parseTraceFields(const std::string& list,
             std::size_t best = std::string::npos;
             for (const char* word : kTransformValues) {
                 const std::string needle = std::string(".") + word;
-                for (auto p = entry.find(needle, 1); p != std::string::npos; p = entry.find(needle, p + 1)) {
+                for (auto p = entry.find(needle); p != std::string::npos; p = entry.find(needle, p + 1)) {
                     const std::size_t after = p + needle.size();
                     if ((after == entry.size() || entry[after] == '.') && (best == std::string::npos || p > best)) {
                         best = p;

@@ -246,7 +246,9 @@ std::optional<InputEvent> decodeInputEvent(const Json& j, std::string& why) {
 
 RecordingHeader captureRecordingHeader(Engine& engine, std::string scene, double frameTime) {
     RecordingHeader h;
+    // The run starts from its seed's first number, as the replay will.
     h.seed = Random::currentSeed();
+    Random::seed(h.seed);
     h.scene = std::move(scene);
     h.frameTime = frameTime;
     Engine::Scope scope(engine);

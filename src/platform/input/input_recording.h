@@ -76,7 +76,8 @@ struct RecordingHeader {
     std::string scriptName;
 };
 
-// The engine's state at the start of a run (seed, stored settings, wallet, screen size).
+// The engine's state at the start of a run (seed, stored settings, wallet, screen size); the
+// random engine is set back to its seed's start, where a replay begins.
 RecordingHeader captureRecordingHeader(Engine& engine, std::string scene, double frameTime);
 // Puts a recorded start back: seeds the random engine, replaces every stored setting and the
 // wallet's funds, sets the screen size.
