@@ -7,6 +7,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <random>
 #include <sstream>
 
 #include "platform/core/engine.h"
@@ -275,6 +276,42 @@ TEST(InputRecording, ADamagedOrForeignFileIsRefusedWithItsLineAndReason) {
         EXPECT_FALSE(parseRecording(c.text, why)) << c.says;
         EXPECT_NE(why.find(c.says), std::string::npos) << "expected \"" << c.says << "\", got \"" << why << "\"";
     }
+}
+
+// Mutated recordings (bytes flipped, cut, repeated) never crash the reader: each one reads or is
+// refused with a reason. Run under the sanitizers, this is the reader's fuzz pass.
+TEST(InputRecording, MutatedFilesReadOrAreRefusedNeverCrash) {
+    std::string text =
+        R"({"format":"pawprint-input","version":1,"seed":5,"scene":"S","frameTime":0.016666666666666666,)"
+        R"("screen":[1920,1080],"settings":{"Level":3,"Volume":0.5,"Name":"x"},"wallet":{"coins":10},"script":null,"scriptName":""})"
+        "\n";
+    text += R"({"f":0,"dt":0.016,"ev":[["key","W",true],["touchDown",4,10.5,20],["holdAxis","Vertical",1,0.4]]})" "\n";
+    text += R"({"f":3,"ev":[["press","HUD/Ok"],["tap",5,6],["padAxis",1,-0.5],["screen",1280,720]]})" "\n";
+    text += R"({"f":7,"dt":0.02,"ev":[["touchUp",4,false],["pause",true],["releaseAll"]]})" "\n";
+    text += R"({"end":9})" "\n";
+    std::string why;
+    ASSERT_TRUE(parseRecording(text, why)) << why;
+    std::mt19937 rng(20240611);
+    const std::string alphabet = "{}[]\",:0123456789.-eE truefalsnul\n\\";
+    int accepted = 0;
+    for (int i = 0; i < 4000; ++i) {
+        std::string m = text;
+        const int edits = 1 + int(rng() % 4);
+        for (int k = 0; k < edits && !m.empty(); ++k) {
+            const std::size_t at = rng() % m.size();
+            switch (rng() % 5) {
+                case 0: m[at] = alphabet[rng() % alphabet.size()]; break;
+                case 1: m.erase(at, 1 + rng() % 8); break;
+                case 2: m.insert(at, 1, alphabet[rng() % alphabet.size()]); break;
+                case 3: m.resize(at); break;
+                case 4: m.insert(at, m.substr(at, rng() % 40)); break;
+            }
+        }
+        why.clear();
+        if (parseRecording(m, why)) ++accepted;
+        else EXPECT_FALSE(why.empty()) << m;
+    }
+    EXPECT_LT(accepted, 4000);
 }
 
 }  // namespace
