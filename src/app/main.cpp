@@ -2,6 +2,7 @@
 // automation (--headless). See README.md for the flags.
 #include <CLI/CLI.hpp>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -45,6 +46,21 @@ CLI::Validator finiteIn(double lo, double hi) {
                           "NUMBER", "finite number");
 }
 
+// Seconds written as a number ("0.02") or a fraction ("1/144").
+bool parseSeconds(const std::string& text, double& out) {
+    double a = 0, b = 1;
+    char slash = 0, extra = 0;
+    int n = std::sscanf(text.c_str(), "%lf %c %lf %c", &a, &slash, &b, &extra);
+    if (n == 1) {
+        out = a;
+    } else if (n == 3 && slash == '/' && b != 0) {
+        out = a / b;
+    } else {
+        return false;
+    }
+    return std::isfinite(out);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -56,8 +72,11 @@ int main(int argc, char** argv) {
     double seconds = -1;
     std::uint64_t seed = 12345;
     std::string scene, dataDir, contentDir, scriptFile, dumpFile, screenshot, size;
+    std::string traceFile, traceFields, recordFile, replayFile;
+    std::string frameTimeText;
+    double frameTime = 1.0 / 60.0;
     int fpsCap = 0;
-    app.add_flag("--headless", headless, "Run without a window (fixed frame time of 1/60 s)");
+    app.add_flag("--headless", headless, "Run without a window (fixed frame time, 1/60 s unless --frame-time)");
     app.add_option("--frames", frames, "Frames to run (headless) or to render before a screenshot (0 to 100000000)")
         ->check(CLI::Range(0L, pw::cli::kMaxFrames));
     app.add_option("--seconds", seconds, "Game seconds to run headless (0 to 1000000)")
@@ -67,7 +86,12 @@ int main(int argc, char** argv) {
     app.add_option("--data-dir", dataDir, "Data directory (settings, wallet, progress files)");
     app.add_option("--content", contentDir, "Content directory");
     app.add_option("--script", scriptFile, "Automation script (JSON list of timed actions)")->check(CLI::ExistingFile);
-    app.add_option("--dump-state", dumpFile, "Write scene, settings, wallet, quest state and log as JSON at the end");
+    app.add_option("--dump-state", dumpFile, "Write every object and component, time, settings, wallet and log as JSON at the end");
+    app.add_option("--frame-time", frameTimeText, "Frame loop step of a headless run in seconds, e.g. 0.02 or 1/144 (default 1/60; 1/1000..1/10)");
+    app.add_option("--trace", traceFile, "Write one JSON line per frame with the --trace-fields values");
+    app.add_option("--trace-fields", traceFields, "Values to trace: Path:Class.field or Path.position, comma-separated");
+    app.add_option("--record", recordFile, "Write every input of the run (with its seed, scene and settings)");
+    app.add_option("--replay", replayFile, "Play a recording back headless")->check(CLI::ExistingFile);
     app.add_flag("--check-content", checkContent, "Check every content file and exit");
     app.add_flag("--progress", progress, "Print progress lines in a headless run");
     app.add_flag("--windowed", windowed, "Open in a window");
@@ -98,6 +122,28 @@ int main(int argc, char** argv) {
         int rc = app.exit(e);
         return rc == 0 ? 0 : 2;  // bad flags: exit code 2
     }
+
+    // Flags that only make sense together, or not at all together.
+    auto flagError = [](const char* text) {
+        std::fprintf(stderr, "pawprint: %s\n", text);
+        return 2;
+    };
+    if (!replayFile.empty()) {
+        headless = true;  // a replay plays headless
+        for (const char* flag : {"--scene", "--seed", "--frame-time", "--frames", "--seconds"})
+            if (app.count(flag)) {
+                std::fprintf(stderr, "pawprint: %s comes from the recording; it cannot be given with --replay\n", flag);
+                return 2;
+            }
+    }
+    if (app.count("--frame-time")) {
+        if (!headless) return flagError("--frame-time sets the step of a headless run; add --headless");
+        if (!parseSeconds(frameTimeText, frameTime) || !(frameTime >= pw::kMinFrameTime && frameTime <= pw::kMaxFrameTime))
+            return flagError("--frame-time takes seconds from 0.001 to 0.1 (1/1000 to 1/10 s)");
+    }
+    if (traceFile.empty() != traceFields.empty())
+        return flagError("--trace FILE and --trace-fields LIST go together");
+    if (!traceFile.empty() && !headless) return flagError("--trace writes a headless run; add --headless");
 
     if (!dataDir.empty()) pw::DataDir::set(dataDir);
     fs::path content = findContent(contentDir);
@@ -139,6 +185,7 @@ int main(int argc, char** argv) {
             w.screenshotPath = screenshot;
             w.frames = frames;
             w.scene = scene;
+            w.recordFile = recordFile;
             if (!size.empty()) pw::cli::parseWindowSize(size, w.width, w.height);  // checked while parsing
             rc = pw::runWindowed(engine, w);
         }
@@ -158,6 +205,11 @@ int main(int argc, char** argv) {
             r.seconds = seconds;
             r.scriptFile = scriptFile;
             r.dumpStateFile = dumpFile;
+            r.frameTime = frameTime;
+            r.traceFile = traceFile;
+            r.traceFields = traceFields;
+            r.recordFile = recordFile;
+            r.replayFile = replayFile;
             r.progress = progress;
             rc = pw::runHeadless(engine, r);
         }

@@ -2,28 +2,84 @@
 
 #include <nlohmann/json.hpp>
 
+#include <chrono>
 #include <cstdio>
+#include <fstream>
 
 #include "app/script.h"
+#include "app/state_dump.h"
+#include "app/trace.h"
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
+#include "platform/core/random.h"
+#include "platform/input/input.h"
+#include "platform/input/input_recording.h"
 #include "platform/storage/paths.h"
 #include "platform/storage/settings.h"
 #include "platform/storage/wallet.h"
 
 namespace pw {
 
+namespace {
+
+// The script file as JSON, for a recording to carry (comments allowed, as Script::load reads it).
+nlohmann::json scriptDocument(const std::string& file) {
+    auto text = readFile(file);
+    if (!text) return nullptr;
+    auto doc = nlohmann::json::parse(*text, nullptr, false, true);
+    return doc.is_discarded() ? nlohmann::json(nullptr) : doc;
+}
+
+}  // namespace
+
 int runHeadless(Engine& engine, const RunOptions& opts) {
+    const auto wallStart = std::chrono::steady_clock::now();
+    std::optional<Recording> replay;
+    if (!opts.replayFile.empty()) {
+        std::string why;
+        replay = readRecording(opts.replayFile, why);
+        if (!replay) {
+            std::fprintf(stderr, "pawprint: cannot replay %s\n", why.c_str());
+            return 2;
+        }
+    }
     std::optional<Script> script;
-    if (!opts.scriptFile.empty()) {
+    nlohmann::json scriptDoc;
+    std::string scriptName = opts.scriptFile;
+    if (replay && !replay->header.script.is_null()) {
+        // The recorded run's own script: its calls and expectations run again, its input too.
+        if (!opts.scriptFile.empty()) {
+            std::fprintf(stderr, "pawprint: %s plays its own script; --script cannot be given with it\n", opts.replayFile.c_str());
+            return 2;
+        }
+        scriptDoc = replay->header.script;
+        scriptName = replay->header.scriptName.empty() ? opts.replayFile : replay->header.scriptName;
+        std::vector<std::string> errors;
+        script = Script::parse(scriptDoc, scriptName, errors);
+        if (!script) {
+            for (auto& e : errors) std::fprintf(stderr, "pawprint: %s\n", e.c_str());
+            return 2;
+        }
+    } else if (!opts.scriptFile.empty()) {
         std::vector<std::string> errors;
         script = Script::load(opts.scriptFile, errors);
         if (!script) {
             for (auto& e : errors) std::fprintf(stderr, "pawprint: %s\n", e.c_str());
             return 2;
         }
+        if (!opts.recordFile.empty()) scriptDoc = scriptDocument(opts.scriptFile);
     }
-    std::string scene = opts.scene;
+    std::optional<std::vector<TraceField>> traceFields;
+    if (!opts.traceFile.empty()) {
+        std::string why;
+        traceFields = parseTraceFields(opts.traceFields, why);
+        if (!traceFields) {
+            std::fprintf(stderr, "pawprint: %s\n", why.c_str());
+            return 2;
+        }
+    }
+
+    std::string scene = replay ? replay->header.scene : opts.scene;
     if (scene.empty()) {
         auto& list = engine.sceneList();
         if (list.empty()) {
@@ -32,6 +88,16 @@ int runHeadless(Engine& engine, const RunOptions& opts) {
         }
         scene = list.front();
     }
+    const double frameTime = replay ? replay->header.frameTime : opts.frameTime;
+    // A replay starts where its recording did: seed, stored settings, wallet, screen.
+    if (replay) applyRecordingHeader(engine, replay->header);
+    RecordingHeader header;
+    if (!opts.recordFile.empty()) {
+        header = captureRecordingHeader(engine, scene, frameTime);
+        header.script = scriptDoc;
+        header.scriptName = scriptName;
+    }
+
     std::vector<std::string> errors;
     if (!engine.loadSceneNow(scene, &errors)) {
         std::fprintf(stderr, "pawprint: scene \"%s\" does not load:\n", scene.c_str());
@@ -39,25 +105,60 @@ int runHeadless(Engine& engine, const RunOptions& opts) {
         return 2;
     }
 
+    InputService& input = engine.service<InputService>();
+    InputRecorder recorder;
+    if (!opts.recordFile.empty()) {
+        std::string why;
+        if (!recorder.open(opts.recordFile, header, why)) {
+            std::fprintf(stderr, "pawprint: %s\n", why.c_str());
+            return 2;
+        }
+        input.startRecording(&recorder);
+    }
+    TraceWriter trace;
+    if (traceFields) {
+        std::string why;
+        if (!trace.open(opts.traceFile, std::move(*traceFields), why)) {
+            std::fprintf(stderr, "pawprint: %s\n", why.c_str());
+            return 2;
+        }
+    }
+    if (replay) input.setReplaying(true);
+
     long frames = opts.frames;
-    if (frames < 0 && opts.seconds >= 0) frames = long(opts.seconds / opts.frameTime + 0.5);
+    if (replay) frames = replay->frameCount;
+    if (frames < 0 && opts.seconds >= 0) frames = long(opts.seconds / frameTime + 0.5);
     // A script with no frame limit runs until it has finished.
     bool untilScriptEnds = frames < 0 && script;
     if (frames < 0 && !script) frames = 600;
-    const float dt = float(opts.frameTime);
     int rc = 0;
     long f = 0;
     double runTime = 0;
-    const long safetyLimit = long(3600.0 / opts.frameTime);  // an hour of game at most
+    float dt = float(frameTime);
+    std::size_t nextRecorded = 0;
+    std::string diverged;
+    const long safetyLimit = long(3600.0 / frameTime);  // an hour of game at most
     while (untilScriptEnds ? (!script->finished() && f < safetyLimit) : f < frames) {
         if (script && !script->step(engine, runTime)) {
             rc = 1;
             break;
         }
+        if (replay && nextRecorded < replay->frames.size() && replay->frames[nextRecorded].index == f) {
+            const Recording::Frame& rf = replay->frames[nextRecorded++];
+            dt = rf.dt;
+            for (const InputEvent& e : rf.events) {
+                // A replayed script gives its own automation input again.
+                if (script && e.automation()) continue;
+                std::string why;
+                if (!input.replay(e, &why) && diverged.empty())
+                    diverged = "frame " + std::to_string(f) + ": " + encodeInputEvent(e).dump() + ": " + why;
+            }
+        }
         engine.frame(dt);
         ++f;
         runTime += dt;
-        if (opts.progress && f % long(1.0 / opts.frameTime + 0.5) == 0)
+        trace.frame(engine);
+        if (opts.progress && f % long(1.0 / frameTime + 0.5) == 0)
             std::printf("pawprint: %.0f s, scene %s, %zu objects\n", runTime, engine.sceneName().c_str(), engine.objectCount());
         if (engine.quitRequested()) break;
     }
@@ -69,10 +170,31 @@ int runHeadless(Engine& engine, const RunOptions& opts) {
         }
     }
     if (rc == 1) std::fprintf(stderr, "pawprint: %s\n", script->failure().empty() ? "script failed" : script->failure().c_str());
+    if (!diverged.empty()) {
+        std::fprintf(stderr, "pawprint: the replay went another way than its recording at %s\n", diverged.c_str());
+        if (rc == 0) rc = 1;
+    }
+    input.setReplaying(false);
+    if (recorder.isOpen()) {
+        input.startRecording(nullptr);
+        std::string why;
+        if (!recorder.close(why)) {
+            std::fprintf(stderr, "pawprint: cannot write %s: %s\n", opts.recordFile.c_str(), why.c_str());
+            if (rc == 0) rc = 2;
+        }
+    }
+    {
+        std::string why;
+        if (!trace.close(why)) {
+            std::fprintf(stderr, "pawprint: cannot write %s: %s\n", opts.traceFile.c_str(), why.c_str());
+            if (rc == 0) rc = 2;
+        }
+    }
     engine.settings().flushAndWait();
     if (!opts.dumpStateFile.empty()) {
         std::string error;
-        if (!dumpState(engine, opts.dumpStateFile, error)) {
+        const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
+        if (!dumpState(engine, opts.dumpStateFile, error, wall)) {
             std::fprintf(stderr, "pawprint: cannot write %s: %s\n", opts.dumpStateFile.c_str(), error.c_str());
             if (rc == 0) rc = 2;
         }
@@ -81,43 +203,6 @@ int runHeadless(Engine& engine, const RunOptions& opts) {
         std::printf("pawprint: ran %ld frames (%.2f s of game time)%s\n", f, engine.time().time,
                     script ? (rc == 0 ? ", script passed" : ", script FAILED") : "");
     return rc;
-}
-
-bool dumpState(Engine& engine, const std::string& file, std::string& error) {
-    using Json = nlohmann::json;
-    Json doc;
-    doc["scene"] = engine.sceneName();
-    doc["frame"] = engine.time().frameCount;
-    doc["time"] = engine.time().time;
-    Json settings = Json::object();
-    for (const auto& e : engine.settings().snapshot())
-        std::visit([&](const auto& v) { settings[e.key] = v; }, e.value);
-    doc["settings"] = settings;
-    Json wallet = Json::object();
-    for (const auto& [currency, amount] : engine.wallet().snapshot()) wallet[currency] = amount;
-    doc["wallet"] = wallet;
-    // Classes that declare showInStateDump() publish the fields of their first live component
-    // under "state", walked in class-name order.
-    Json state = Json::object();
-    for (const ComponentClass* cls : ClassRegistry::instance().all()) {
-        if (!cls->inStateDump) continue;
-        for (const auto& o : engine.objects()) {
-            if (o->destroyed()) continue;
-            if (Component* c = o->getByName(cls->name)) {
-                Json fields = Json::object();
-                for (const auto& f : c->componentClass().fields) fields[f.name] = f.write(c);
-                state[cls->name] = fields;
-                break;
-            }
-        }
-    }
-    doc["state"] = state;
-    Json lines = Json::array();
-    for (const auto& l : log::lines()) lines.push_back({{"level", log::levelName(l.level)}, {"category", l.category}, {"text", l.text}});
-    doc["log"] = lines;
-    std::string text = doc.dump(2) + "\n";
-    if (!writeFileAtomic(file, text, &error)) return false;
-    return true;
 }
 
 }  // namespace pw

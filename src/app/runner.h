@@ -1,5 +1,6 @@
 // The headless runner: the same game without a window, with a fixed frame time and a seeded
-// random engine, so a run repeats exactly.
+// random engine, so a run repeats exactly; with --record it writes every input it takes in, and
+// with --replay it plays a recording back (see platform/input/input_recording.h).
 #pragma once
 #include <optional>
 #include <string>
@@ -8,21 +9,26 @@ namespace pw {
 
 class Engine;
 
+// Frame loop steps a headless run accepts (--frame-time).
+inline constexpr double kMinFrameTime = 1.0 / 1000.0;
+inline constexpr double kMaxFrameTime = 1.0 / 10.0;
+
 struct RunOptions {
     std::string scene;           // empty: the first scene of the scene list
     long frames = -1;            // frames to run (-1: use seconds)
     double seconds = -1;         // run time to run
-    double frameTime = 1.0 / 60.0;
+    double frameTime = 1.0 / 60.0;  // the frame loop's step; the fixed step stays 0.02 s
     std::string scriptFile;
     std::string dumpStateFile;
+    std::string traceFile;       // one JSON line per frame with `traceFields`
+    std::string traceFields;
+    std::string recordFile;      // writes every input of the run
+    std::string replayFile;      // plays a recording: scene, seed, settings, steps and input
     bool progress = false;       // print a progress line every simulated second
-    bool autoplay = false;
 };
 
-// Exit codes: 0 done, 1 a script expectation failed, 2 bad input (scene, script, flags).
+// Exit codes: 0 done, 1 a script expectation failed (or a replay went another way than its
+// recording), 2 bad input (scene, script, recording, flags).
 int runHeadless(Engine& engine, const RunOptions& opts);
-
-// Writes scene name, stored settings, wallet, quest state and log lines as JSON.
-bool dumpState(Engine& engine, const std::string& file, std::string& error);
 
 }  // namespace pw

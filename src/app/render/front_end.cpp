@@ -191,6 +191,9 @@ int runWindowed(Engine& engine, const WindowOptions& opts) {
                 sceneName = engine.sceneList().front();
             }
         }
+        // A recording starts from the state before the scene loads, as a replay does.
+        RecordingHeader recordStart;
+        if (!opts.recordFile.empty()) recordStart = captureRecordingHeader(engine, sceneName, 1.0 / 60.0);
         if (rc == 0) {
             std::vector<std::string> errors;
             if (!engine.loadSceneNow(sceneName, &errors)) {
@@ -206,6 +209,16 @@ int runWindowed(Engine& engine, const WindowOptions& opts) {
             int w = 0, h = 0;
             SDL_GL_GetDrawableSize(window, &w, &h);
             Screen::setSize(w, h);
+        }
+        InputRecorder recorder;
+        if (rc == 0 && !opts.recordFile.empty()) {
+            std::string why;
+            if (recorder.open(opts.recordFile, recordStart, why)) {
+                input.startRecording(&recorder);
+            } else {
+                std::fprintf(stderr, "pawprint: %s\n", why.c_str());
+                rc = 2;
+            }
         }
         DrawList list;
         gl::StatsAverager stats;
@@ -304,6 +317,12 @@ int runWindowed(Engine& engine, const WindowOptions& opts) {
                 auto due = frameStart + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / opts.fpsCap));
                 std::this_thread::sleep_until(due);
             }
+        }
+        if (recorder.isOpen()) {
+            input.startRecording(nullptr);
+            std::string why;
+            if (recorder.close(why)) log::info("input", "recorded {} frames to {}", recorder.frames(), opts.recordFile);
+            else std::fprintf(stderr, "pawprint: cannot write %s: %s\n", opts.recordFile.c_str(), why.c_str());
         }
         if (stats.frames() > 0) {
             gl::FrameStats all = stats.overall();

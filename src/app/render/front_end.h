@@ -20,10 +20,11 @@ struct WindowOptions {
     std::string screenshotPath;    // non-empty: write a PNG after `frames` frames and exit
     long frames = -1;              // frames to run (-1: until closed)
     std::string scene;             // empty: the first scene of the scene list
+    std::string recordFile;        // non-empty: write every input of the run (--record)
     std::uint64_t seed = 12345;    // seed of the random engine (main seeds it; kept for the log)
 };
 
-// Exit codes: 0 closed normally, 2 bad input (scene, options), 3 no display or no OpenGL 3.3
+// Exit codes: 0 closed normally, 2 bad input (scene, options, a recording that cannot be written), 3 no display or no OpenGL 3.3
 // (the message says what is missing and how to run headless), 4 the screenshot could not be
 // written.
 int runWindowed(Engine& engine, const WindowOptions& opts);

@@ -137,9 +137,23 @@ std::string demangle(const char* name) {
     return out;
 }
 
+namespace {
+thread_local int t_refPathNames = 0;
+
+std::string objectLabel(const SceneObject& o) {
+    std::string label = o.name();
+    if (t_refPathNames > 0)
+        for (const SceneObject* p = o.parent(); p; p = p->parent()) label = p->name() + "/" + label;
+    return label;
+}
+}  // namespace
+
+RefPathNames::RefPathNames() { ++t_refPathNames; }
+RefPathNames::~RefPathNames() { --t_refPathNames; }
+
 std::string refDisplayName(const Handled* h) {
-    if (auto* o = dynamic_cast<const SceneObject*>(h)) return "@" + o->name();
-    if (auto* c = dynamic_cast<const Component*>(h)) return "@" + c->object().name() + ":" + std::string(c->className());
+    if (auto* o = dynamic_cast<const SceneObject*>(h)) return "@" + objectLabel(*o);
+    if (auto* c = dynamic_cast<const Component*>(h)) return "@" + objectLabel(c->object()) + ":" + std::string(c->className());
     return "@?";
 }
 

@@ -72,6 +72,16 @@ T* Component::getInParent() const {
 
 std::string refDisplayName(const Handled* h);
 
+// While one lives (on this thread), field writers name a referenced object by its path from the
+// root ("@HUD/Panel/OkButton", "@Dog:StatusC") instead of its name alone: the state dump's form.
+class RefPathNames {
+public:
+    RefPathNames();
+    ~RefPathNames();
+    RefPathNames(const RefPathNames&) = delete;
+    RefPathNames& operator=(const RefPathNames&) = delete;
+};
+
 template <class T>
 T* refTarget(Handled* h) {
     if (auto* t = dynamic_cast<T*>(h)) return t;

@@ -51,13 +51,13 @@ InputService::~InputService() {
 
 // ---- raw sources ----------------------------------------------------------------------------
 
-void InputService::setKey(Key k, bool down) {
+void InputService::rawKey(Key k, bool down) {
     if (k == Key::None || k == Key::Count) return;
     m_rawKeys.set(std::size_t(k), down);
     if (down) m_pressedSince.set(std::size_t(k));
 }
 
-void InputService::setMouseButton(int b, bool down) {
+void InputService::rawMouseButton(int b, bool down) {
     if (b < 0 || b > 2) return;
     m_rawMouse[b] = down;
     if (down) m_mouseSince[b] = true;
@@ -75,21 +75,19 @@ void InputService::setMouseButton(int b, bool down) {
     }
 }
 
-void InputService::setMousePosition(Vec2 p) {
+void InputService::rawMousePosition(Vec2 p) {
     m_rawMousePosition = p;
     for (auto& f : m_fingers)
         if (f->fromMouse && !f->endRequested) f->pos = p;
 }
 
-void InputService::addMouseMotion(Vec2 pixels) { m_motionAccum += pixels; }
-void InputService::addMouseWheel(float notches) { m_wheelAccum += notches; }
 
-void InputService::setPadAxis(PadAxis a, float v) {
+void InputService::rawPadAxis(PadAxis a, float v) {
     if (a == PadAxis::None || a == PadAxis::Count) return;
     m_padAxes[std::size_t(a)] = std::clamp(v, -1.0f, 1.0f);
 }
 
-void InputService::setPadButton(PadButton b, bool down) {
+void InputService::rawPadButton(PadButton b, bool down) {
     if (b == PadButton::None || b == PadButton::Count) return;
     m_padButtons[std::size_t(b)] = down;
     if (down) m_padSince[std::size_t(b)] = true;
@@ -103,7 +101,7 @@ int InputService::allocFingerId() const {
     }
 }
 
-void InputService::touchDown(std::int64_t id, Vec2 p) {
+void InputService::rawTouchDown(std::int64_t id, Vec2 p) {
     for (auto& f : m_fingers)
         if (!f->fromMouse && f->sourceId == id && !f->endRequested) {
             f->pos = p;  // a repeated down: the finger is still there
@@ -116,12 +114,12 @@ void InputService::touchDown(std::int64_t id, Vec2 p) {
     m_fingers.push_back(std::move(f));
 }
 
-void InputService::touchMove(std::int64_t id, Vec2 p) {
+void InputService::rawTouchMove(std::int64_t id, Vec2 p) {
     for (auto& f : m_fingers)
         if (!f->fromMouse && f->sourceId == id && !f->endRequested) f->pos = p;
 }
 
-void InputService::touchUp(std::int64_t id, bool canceled) {
+void InputService::rawTouchUp(std::int64_t id, bool canceled) {
     for (auto& f : m_fingers)
         if (!f->fromMouse && f->sourceId == id && !f->endRequested) {
             f->endRequested = true;
@@ -180,8 +178,7 @@ void InputService::handleSdlEvent(const SDL_Event& e) {
                 if (SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(pad)) == e.cdevice.which) {
                     SDL_GameControllerClose(pad);
                     m_pads.erase(it);
-                    m_padAxes.fill(0);
-                    m_padButtons.fill(false);
+                    take(event(InputEvent::Kind::PadsReset));
                     break;
                 }
             }
@@ -197,15 +194,7 @@ void InputService::handleSdlEvent(const SDL_Event& e) {
             break;
         case SDL_WINDOWEVENT:
             // Keys released while another window had the focus never reach us: let go of all.
-            if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
-                m_rawKeys.reset();
-                for (int b = 0; b < 3; ++b) setMouseButton(b, false);
-                for (auto& f : m_fingers)
-                    if (!f->fromMouse && !f->endRequested) {
-                        f->endRequested = true;
-                        f->canceled = true;
-                    }
-            }
+            if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) take(event(InputEvent::Kind::ReleaseAll));
             break;
         default: break;
     }
@@ -222,6 +211,18 @@ void InputService::updateHolds(std::vector<Hold>& holds, float dt) {
 }
 
 void InputService::beginFrame(float dt) {
+    if (m_recorder) {
+        // A window resized since the last frame: the new size comes first, as the front end set
+        // it before the events that followed.
+        if (Screen::size() != m_recordedScreen) {
+            InputEvent e = event(InputEvent::Kind::ScreenSize);
+            e.point = Screen::size();
+            m_pending.insert(m_pending.begin(), e);
+            m_recordedScreen = e.point;
+        }
+        m_recorder->frame(dt, m_pending);
+        m_pending.clear();
+    }
     m_dt = dt;
     m_prevKeys = m_keys;
     m_prevButtons = m_buttons;
@@ -579,46 +580,237 @@ bool InputService::mouseButton(int b) const {
 // ---- automation -----------------------------------------------------------------------------
 
 bool InputService::pressButtonObject(SceneObject* o, std::string* why) {
-    auto fail = [&](std::string reason) {
-        if (why) *why = std::move(reason);
+    if (!o || o->destroyed()) {
+        if (why) *why = "no such object";
         return false;
-    };
-    if (!o || o->destroyed()) return fail("no such object");
-    Button* b = o->get<Button>();
-    if (!b) return fail("object \"" + o->name() + "\" has no Button");
-    if (!o->activeInHierarchy()) return fail("button \"" + o->name() + "\" is not shown");
-    if (!b->enabled()) return fail("button \"" + o->name() + "\" is disabled");
-    if (!b->interactable) return fail("button \"" + o->name() + "\" is not clickable");
-    return b->press() ? true : fail("button \"" + o->name() + "\" did not take the press");
+    }
+    InputEvent e = event(InputEvent::Kind::Press);
+    e.name = objectPath(*o);
+    return take(e, why, o);
 }
 
 bool InputService::holdAxis(std::string_view name, float value, float seconds, std::string* why) {
-    if (!knowsAxis(name)) {
-        if (why) *why = "unknown axis \"" + std::string(name) + "\"";
-        return false;
-    }
-    m_axisHolds.push_back({std::string(name), Key::None, value, seconds, false});
-    return true;
+    InputEvent e = event(InputEvent::Kind::HoldAxis);
+    e.name = name;
+    e.value = value;
+    e.seconds = seconds;
+    return take(e, why);
 }
 
 void InputService::holdKey(Key k, float seconds) {
     if (k == Key::None || k == Key::Count) return;
-    m_keyHolds.push_back({std::string(keyName(k)), k, 1.0f, seconds, false});
+    InputEvent e = event(InputEvent::Kind::HoldKey);
+    e.code = int(k);
+    e.seconds = seconds;
+    take(e);
 }
 
 bool InputService::holdButton(std::string_view name, float seconds, std::string* why) {
-    if (!knowsButton(name)) {
-        if (why) *why = "unknown button \"" + std::string(name) + "\"";
-        return false;
-    }
-    m_buttonHolds.push_back({std::string(name), Key::None, 1.0f, seconds, false});
-    return true;
+    InputEvent e = event(InputEvent::Kind::HoldButton);
+    e.name = name;
+    e.seconds = seconds;
+    return take(e, why);
 }
 
 void InputService::touchAt(Vec2 p) {
-    std::int64_t id = m_nextAutoTouch--;
-    touchDown(id, p);
-    touchUp(id);
+    InputEvent e = event(InputEvent::Kind::Tap);
+    e.point = p;
+    take(e);
+}
+
+// ---- sources, recording and replay ----------------------------------------------------------
+
+InputEvent InputService::event(InputEvent::Kind kind) {
+    InputEvent e;
+    e.kind = kind;
+    return e;
+}
+
+void InputService::setKey(Key k, bool down) {
+    if (k == Key::None || k == Key::Count) return;
+    InputEvent e = event(InputEvent::Kind::Key);
+    e.code = int(k);
+    e.on = down;
+    take(e);
+}
+
+void InputService::setMouseButton(int b, bool down) {
+    if (b < 0 || b > 2) return;
+    InputEvent e = event(InputEvent::Kind::MouseButton);
+    e.code = b;
+    e.on = down;
+    take(e);
+}
+
+void InputService::setMousePosition(Vec2 p) {
+    InputEvent e = event(InputEvent::Kind::MousePosition);
+    e.point = p;
+    take(e);
+}
+
+void InputService::addMouseMotion(Vec2 pixels) {
+    InputEvent e = event(InputEvent::Kind::MouseMotion);
+    e.point = pixels;
+    take(e);
+}
+
+void InputService::addMouseWheel(float notches) {
+    InputEvent e = event(InputEvent::Kind::MouseWheel);
+    e.value = notches;
+    take(e);
+}
+
+void InputService::setPadAxis(PadAxis a, float v) {
+    if (a == PadAxis::None || a == PadAxis::Count) return;
+    InputEvent e = event(InputEvent::Kind::PadAxis);
+    e.code = int(a);
+    e.value = std::clamp(v, -1.0f, 1.0f);
+    take(e);
+}
+
+void InputService::setPadButton(PadButton b, bool down) {
+    if (b == PadButton::None || b == PadButton::Count) return;
+    InputEvent e = event(InputEvent::Kind::PadButton);
+    e.code = int(b);
+    e.on = down;
+    take(e);
+}
+
+void InputService::touchDown(std::int64_t id, Vec2 p) {
+    InputEvent e = event(InputEvent::Kind::TouchDown);
+    e.id = id;
+    e.point = p;
+    take(e);
+}
+
+void InputService::touchMove(std::int64_t id, Vec2 p) {
+    InputEvent e = event(InputEvent::Kind::TouchMove);
+    e.id = id;
+    e.point = p;
+    take(e);
+}
+
+void InputService::touchUp(std::int64_t id, bool canceled) {
+    InputEvent e = event(InputEvent::Kind::TouchUp);
+    e.id = id;
+    e.on = canceled;
+    take(e);
+}
+
+bool InputService::take(const InputEvent& e, std::string* why, SceneObject* pressed) {
+    // A replay supplies the device input itself; live automation still acts (a replayed script).
+    if (m_replaying && !m_inReplay && !e.automation()) return true;
+    if (!apply(e, why, pressed)) return false;
+    if (m_recorder) m_pending.push_back(e);
+    return true;
+}
+
+bool InputService::replay(const InputEvent& e, std::string* why) {
+    m_inReplay = true;
+    bool ok = take(e, why);
+    m_inReplay = false;
+    return ok;
+}
+
+void InputService::startRecording(InputRecorder* recorder) {
+    m_recorder = recorder;
+    m_pending.clear();
+    m_recordedScreen = Screen::size();
+}
+
+void InputService::pauseChanged(bool paused) {
+    if (!m_recorder || m_applyingPause) return;
+    InputEvent e = event(InputEvent::Kind::Pause);
+    e.on = paused;
+    m_pending.push_back(e);
+}
+
+bool InputService::apply(const InputEvent& e, std::string* why, SceneObject* pressed) {
+    using K = InputEvent::Kind;
+    auto fail = [&](std::string reason) {
+        if (why) *why = std::move(reason);
+        return false;
+    };
+    switch (e.kind) {
+        case K::Key: rawKey(Key(e.code), e.on); return true;
+        case K::MouseButton: rawMouseButton(e.code, e.on); return true;
+        case K::MousePosition: rawMousePosition(e.point); return true;
+        case K::MouseMotion: m_motionAccum += e.point; return true;
+        case K::MouseWheel: m_wheelAccum += e.value; return true;
+        case K::PadAxis: rawPadAxis(PadAxis(e.code), e.value); return true;
+        case K::PadButton: rawPadButton(PadButton(e.code), e.on); return true;
+        case K::TouchDown: rawTouchDown(e.id, e.point); return true;
+        case K::TouchMove: rawTouchMove(e.id, e.point); return true;
+        case K::TouchUp: rawTouchUp(e.id, e.on); return true;
+        case K::ReleaseAll:
+            // Keys released while another window had the focus never reach us: let go of all.
+            m_rawKeys.reset();
+            for (int b = 0; b < 3; ++b) rawMouseButton(b, false);
+            for (auto& f : m_fingers)
+                if (!f->fromMouse && !f->endRequested) {
+                    f->endRequested = true;
+                    f->canceled = true;
+                }
+            return true;
+        case K::PadsReset:
+            m_padAxes.fill(0);
+            m_padButtons.fill(false);
+            return true;
+        case K::Pause:
+            m_applyingPause = true;
+            Engine::current().setPaused(e.on);
+            m_applyingPause = false;
+            return true;
+        case K::ScreenSize:
+            Screen::setSize(int(e.point.x), int(e.point.y));
+            m_recordedScreen = Screen::size();
+            return true;
+        case K::HoldAxis:
+            if (!knowsAxis(e.name)) return fail("unknown axis \"" + e.name + "\"");
+            m_axisHolds.push_back({e.name, Key::None, e.value, e.seconds, false});
+            return true;
+        case K::HoldKey:
+            m_keyHolds.push_back({std::string(keyName(Key(e.code))), Key(e.code), 1.0f, e.seconds, false});
+            return true;
+        case K::HoldButton:
+            if (!knowsButton(e.name)) return fail("unknown button \"" + e.name + "\"");
+            m_buttonHolds.push_back({e.name, Key::None, 1.0f, e.seconds, false});
+            return true;
+        case K::Press: {
+            SceneObject* o = pressed ? pressed : findByPath(e.name);
+            if (!o || o->destroyed()) return fail("no object \"" + e.name + "\"");
+            Button* b = o->get<Button>();
+            if (!b) return fail("object \"" + o->name() + "\" has no Button");
+            if (!o->activeInHierarchy()) return fail("button \"" + o->name() + "\" is not shown");
+            if (!b->enabled()) return fail("button \"" + o->name() + "\" is disabled");
+            if (!b->interactable) return fail("button \"" + o->name() + "\" is not clickable");
+            return b->press() ? true : fail("button \"" + o->name() + "\" did not take the press");
+        }
+        case K::Tap: {
+            std::int64_t id = m_nextAutoTouch--;
+            rawTouchDown(id, e.point);
+            rawTouchUp(id, false);
+            return true;
+        }
+    }
+    return fail("unknown input event");
+}
+
+std::string InputService::objectPath(const SceneObject& o) {
+    std::string path = o.name();
+    for (SceneObject* p = o.parent(); p; p = p->parent()) path = p->name() + "/" + path;
+    return path;
+}
+
+SceneObject* InputService::findByPath(std::string_view path) {
+    std::string_view first = path.substr(0, path.find('/'));
+    std::string_view rest = first.size() < path.size() ? path.substr(first.size() + 1) : std::string_view();
+    for (SceneObject* root : Engine::current().rootObjects()) {
+        if (root->destroyed() || root->name() != first) continue;
+        if (rest.empty()) return root;
+        if (Transform* t = root->transform().find(rest)) return &t->object();
+    }
+    return nullptr;
 }
 
 void InputService::addControl(Joystick* j) { m_joysticks.push_back(Ref<Joystick>(j)); }

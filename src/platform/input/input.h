@@ -44,6 +44,7 @@
 #include "platform/core/engine.h"
 #include "platform/core/math.h"
 #include "platform/input/input_bindings.h"
+#include "platform/input/input_recording.h"
 #include "platform/input/key.h"
 #include "platform/input/pointer_event.h"
 #include "platform/ui/ray.h"
@@ -117,6 +118,22 @@ public:
     // (UI buttons and joysticks under it, else pointer events of a 2D collider or the world pick).
     void touchAt(Vec2 screenPoint);
     bool knowsAxis(std::string_view name) const;
+
+    // ---- recording and replay (input_recording.h) ----
+    // Every input taken in from now on, from every source, goes to `recorder` frame by frame at
+    // the start of each frame (nullptr stops).
+    void startRecording(InputRecorder* recorder);
+    bool recording() const { return m_recorder != nullptr; }
+    // While replaying, device input (SDL events, raw sources) is ignored: the recording supplies
+    // it through replay(). Automation still acts, so a replayed script repeats its own input.
+    void setReplaying(bool on) { m_replaying = on; }
+    bool replaying() const { return m_replaying; }
+    // Takes in one recorded event as its source gave it. False (and `why`) when it cannot: a
+    // pressed object that is not there, an axis no control offers.
+    bool replay(const InputEvent& e, std::string* why = nullptr);
+    void pauseChanged(bool paused) override;
+    // "HUD/Panel/OkButton": the names from the root down, as presses are recorded.
+    static std::string objectPath(const SceneObject& object);
     bool knowsButton(std::string_view name) const;
 
     // Objects in the world that a pointer can press, for pointer events: 2D colliders, and 3D
@@ -134,6 +151,19 @@ private:
         float remaining = 0;
         bool started = false;
     };
+    static InputEvent event(InputEvent::Kind kind);
+    // Every input passes here: applied, and noted for the recorder when one listens.
+    bool take(const InputEvent& e, std::string* why = nullptr, SceneObject* pressed = nullptr);
+    bool apply(const InputEvent& e, std::string* why, SceneObject* pressed);
+    static SceneObject* findByPath(std::string_view path);
+    void rawKey(Key k, bool down);
+    void rawMouseButton(int button, bool down);
+    void rawMousePosition(Vec2 screenPoint);
+    void rawPadAxis(PadAxis axis, float value);
+    void rawPadButton(PadButton b, bool down);
+    void rawTouchDown(std::int64_t id, Vec2 screenPoint);
+    void rawTouchMove(std::int64_t id, Vec2 screenPoint);
+    void rawTouchUp(std::int64_t id, bool canceled);
     void routeBegin(Finger& f);
     void routeMove(Finger& f);
     void routeEnd(Finger& f, bool canceled);
@@ -165,6 +195,10 @@ private:
     std::int64_t m_nextAutoTouch = -1000;
 
     std::vector<Hold> m_axisHolds, m_keyHolds, m_buttonHolds;
+    InputRecorder* m_recorder = nullptr;
+    std::vector<InputEvent> m_pending;  // taken in since the last frame began, for the recorder
+    Vec2 m_recordedScreen{0};
+    bool m_replaying = false, m_inReplay = false, m_applyingPause = false;
     std::unordered_map<std::string, float> m_smoothed;
     std::unordered_map<std::string, bool> m_buttons, m_prevButtons;
     std::unordered_set<std::string> m_warned;
