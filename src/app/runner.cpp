@@ -14,16 +14,27 @@
 namespace pw {
 
 int runHeadless(Engine& engine, const RunOptions& opts) {
-    std::optional<Script> script;
-    if (!opts.scriptFile.empty()) {
+    std::optional<Script> loaded;
+    Script* script = opts.script;
+    if (!script && !opts.scriptFile.empty()) {
         std::vector<std::string> errors;
-        script = Script::load(opts.scriptFile, errors);
-        if (!script) {
+        loaded = Script::load(opts.scriptFile, errors);
+        if (!loaded) {
             for (auto& e : errors) std::fprintf(stderr, "pawprint: %s\n", e.c_str());
             return 2;
         }
+        script = &*loaded;
     }
     std::string scene = opts.scene;
+    if (script) {
+        // The script's header: its scene (a --scene flag wins), settings and wallet.
+        if (scene.empty()) scene = script->header().scene;
+        std::string error;
+        if (!script->applyHeader(engine, error)) {
+            std::fprintf(stderr, "pawprint: %s\n", error.c_str());
+            return 2;
+        }
+    }
     if (scene.empty()) {
         auto& list = engine.sceneList();
         if (list.empty()) {

@@ -7,13 +7,15 @@
 namespace pw {
 
 class Engine;
+class Script;
 
 struct RunOptions {
     std::string scene;           // empty: the first scene of the scene list
     long frames = -1;            // frames to run (-1: use seconds)
     double seconds = -1;         // run time to run
     double frameTime = 1.0 / 60.0;
-    std::string scriptFile;
+    std::string scriptFile;      // read here unless `script` is given
+    Script* script = nullptr;    // a script already read (main reads it to set up the run)
     std::string dumpStateFile;
     bool progress = false;       // print a progress line every simulated second
     bool autoplay = false;
