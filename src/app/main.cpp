@@ -6,10 +6,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <unistd.h>
 
 #include "app/command_line.h"
 #include "app/runner.h"
+#include "app/script.h"
 #include "platform/core/engine.h"
 #include "platform/core/loader.h"
 #include "platform/core/log.h"
@@ -144,6 +146,28 @@ int main(int argc, char** argv) {
     if (traceFile.empty() != traceFields.empty())
         return flagError("--trace FILE and --trace-fields LIST go together");
     if (!traceFile.empty() && !headless) return flagError("--trace writes a headless run; add --headless");
+    // A script brings its own start (scene, seed, settings, wallet) and, unless a data
+    // directory is named, a private one, so that it replays alone (see app/script.h).
+    std::optional<pw::Script> script;
+    std::optional<pw::TempDataDir> privateData;
+    if (!scriptFile.empty() && !checkContent) {
+        std::vector<std::string> errors;
+        script = pw::Script::load(scriptFile, errors);
+        if (!script) {
+            for (auto& e : errors) std::fprintf(stderr, "pawprint: %s\n", e.c_str());
+            return 2;
+        }
+        if (app.count("--seed") == 0 && script->header().seed) seed = *script->header().seed;
+        const char* envData = std::getenv("PAWPRINT_DATA_DIR");
+        if (dataDir.empty() && !(envData && *envData)) {
+            privateData.emplace();
+            if (privateData->path().empty()) {
+                std::fprintf(stderr, "pawprint: cannot make a private data directory for the script\n");
+                return 2;
+            }
+            dataDir = privateData->path();
+        }
+    }
 
     if (!dataDir.empty()) pw::DataDir::set(dataDir);
     fs::path content = findContent(contentDir);
@@ -204,6 +228,7 @@ int main(int argc, char** argv) {
             r.frames = frames;
             r.seconds = seconds;
             r.scriptFile = scriptFile;
+            if (script) r.script = &*script;
             r.dumpStateFile = dumpFile;
             r.frameTime = frameTime;
             r.traceFile = traceFile;

@@ -43,32 +43,35 @@ int runHeadless(Engine& engine, const RunOptions& opts) {
             return 2;
         }
     }
-    std::optional<Script> script;
+    std::optional<Script> loaded;
+    Script* script = opts.script;
     nlohmann::json scriptDoc;
     std::string scriptName = opts.scriptFile;
     if (replay && !replay->header.script.is_null()) {
         // The recorded run's own script: its calls and expectations run again, its input too.
-        if (!opts.scriptFile.empty()) {
+        if (script || !opts.scriptFile.empty()) {
             std::fprintf(stderr, "pawprint: %s plays its own script; --script cannot be given with it\n", opts.replayFile.c_str());
             return 2;
         }
         scriptDoc = replay->header.script;
         scriptName = replay->header.scriptName.empty() ? opts.replayFile : replay->header.scriptName;
         std::vector<std::string> errors;
-        script = Script::parse(scriptDoc, scriptName, errors);
-        if (!script) {
+        loaded = Script::parse(scriptDoc, scriptName, errors);
+        if (!loaded) {
             for (auto& e : errors) std::fprintf(stderr, "pawprint: %s\n", e.c_str());
             return 2;
         }
-    } else if (!opts.scriptFile.empty()) {
+        script = &*loaded;
+    } else if (!script && !opts.scriptFile.empty()) {
         std::vector<std::string> errors;
-        script = Script::load(opts.scriptFile, errors);
-        if (!script) {
+        loaded = Script::load(opts.scriptFile, errors);
+        if (!loaded) {
             for (auto& e : errors) std::fprintf(stderr, "pawprint: %s\n", e.c_str());
             return 2;
         }
-        if (!opts.recordFile.empty()) scriptDoc = scriptDocument(opts.scriptFile);
+        script = &*loaded;
     }
+    if (script && !replay && !opts.recordFile.empty()) scriptDoc = scriptDocument(opts.scriptFile);
     std::optional<std::vector<TraceField>> traceFields;
     if (!opts.traceFile.empty()) {
         std::string why;
@@ -80,6 +83,16 @@ int runHeadless(Engine& engine, const RunOptions& opts) {
     }
 
     std::string scene = replay ? replay->header.scene : opts.scene;
+    if (script) {
+        // The script's header: its scene (a --scene flag wins), settings and wallet; a replay's
+        // own header is put back after it, so the recorded start wins.
+        if (scene.empty()) scene = script->header().scene;
+        std::string error;
+        if (!script->applyHeader(engine, error)) {
+            std::fprintf(stderr, "pawprint: %s\n", error.c_str());
+            return 2;
+        }
+    }
     if (scene.empty()) {
         auto& list = engine.sceneList();
         if (list.empty()) {

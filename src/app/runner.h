@@ -8,6 +8,7 @@
 namespace pw {
 
 class Engine;
+class Script;
 
 // Frame loop steps a headless run accepts (--frame-time).
 inline constexpr double kMinFrameTime = 1.0 / 1000.0;
@@ -18,7 +19,8 @@ struct RunOptions {
     long frames = -1;            // frames to run (-1: use seconds)
     double seconds = -1;         // run time to run
     double frameTime = 1.0 / 60.0;  // the frame loop's step; the fixed step stays 0.02 s
-    std::string scriptFile;
+    std::string scriptFile;      // read here unless `script` is given
+    Script* script = nullptr;    // a script already read (main reads it to set up the run)
     std::string dumpStateFile;
     std::string traceFile;       // one JSON line per frame with `traceFields`
     std::string traceFields;

@@ -3,44 +3,37 @@
 
 #include "platform/core/engine.h"
 #include "platform/input/input.h"
+#include "platform/input/key.h"
 
 namespace pw {
 
-bool Script::runInput(Engine& engine, const ScriptAction& a, const std::string& kind) {
-    const auto& j = a.json;
+bool Script::runInput(Engine& engine, const ScriptAction& a) {
     InputService& input = engine.service<InputService>();
     std::string why;
-    auto fail = [&](const std::string& reason) {
-        m_failure = a.where + ": " + reason;
-        return false;
-    };
-    if (kind == "press") {
-        std::string path = j["press"].get<std::string>();
-        SceneObject* o = findObjectByPath(engine, path);
-        if (!o) return fail("no object \"" + path + "\"");
-        if (!input.pressButtonObject(o, &why)) return fail("cannot press \"" + path + "\": " + why);
-        return true;
+    switch (a.kind) {
+        case ScriptAction::Kind::Press: {
+            SceneObject* o = findObjectByPath(engine, a.text);
+            if (!o) return fail(a, "no object \"" + a.text + "\"");
+            if (!input.pressButtonObject(o, &why)) return fail(a, "cannot press \"" + a.text + "\": " + why);
+            return true;
+        }
+        case ScriptAction::Kind::HoldAxis:
+            if (!input.holdAxis(a.text, float(a.number), float(a.seconds), &why)) return fail(a, why);
+            return true;
+        case ScriptAction::Kind::HoldButton:
+            if (!input.holdButton(a.text, float(a.seconds), &why)) return fail(a, why);
+            return true;
+        case ScriptAction::Kind::HoldKey: {
+            auto key = keyFromName(a.text);
+            if (!key) return fail(a, "unknown key \"" + a.text + "\"");
+            input.holdKey(*key, float(a.seconds));
+            return true;
+        }
+        case ScriptAction::Kind::Touch:
+            input.touchAt(Vec2(float(a.x), float(a.y)));
+            return true;
+        default: return fail(a, "not an input action");
     }
-    if (kind == "holdAxis") {
-        if (!input.holdAxis(j["holdAxis"].get<std::string>(), j["value"].get<float>(), j["seconds"].get<float>(), &why))
-            return fail(why);
-        return true;
-    }
-    if (kind == "holdButton") {
-        if (!input.holdButton(j["holdButton"].get<std::string>(), j["seconds"].get<float>(), &why)) return fail(why);
-        return true;
-    }
-    if (kind == "holdKey") {
-        auto key = keyFromName(j["holdKey"].get<std::string>());
-        if (!key) return fail("unknown key \"" + j["holdKey"].get<std::string>() + "\"");
-        input.holdKey(*key, j["seconds"].get<float>());
-        return true;
-    }
-    if (kind == "touch") {
-        input.touchAt(Vec2(j["touch"][0].get<float>(), j["touch"][1].get<float>()));
-        return true;
-    }
-    return fail("unknown action \"" + kind + "\"");
 }
 
 }  // namespace pw

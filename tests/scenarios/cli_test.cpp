@@ -20,9 +20,9 @@ struct Outcome {
     std::string output;
 };
 
-// Runs the game with `args`; stdout and stderr together.
-Outcome pawprint(const std::string& args) {
-    std::string cmd = std::string("'") + PAWPRINT_EXE_PATH + "' " + args + " 2>&1";
+// Runs the game with `args` (after `env`, e.g. "env -u X"); stdout and stderr together.
+Outcome pawprint(const std::string& args, const std::string& env = "") {
+    std::string cmd = env + " '" + PAWPRINT_EXE_PATH + "' " + args + " 2>&1";
     FILE* p = ::popen(cmd.c_str(), "r");
     std::string out;
     std::array<char, 4096> buf;
@@ -173,6 +173,59 @@ TEST_F(CliTest, SettingsAndCoinsWrittenByOneRunAreReadByTheNext) {
     for (auto& [key, value] : one["settings"].items()) EXPECT_EQ(two["settings"][key], value) << key;
     EXPECT_EQ(two["wallet"], one["wallet"]);
     EXPECT_GT(two["wallet"].value("coins", 0), 0);
+}
+
+// A script with a header replays alone: its scene, settings and wallet, in a private data
+// directory that is gone afterwards, so a second run starts fresh; flags win over the header.
+TEST_F(CliTest, AScriptWithAHeaderReplaysAloneInAPrivateDataDirectory) {
+    fs::create_directories(dir / "tmp");
+    const std::string alone = "env -u PAWPRINT_DATA_DIR TMPDIR='" + (dir / "tmp").string() + "'";
+    std::string script = file("h.json", R"({"scene": "EngineTest", "seed": 3,
+        "settings": {"Level": 3, "setTexture": 2, "Mine": "x"}, "wallet": 500,
+        "actions": [
+          {"expect": {"scene": true, "equals": "EngineTest"}},
+          {"expect": {"setting": "Level", "equals": 3}},
+          {"expect": {"setting": "Mine", "equals": "x"}},
+          {"expect": {"setting": "Later", "isNull": true}, "label": "a fresh data directory"},
+          {"expect": {"wallet": "coins", "equals": 500}},
+          {"set": {"setting": "Later"}, "value": 1},
+          {"frames": 3}
+        ]})");
+    for (int run = 0; run < 2; ++run) {
+        Outcome r = pawprint("--headless --script " + script, alone);
+        EXPECT_EQ(r.code, 0) << r.output;
+        EXPECT_NE(r.output.find("script passed"), std::string::npos) << r.output;
+        EXPECT_TRUE(fs::is_empty(dir / "tmp")) << "the private data directory is removed";
+    }
+    // --scene wins; the scene is checked by the script itself.
+    Outcome r = pawprint("--headless --scene QuestYard --script " + script, alone);
+    EXPECT_EQ(r.code, 1) << r.output;
+    EXPECT_NE(r.output.find("scene is \"QuestYard\", expected \"EngineTest\""), std::string::npos) << r.output;
+    // With a data directory named, the header's values are written there and stay.
+    r = pawprint(data + "--headless --script " + script);
+    ASSERT_EQ(r.code, 0) << r.output;
+    std::string after = file("after.json", R"([{"expect": {"setting": "Level", "equals": 3}},
+        {"expect": {"setting": "Later", "equals": 1}}, {"expect": {"wallet": "coins", "equals": 500}}])");
+    r = pawprint(data + "--headless --scene EngineTest --script " + after);
+    EXPECT_EQ(r.code, 0) << r.output;
+}
+
+TEST_F(CliTest, AScriptThatDoesNotReadExitsTwoBeforeTheRun) {
+    struct Case {
+        std::string text;
+        std::string says;
+    } cases[] = {
+        {R"({"scene": "EngineTest", "settings": {"Level": 1e400}, "actions": []})", "not valid JSON"},
+        {"[" + std::string(100000, '[') + std::string(100000, ']') + "]", "nested deeper than 64 levels"},
+        {R"([{"expect": {"setting": 5, "equals": 1}}])", "\"setting\" must be"},
+        {R"({"scene": "EngineTest", "wallet": "lots", "actions": []})", "must be a whole number"},
+    };
+    for (const auto& c : cases) {
+        Outcome r = pawprint(data + "--headless --scene EngineTest --script " + file("bad.json", c.text));
+        EXPECT_EQ(r.code, 2) << c.text.substr(0, 100) << "\n" << r.output;
+        EXPECT_NE(r.output.find(c.says), std::string::npos) << r.output.substr(0, 2000);
+        EXPECT_EQ(r.output.find("loaded scene"), std::string::npos) << "nothing runs";
+    }
 }
 
 TEST_F(CliTest, ContentCheckNamesFileAndPath) {

@@ -58,6 +58,11 @@ bool FieldCodec<BoundCall>::read(BoundCall& out, const Json& j, LoadContext& ctx
         ctx.error(path + "/target", "the target is neither an object nor a component");
         return false;
     }
+    if (info->params.size() > 1) {
+        ctx.error(path + "/op", info->signature() + " takes " + std::to_string(info->params.size()) +
+                                    " arguments; a binding passes at most one");
+        return false;
+    }
     Value arg;
     auto a = j.find("arg");
     if (a != j.end()) {

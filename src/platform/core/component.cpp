@@ -62,12 +62,35 @@ bool Component::call(std::string_view op, const Value& arg) {
 }
 
 bool Component::call(const OpInfo& info, const Value& arg) {
+    if (!info.call) {
+        log::warn("engine", "{}.{}: takes {} arguments, called with one", className(), info.signature(),
+                  info.params.size());
+        return false;
+    }
     if (!valueFits(info.arg, arg)) {
         log::warn("engine", "{}.{}: argument {} does not fit (wants {})", className(), info.name, describeValue(arg),
                   argKindName(info.arg));
         return false;
     }
     info.call(this, arg);
+    return true;
+}
+
+bool Component::callWith(const OpInfo& info, std::span<const Value> args, std::string* why) {
+    auto refuse = [&](std::string reason) {
+        if (why) *why = std::string(className()) + "." + info.signature() + ": " + reason;
+        return false;
+    };
+    if (args.size() != info.params.size())
+        return refuse("takes " + std::to_string(info.params.size()) + " argument" +
+                      (info.params.size() == 1 ? "" : "s") + ", given " + std::to_string(args.size()));
+    for (std::size_t i = 0; i < args.size(); ++i)
+        // A null is an empty object reference, and nothing else.
+        if (std::holds_alternative<std::monostate>(args[i]) ? info.params[i] != ArgKind::Object
+                                                            : !valueFits(info.params[i], args[i]))
+            return refuse("argument " + std::to_string(i + 1) + " is " + describeValue(args[i]) + ", wants " +
+                          argKindName(info.params[i]));
+    info.callList(this, args.data());
     return true;
 }
 

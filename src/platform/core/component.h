@@ -8,6 +8,7 @@
 //   PW_COMPONENT(QuestManager)   // in the .cpp: registers the class by name
 #pragma once
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -93,6 +94,10 @@ public:
     bool call(std::string_view op, const Value& arg = {});
     // The same for an operation of this component's class already looked up.
     bool call(const OpInfo& op, const Value& arg = {});
+    // Calls an operation with one value per declared parameter. A wrong count or a value that
+    // does not fit its parameter calls nothing and says why (e.g. "MoveTo(vector, float):
+    // argument 2 is \"far\", wants float").
+    bool callWith(const OpInfo& op, std::span<const Value> args, std::string* why = nullptr);
 
 private:
     friend class SceneObject;

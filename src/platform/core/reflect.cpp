@@ -74,6 +74,12 @@ bool readFields(const std::vector<FieldInfo>& fields, void* self, const Json& j,
     return ok;
 }
 
+std::string OpInfo::signature() const {
+    std::string s = name + "(";
+    for (std::size_t i = 0; i < params.size(); ++i) s += std::string(i ? ", " : "") + argKindName(params[i]);
+    return s + ")";
+}
+
 namespace {
 NameIndex& opNames() {
     static NameIndex names;

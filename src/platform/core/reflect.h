@@ -98,8 +98,14 @@ void setBaseFieldCopy(FieldInfo& derived, const FieldInfo& base);
 
 struct OpInfo {
     std::string name;
-    ArgKind arg = ArgKind::None;
-    std::function<void(void* self, const Value& arg)> call;  // arg already checked
+    ArgKind arg = ArgKind::None;  // the one parameter's kind (None: no parameter, or several)
+    std::vector<ArgKind> params;  // every parameter's kind, in order
+    // Operations of 0 or 1 parameter: called with the argument, already checked.
+    std::function<void(void* self, const Value& arg)> call;
+    // Every operation: called with params.size() arguments, each already checked.
+    std::function<void(void* self, const Value* args)> callList;
+    // "Name(int, vector)" for messages.
+    std::string signature() const;
 };
 
 template <class T>
@@ -139,8 +145,10 @@ public:
         return FieldHandle{fields.back()};
     }
 
-    // Bound operations: void f(), or void f(A) with A one of int, float, bool, std::string,
+    // Bound operations: void f(A...) with each A one of int, float, bool, std::string(_view),
     // Vec3, SceneObject*, Ref<SceneObject>. A Routine result is started on the component.
+    // Messages, bindings and clip events pass 0 or 1 argument; an operation of several
+    // parameters is called with a list (Component::callWith, scripts' "args").
     template <class C, class R, class... A>
     void op(std::string name, R (C::*fn)(A...));
 
@@ -163,8 +171,10 @@ public:
         }
         for (auto& o : b.ops) {
             OpInfo g = o;
-            auto c = o.call;
-            g.call = [c](void* self, const Value& v) { c(static_cast<B*>(static_cast<T*>(self)), v); };
+            if (auto c = o.call)
+                g.call = [c](void* self, const Value& v) { c(static_cast<B*>(static_cast<T*>(self)), v); };
+            auto l = o.callList;
+            g.callList = [l](void* self, const Value* v) { l(static_cast<B*>(static_cast<T*>(self)), v); };
             ops.push_back(std::move(g));
         }
     }

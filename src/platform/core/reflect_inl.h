@@ -3,6 +3,7 @@
 #include <cmath>
 #include <limits>
 #include <tuple>
+#include <utility>
 
 namespace pw {
 
@@ -361,30 +362,50 @@ constexpr ArgKind argKindOf() {
     else static_assert(sizeof(A) == 0, "unsupported operation argument type");
 }
 
+namespace reflect_detail {
+// The argument as the parameter type D wants it (the kind was checked before the call).
+// A string_view parameter views the returned string, which lives until the call ends.
+template <class D>
+auto argAs(const Value& v) {
+    if constexpr (std::is_same_v<D, std::string_view>) return *valueAs<std::string>(v);
+    else return *valueAs<D>(v);
+}
+}  // namespace reflect_detail
+
 template <class T>
 template <class C, class R, class... A>
 void Describe<T>::op(std::string name, R (C::*fn)(A...)) {
     static_assert(std::is_base_of_v<C, T>, "the operation must belong to the described class");
-    static_assert(sizeof...(A) <= 1, "bound operations take at most one argument");
     OpInfo info;
     info.name = std::move(name);
+    info.params = {argKindOf<A>()...};
     if constexpr (sizeof...(A) == 1) info.arg = argKindOf<std::tuple_element_t<0, std::tuple<A...>>>();
-    info.call = [fn](void* self, const Value& arg) {
-        T* t = static_cast<T*>(self);
-        auto invoke = [&]() -> decltype(auto) {
-            if constexpr (sizeof...(A) == 0) {
-                return (t->*fn)();
-            } else {
-                using D = std::remove_cvref_t<std::tuple_element_t<0, std::tuple<A...>>>;
-                if constexpr (std::is_same_v<D, std::string_view>) {
-                    return (t->*fn)(*valueAs<std::string>(arg));
-                } else {
-                    return (t->*fn)(*valueAs<D>(arg));
-                }
-            }
-        };
+    auto finish = [](T* t, auto&& invoke) {
         if constexpr (std::is_same_v<R, Routine>) t->startRoutine(invoke());
         else invoke();
+    };
+    if constexpr (sizeof...(A) <= 1) {
+        info.call = [fn, finish](void* self, const Value& arg) {
+            T* t = static_cast<T*>(self);
+            finish(t, [&]() -> decltype(auto) {
+                if constexpr (sizeof...(A) == 0) {
+                    (void)arg;
+                    return (t->*fn)();
+                } else {
+                    using D = std::remove_cvref_t<std::tuple_element_t<0, std::tuple<A...>>>;
+                    return (t->*fn)(reflect_detail::argAs<D>(arg));
+                }
+            });
+        };
+    }
+    info.callList = [fn, finish](void* self, const Value* args) {
+        T* t = static_cast<T*>(self);
+        finish(t, [&]() -> decltype(auto) {
+            return [&]<std::size_t... I>(std::index_sequence<I...>) -> decltype(auto) {
+                (void)args;
+                return (t->*fn)(reflect_detail::argAs<std::remove_cvref_t<A>>(args[I])...);
+            }(std::index_sequence_for<A...>{});
+        });
     };
     ops.push_back(std::move(info));
 }
