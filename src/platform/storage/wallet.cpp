@@ -181,7 +181,7 @@ std::string salvage(sqlite3* damaged, sqlite3* fresh) {
                                    : "recovered " + joinRows(kept);
     std::size_t lost = coins.badSeal + progress.badSeal;
     if (lost) out += fmt::format("; {} damaged entries were left out", lost);
-    if (coins.stoppedEarly) out += "; the rest of the balances could not be read";
+    if (coins.stoppedEarly && !kept.empty()) out += "; the rest of the balances could not be read";
     return out;
 }
 
