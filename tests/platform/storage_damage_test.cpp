@@ -154,6 +154,17 @@ TEST_F(StoreDamageTest, DamagedWalletKeepsOrRecoversTheLastAcknowledgedBalance) 
              putBytes(p, b);
          },
          Outcome::NothingRead},
+        {"overwritten index page (the table still reads)", false,
+         [](const fs::path& p) {
+             std::string b = bytesOf(p);
+             const std::size_t first = find(p, "coins");
+             const std::size_t second = b.find("coins", (first / 4096 + 1) * 4096);
+             ASSERT_NE(second, std::string::npos) << "the index holds the name too";
+             const std::size_t page = second / 4096;
+             for (std::size_t i = page * 4096; i < (page + 1) * 4096; ++i) b[i] = '\x77';
+             putBytes(p, b);
+         },
+         Outcome::Recovered},
         {"garbage WAL", false,
          [](const fs::path& p) { putBytes(p.string() + "-wal", std::string(8192, '\x5a')); },
          Outcome::Kept},
