@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -246,6 +247,46 @@ TEST_F(StoreDamageTest, DamagedWalletKeepsOrRecoversTheLastAcknowledgedBalance) 
         EXPECT_EQ(w.get("coins"), before + 5);
         EXPECT_TRUE(w.notices().empty()) << joined(w.notices());
     }
+}
+
+TEST_F(StoreDamageTest, KillsWhilePayingNeverLoseAnAcknowledgedCoin) {
+    const fs::path file = dir / "wallet.db";
+    std::int64_t acknowledged = 0;
+    for (int kill = 0; kill < 24; ++kill) {
+        SCOPED_TRACE("kill " + std::to_string(kill));
+        int fds[2];
+        ASSERT_EQ(::pipe(fds), 0);
+        pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            // Pays one coin at a time and reports each acknowledged balance.
+            ::close(fds[0]);
+            WalletStore w;
+            if (!w.open(file)) ::_exit(1);
+            for (;;) {
+                auto r = w.increase("coins", 1, {{"CurrentQuest", 1}});
+                if (!r.ok || ::write(fds[1], &r.balance, sizeof r.balance) != sizeof r.balance) ::_exit(1);
+            }
+        }
+        ::close(fds[1]);
+        // Staggered so the kills land at different points of commit and checkpoint.
+        ::usleep(useconds_t(2000 + 1500 * kill));
+        ::kill(child, SIGKILL);
+        std::int64_t b = 0;
+        while (::read(fds[0], &b, sizeof b) == ssize_t(sizeof b)) acknowledged = std::max(acknowledged, b);
+        ::close(fds[0]);
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFSIGNALED(status)) << "the child stopped by itself: " << status;
+
+        WalletStore w;
+        ASSERT_TRUE(w.open(file));
+        EXPECT_GE(w.get("coins"), acknowledged);
+        EXPECT_LE(w.get("coins"), acknowledged + 1) << "at most the one change in flight";
+        EXPECT_TRUE(w.notices().empty()) << joined(w.notices());
+        acknowledged = w.get("coins");
+    }
+    EXPECT_GT(acknowledged, 0);
 }
 
 TEST_F(StoreDamageTest, AcknowledgedChangesLeaveTheJournal) {

@@ -327,8 +327,8 @@ bool WalletStore::open(const fs::path& file) {
         const std::string kept = r.setAsidePath.filename().string();
         if (r.recovered.rfind("recovered ", 0) == 0)
             m->notices.push_back(fmt::format(
-                "The wallet file was damaged ({}). {}. The damaged file was kept as {}.", r.damage,
-                "Balances " + r.recovered, kept));
+                "The wallet file was damaged ({}); {}. The damaged file was kept as {}.", r.damage,
+                r.recovered, kept));
         else
             m->notices.push_back(fmt::format(
                 "The wallet file was damaged ({}) and {}: coins start again from 0. The damaged file "
