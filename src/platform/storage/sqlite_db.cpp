@@ -259,14 +259,12 @@ fs::path siblingName(const fs::path& path, const char* what) {
                                             ::getpid(), counter.fetch_add(1));
 }
 
-// Copies a file byte for byte to a new 0600 file; false when it cannot.
-bool copyFile(const fs::path& from, const fs::path& to) {
-    std::optional<std::string> bytes = readFile(from);
-    if (!bytes) return false;
+// Writes `bytes` to a new 0600 file; false when it cannot.
+bool writeNew(const fs::path& to, std::string_view bytes) {
     int fd = ::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (fd < 0) return false;
-    const char* p = bytes->data();
-    std::size_t left = bytes->size();
+    const char* p = bytes.data();
+    std::size_t left = bytes.size();
     bool ok = true;
     while (left > 0) {
         ssize_t n = ::write(fd, p, left);
@@ -295,12 +293,12 @@ fs::path scratchCopy(const fs::path& damagedPath) {
         (*bytes)[16] = 0x10;  // 4096, SQLite's default and what these stores use
         (*bytes)[17] = 0x00;
     }
-    int fd = ::open(scratch.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    if (fd < 0) return {};
-    bool ok = ::write(fd, bytes->data(), bytes->size()) == ssize_t(bytes->size());
-    ok = ::close(fd) == 0 && ok;
+    bool ok = writeNew(scratch, *bytes);
     fs::path wal = damagedPath.string() + "-wal";
-    if (ok && fileExists(wal)) ok = copyFile(wal, scratch.string() + "-wal");
+    if (ok && fileExists(wal)) {
+        std::optional<std::string> journal = readFile(wal);
+        ok = journal && writeNew(scratch.string() + "-wal", *journal);
+    }
     if (!ok) {
         removeWithCompanions(scratch);
         return {};
