@@ -497,24 +497,27 @@ void QuestManager::QuestCompleted() {
     m_successPaid = true;
     expGained = false;
     if (OtherCam && !OtherCam->activeSelf()) OtherCam->setActive(true);
+    // The quest reached is recorded with the payment, so a crash cannot leave the score paid
+    // and the quest to be played (and paid) again.
+    std::vector<pw::WalletStore::ProgressKey> progress;
     if (isInDailyMission || currentQuest < int(Quest.size()) - 1) {
         pw::widget::setClickable(pauseBtn, false);
         pw::widget::show(SuccessPanel, true);
         if (!isInDailyMission) {
             currentScore = pw::satAdd(currentScore, pw::Random::range(100, 300));
-            keys::CurrentQuest.set(currentQuest);
+            progress.push_back({keys::CurrentQuest.name, currentQuest});
         }
     } else {
         GameEnd = true;
         pw::widget::show(QuestEndPanel, true);
         currentScore = pw::satAdd(currentScore, 1000);
     }
-    payScore();
+    payScore(progress);
     pw::widget::setText(scoreOnSuccess, std::to_string(currentScore));
 }
 
-void QuestManager::payScore() {
-    auto r = pw::Wallet::increase("coins", currentScore);
+void QuestManager::payScore(const std::vector<pw::WalletStore::ProgressKey>& progress) {
+    auto r = pw::Wallet::pay("coins", currentScore, progress);
     if (!r) pw::log::error("quest", "QuestManager: the wallet refused {} coins: {}", currentScore, r.error);
 }
 

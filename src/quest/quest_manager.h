@@ -20,6 +20,7 @@
 #include "platform/core/component.h"
 #include "platform/core/reflect.h"
 #include "platform/core/scene_object.h"
+#include "platform/storage/wallet.h"
 #include "quest/quest_reqs.h"
 #include "story/cut_scene_manager.h"
 
@@ -191,7 +192,9 @@ public:
 private:
     pw::Routine hideAfter(pw::Ref<pw::SceneObject> obj, float seconds);
     void removeHerdCopies();
-    void payScore();  // adds currentScore to the wallet's coins
+    // Adds currentScore to the wallet's coins; `progress` keys are stored with the payment so a
+    // crash leaves both or neither.
+    void payScore(const std::vector<pw::WalletStore::ProgressKey>& progress = {});
 
     std::vector<pw::Ref<pw::SceneObject>> m_herdCopies;  // copies the last StartGame made
     pw::RoutineId m_questEnd;                            // the running quest-end sequence

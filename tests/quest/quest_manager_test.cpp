@@ -11,6 +11,8 @@
 #include "creatures/herding_animal.h"
 #include "game/stored_keys.h"
 #include "platform/kits/sky.h"
+#include "platform/storage/settings.h"
+#include "platform/storage/wallet.h"
 #include "platform/ui/button.h"
 #include "player/game_play.h"
 #include "player/status_c.h"
@@ -485,6 +487,30 @@ TEST_F(QuestTest, TheLastQuestPaysAThousandWithoutTheRandomBonus) {
         }
         EXPECT_EQ(pw::Wallet::get("coins"), q->currentScore);
     }
+}
+
+TEST_F(QuestTest, ASuccessPaysAndRecordsTheQuestReachedTogether) {
+    pw::Engine engine;
+    keys::CurrentLevel.set(2);
+    pw::Loader loader;
+    auto staged = loader.stageScene(pw::Json::parse(sceneJson(threeQuests())), "middle");
+    ASSERT_TRUE(staged);
+    engine.activateLoaded(loader.commit(*staged, engine.sceneId()));
+    engine.frame(1.0f / 60);
+    QuestManager* q = QuestManager::ins;
+    q->StartGame();
+    q->currentScore = 40;
+    meetObjective(q);
+    // Stops at the frame that pays.
+    for (int i = 0; i < 240 && !pw::widget::shown(q->SuccessPanel); ++i) engine.frame(1.0f / 60);
+    ASSERT_TRUE(pw::widget::shown(q->SuccessPanel));
+    EXPECT_EQ(pw::Wallet::get("coins"), q->currentScore);
+    // Once paid, the quest reached is already in the settings file (not waiting for the next
+    // flush) and the wallet holds nothing left to settle.
+    pw::SettingsStore onDisk;
+    ASSERT_TRUE(onDisk.open(engine.settings().file()));
+    EXPECT_EQ(onDisk.getInt("CurrentQuest", -1), 1);
+    EXPECT_TRUE(engine.wallet().pendingProgress().empty());
 }
 
 TEST_F(QuestTest, ARewardItemComesOutBeforeTheEndAndItsHintShowsOnce) {

@@ -33,6 +33,7 @@
 #include "platform/sdk/ad_network.h"
 #include "platform/storage/paths.h"
 #include "platform/storage/settings.h"
+#include "platform/storage/wallet.h"
 
 namespace pw {
 
@@ -65,6 +66,26 @@ bool drawsNowhere(const char* driver) {
     if (!driver) return true;
     const std::string_view d(driver);
     return d == "offscreen" || d == "dummy" || d == "evdev";
+}
+
+// What the settings and the wallet say about their files (damaged and set aside, what was
+// recovered, not usable), in a window on top of the game until the player presses OK. False once
+// there is nothing to show or OK was pressed.
+bool drawStoreNotices(Engine& engine) {
+    std::vector<std::string> notices = engine.wallet().notices();
+    for (const std::string& n : engine.settings().notices()) notices.push_back(n);
+    if (notices.empty()) return false;
+    const ImGuiViewport* vp = ImGui::GetMainViewport();
+    ImGui::SetNextWindowPos(ImVec2(vp->WorkPos.x + vp->WorkSize.x * 0.5f, vp->WorkPos.y + vp->WorkSize.y * 0.3f),
+                            ImGuiCond_Always, ImVec2(0.5f, 0.5f));
+    ImGui::SetNextWindowSize(ImVec2(vp->WorkSize.x * 0.6f, 0.0f), ImGuiCond_Always);
+    bool open = true;
+    ImGui::Begin("Saved data", nullptr,
+                 ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoMove);
+    for (const std::string& n : notices) ImGui::TextWrapped("%s", n.c_str());
+    if (ImGui::Button("OK")) open = false;
+    ImGui::End();
+    return open;
 }
 
 // ---- 2. Fonts -------------------------------------------------------------------------------
@@ -223,6 +244,7 @@ int runWindowed(Engine& engine, const WindowOptions& opts) {
         DrawList list;
         gl::StatsAverager stats;
         bool showOverlay = false, screenshotWanted = false;
+        bool noticesDismissed = false;  // what the stores say about damaged files, until OK
         long frame = 0;
         auto last = Clock::now();
         bool running = rc == 0;
@@ -271,6 +293,7 @@ int runWindowed(Engine& engine, const WindowOptions& opts) {
             if (AdNetwork* ads = engine.findService<AdNetwork>())
                 gl::drawAds(*ads, ImGui::GetForegroundDrawList(), Vec2(float(width), float(height)), fonts);
             if (showOverlay) drawOverlay(stats.average(), float(height) / 720.0f);
+            if (!noticesDismissed) noticesDismissed = !drawStoreNotices(engine);
             ImGui::Render();
             fs.frontEndMs = msSince(t1);
             fs.uiMs = fs.frontEndMs - fs.drawListMs;

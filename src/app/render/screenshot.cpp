@@ -5,6 +5,9 @@
 
 #include <cstring>
 #include <ctime>
+#include <string>
+
+#include "platform/storage/paths.h"
 
 namespace pw::gl {
 
@@ -29,10 +32,20 @@ bool writeScreenshot(const std::filesystem::path& path, int width, int height, s
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glReadPixels(0, 0, width, height, GL_RGB, GL_UNSIGNED_BYTE, px.data());
     flipRows(px, width, height);
-    std::error_code ec;
-    if (path.has_parent_path()) std::filesystem::create_directories(path.parent_path(), ec);
-    if (!stbi_write_png(path.c_str(), width, height, 3, px.data(), width * 3)) {
-        error = "cannot write " + path.string() + (ec ? " (" + ec.message() + ")" : "");
+    // Encoded in memory, then written like every file the game makes: atomically, 0600, never
+    // over a link or a device.
+    std::string png;
+    auto append = [](void* out, void* data, int size) {
+        static_cast<std::string*>(out)->append(static_cast<const char*>(data), std::size_t(size));
+    };
+    if (!stbi_write_png_to_func(append, &png, width, height, 3, px.data(), width * 3)) {
+        error = "cannot encode " + path.string();
+        return false;
+    }
+    std::string why;
+    if (path.has_parent_path()) createPrivateDirectories(path.parent_path());
+    if (!writeFileAtomic(path, png, &why)) {
+        error = "cannot write " + path.string() + " (" + why + ")";
         return false;
     }
     return true;

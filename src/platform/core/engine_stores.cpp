@@ -88,6 +88,16 @@ WalletStore::Result Wallet::increase(std::string_view currency, std::int64_t del
     WalletStore* w = walletStore();
     return w ? w->increase(currency, delta) : refused("increase", currency);
 }
+WalletStore::Result Wallet::pay(std::string_view currency, std::int64_t delta,
+                               const std::vector<WalletStore::ProgressKey>& progress) {
+    if (!Engine::exists()) {
+        // As without a wallet: the keys are written (and dropped, with their own log lines).
+        for (const auto& k : progress) Settings::setInt(k.key, k.value);
+        return refused("pay", currency);
+    }
+    Engine& e = Engine::current();
+    return payWithProgress(e.wallet(), e.settings(), currency, delta, progress);
+}
 std::vector<std::pair<std::string, std::int64_t>> Wallet::snapshot() {
     WalletStore* w = walletStore();
     return w ? w->snapshot() : std::vector<std::pair<std::string, std::int64_t>>{};

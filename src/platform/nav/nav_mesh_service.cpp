@@ -108,8 +108,8 @@ bool NavMeshService::buildFrom(const std::vector<float>& verts, const std::vecto
     }
     // Written before Detour takes the tiles over (it writes its links into them).
     if (!file.empty()) {
-        std::filesystem::create_directories(file.parent_path(), ec);
         std::string werr;
+        createPrivateDirectories(file.parent_path(), &werr);
         if (!writeFileAtomic(file, NavMeshCache::serialize(data, key), &werr))
             log::warn("nav", "NavMeshService: cannot write navigation cache {}: {}", file.string(), werr);
     }

@@ -1,6 +1,8 @@
 #include "platform/sdk/analytics.h"
 
+#include <fcntl.h>
 #include <nlohmann/json.hpp>
+#include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
@@ -31,13 +33,22 @@ std::string utcNow() {
     return buf;
 }
 
+// The log opened for appending; created 0600 like every file the game makes.
+std::FILE* openForAppend(const std::filesystem::path& file) {
+    int fd = ::open(file.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
+    if (fd < 0) return nullptr;
+    std::FILE* f = ::fdopen(fd, "ab");
+    if (!f) ::close(fd);
+    return f;
+}
+
 bool append(nlohmann::json line) {
     static bool warned = false;
     std::filesystem::path file = Analytics::logFile();
     // Invalid UTF-8 in a name is replaced rather than losing the event (or the line).
     std::string text = line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
     // One write per line in append mode: lines of two writers never interleave.
-    std::FILE* f = file.empty() ? nullptr : std::fopen(file.c_str(), "ab");
+    std::FILE* f = file.empty() ? nullptr : openForAppend(file);
     bool ok = f && std::fwrite(text.data(), 1, text.size(), f) == text.size();
     if (f) ok = (std::fclose(f) == 0) && ok;
     if (!ok && !warned) {
@@ -81,7 +92,7 @@ void Analytics::beginFrame(float) {
     DependencyStatus s = DependencyStatus::UnavailableOther;
     if (!file.empty()) {
         errno = 0;
-        std::FILE* f = std::fopen(file.c_str(), "ab");
+        std::FILE* f = openForAppend(file);
         if (f) {
             std::fclose(f);
             s = DependencyStatus::Available;

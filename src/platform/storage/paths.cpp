@@ -91,6 +91,8 @@ bool renameNoReplace(const fs::path& from, const fs::path& to) {
 
 }  // namespace
 
+bool moveNoReplace(const fs::path& from, const fs::path& to) { return renameNoReplace(from, to); }
+
 // ---------------------------------------------------------------------------------------------
 // DataDir
 
@@ -114,13 +116,12 @@ fs::path DataDir::resolve() {
 
 fs::path DataDir::path() {
     fs::path dir = resolve();
-    std::error_code ec;
-    fs::create_directories(dir, ec);
-    if (ec) {
+    std::string err;
+    if (!createPrivateDirectories(dir, &err)) {
         DirState& s = dirState();
         std::lock_guard lock(s.mutex);
         if (s.reportedFailures.insert(dir.string()).second)
-            log::error("files", "DataDir: cannot create {}: {}", dir.string(), ec.message());
+            log::error("files", "DataDir: {}", err);
     }
     return dir;
 }
@@ -137,10 +138,62 @@ fs::path DataDir::file(std::string_view name) {
 // ---------------------------------------------------------------------------------------------
 // Files
 
+bool createPrivateDirectories(const fs::path& dir, std::string* error) {
+    if (dir.empty()) return true;
+    struct stat st;
+    if (::stat(dir.c_str(), &st) == 0) {
+        if (S_ISDIR(st.st_mode)) return true;
+        errno = ENOTDIR;
+        setError(error, errnoText("cannot create", dir));
+        return false;
+    }
+    // Missing: its parent first, then this one.
+    fs::path parent = dir.parent_path();
+    if (parent != dir && !parent.empty() && !createPrivateDirectories(parent, error)) return false;
+    if (::mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST) {
+        setError(error, errnoText("cannot create", dir));
+        return false;
+    }
+    if (::stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+        errno = ENOTDIR;
+        setError(error, errnoText("cannot create", dir));
+        return false;
+    }
+    return true;
+}
+
+namespace {
+
+const char* kindOf(mode_t mode) {
+    if (S_ISLNK(mode)) return "a symbolic link";
+    if (S_ISDIR(mode)) return "a folder";
+    if (S_ISCHR(mode) || S_ISBLK(mode)) return "a device";
+    if (S_ISFIFO(mode)) return "a pipe";
+    if (S_ISSOCK(mode)) return "a socket";
+    return "not a regular file";
+}
+
+}  // namespace
+
 bool writeFileAtomic(const fs::path& target, std::string_view bytes, std::string* error) {
     static std::atomic<unsigned> counter{0};
     if (target.filename().empty()) {
         setError(error, fmt::format("not a file name: {}", target.string()));
+        return false;
+    }
+    // Only a regular file (or nothing) is replaced: a rename over a link, a device or a pipe would
+    // swap the thing itself for a plain file.
+    struct stat st;
+    bool replacing = false;
+    if (::lstat(target.c_str(), &st) == 0) {
+        if (!S_ISREG(st.st_mode)) {
+            setError(error, fmt::format("refusing to replace {}: it is {}, not a regular file",
+                                        target.string(), kindOf(st.st_mode)));
+            return false;
+        }
+        replacing = true;
+    } else if (errno != ENOENT) {
+        setError(error, errnoText("cannot inspect", target));
         return false;
     }
     fs::path dir = target.parent_path();
@@ -148,14 +201,13 @@ bool writeFileAtomic(const fs::path& target, std::string_view bytes, std::string
     fs::path tmp = dir / fmt::format(".{}.tmp-{}-{}", target.filename().string(), ::getpid(),
                                      counter.fetch_add(1));
 
-    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (fd < 0) {
         setError(error, errnoText("cannot create", tmp));
         return false;
     }
-    // Keep the permissions of the file being replaced.
-    struct stat st;
-    if (::stat(target.c_str(), &st) == 0) ::fchmod(fd, st.st_mode & 07777);
+    // A replaced file keeps its permissions; a new one stays 0600.
+    if (replacing) ::fchmod(fd, st.st_mode & 07777);
 
     auto fail = [&](const char* what) {
         setError(error, errnoText(what, tmp));
@@ -204,11 +256,24 @@ std::optional<std::string> readFile(const fs::path& path) {
     return out;
 }
 
-fs::path setAside(const fs::path& path, std::string* error) {
+namespace {
+
+fs::path asideName(const fs::path& path, bool keepOriginal, std::string* error) {
     const std::string base = path.string() + ".damaged-" + utcStamp();
+    bool linkable = keepOriginal;
     for (int n = 0; n < 1000; ++n) {
         fs::path to = n == 0 ? fs::path(base) : fs::path(base + "-" + std::to_string(n));
-        if (renameNoReplace(path, to)) return to;
+        if (linkable) {
+            if (::link(path.c_str(), to.c_str()) == 0) return to;
+            if (errno == EPERM || errno == ENOTSUP || errno == EOPNOTSUPP || errno == EMLINK ||
+                errno == EXDEV) {
+                linkable = false;  // no links here: rename instead
+                --n;
+                continue;
+            }
+        } else if (renameNoReplace(path, to)) {
+            return to;
+        }
         if (errno != EEXIST) {
             setError(error, errnoText("cannot set aside", path));
             return {};
@@ -217,5 +282,11 @@ fs::path setAside(const fs::path& path, std::string* error) {
     setError(error, fmt::format("cannot set aside {}: too many damaged copies", path.string()));
     return {};
 }
+
+}  // namespace
+
+fs::path setAside(const fs::path& path, std::string* error) { return asideName(path, false, error); }
+
+fs::path keepAside(const fs::path& path, std::string* error) { return asideName(path, true, error); }
 
 }  // namespace pw

@@ -1,5 +1,8 @@
 // The data directory and the file operations every store uses: atomic replacement of a file, a
 // plain read, and setting a damaged file aside (renamed, never deleted).
+//
+// Everything the game creates is private to the user: folders 0700, files 0600 (whatever the
+// umask allows, never more). Files and folders that already exist keep their modes.
 #pragma once
 #include <filesystem>
 #include <optional>
@@ -13,7 +16,8 @@ namespace pw {
 //   2. $PAWPRINT_DATA_DIR
 //   3. $XDG_DATA_HOME/pawprint     (only an absolute XDG_DATA_HOME counts, as the XDG rules say)
 //   4. $HOME/.local/share/pawprint (HOME from the password database when unset)
-// Empty variables count as unset. The directory is created on first use.
+// Empty variables count as unset. The directory is created on first use (0700, as is every
+// missing folder above it).
 class DataDir {
 public:
     // Explicit override; an empty path clears it so the environment decides again.
@@ -31,10 +35,17 @@ public:
     static std::filesystem::path file(std::string_view name);
 };
 
+// Creates `dir` and every missing folder above it with mode 0700. True when `dir` is a folder
+// afterwards; `error` says why not.
+bool createPrivateDirectories(const std::filesystem::path& dir, std::string* error = nullptr);
+
 // Replaces `target` with `bytes` so that a crash at any point leaves either the old or the new
 // file whole: a temporary file in the same directory is written, synced, renamed over the target,
-// then the directory is synced. On failure the target is untouched, the temporary is removed, and
-// `error` (when given) says what failed.
+// then the directory is synced. A new file is created 0600; a replaced one keeps its mode.
+// Only a regular file or a path where nothing exists is replaced: a symbolic link, a device, a
+// pipe, a socket or a folder is refused and left alone (the error says what the target is).
+// On failure the target is untouched, the temporary is removed, and `error` (when given) says what
+// failed.
 bool writeFileAtomic(const std::filesystem::path& target, std::string_view bytes,
                      std::string* error = nullptr);
 
@@ -45,5 +56,13 @@ std::optional<std::string> readFile(const std::filesystem::path& path);
 // name is taken; never overwrites and never deletes. Returns the new path, or an empty path when
 // the file could not be renamed (`error` says why).
 std::filesystem::path setAside(const std::filesystem::path& path, std::string* error = nullptr);
+
+// Renames `from` to `to` unless `to` exists (then false with errno EEXIST); never replaces.
+bool moveNoReplace(const std::filesystem::path& from, const std::filesystem::path& to);
+
+// Like setAside, but the file keeps its own name as well: the set-aside name is a second (hard)
+// link, so the caller can then rename a replacement over `path` and no crash in between leaves
+// `path` missing. Where links are not supported the file is renamed, as setAside does.
+std::filesystem::path keepAside(const std::filesystem::path& path, std::string* error = nullptr);
 
 }  // namespace pw

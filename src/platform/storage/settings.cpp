@@ -37,7 +37,8 @@ constexpr const char* kDeleteAll = "DELETE FROM settings";
 
 const sqlite::Schema& schema() {
     static const sqlite::Schema s{kCategory, 0x50575354 /* "PWST" */, 1, kCreate,
-                                  {kSelectAll, kUpsert, kDelete, kDeleteAll}, "NORMAL"};
+                                  {kSelectAll, kUpsert, kDelete, kDeleteAll}, "NORMAL",
+                                  {}, {}, {}};  // settings are not salvaged: a damaged file starts afresh
     return s;
 }
 
@@ -166,6 +167,12 @@ struct Writer {
             std::string ignored;
             step(rollback.get(), ignored);
         }
+        // The batch leaves the WAL for the database file (synced there), so a damaged WAL cannot
+        // take back a flush that was reported durable. A failed fold keeps it in the WAL.
+        if (ok) {
+            if (int rc = sqlite::checkpoint(db.get()); rc != SQLITE_OK && !failing)
+                log::warn(kCategory, "cannot fold the journal into the file: {}", sqlite3_errstr(rc));
+        }
         return ok;
     }
 
@@ -253,6 +260,7 @@ int countStatement(unsigned, void* writer, void*, void*) {
 
 struct SettingsStore::Impl {
     Map values;
+    std::vector<std::string> notices;
     std::vector<Map::value_type*> dirty;  // each node at most once (Slot::dirty)
     bool clearAll = false;
     fs::path file;
@@ -314,12 +322,18 @@ SettingsStore::~SettingsStore() { close(); }
 bool SettingsStore::open(const fs::path& file) {
     close();
     m->file = file;
-    std::error_code ec;
-    if (file.has_parent_path()) fs::create_directories(file.parent_path(), ec);
+    if (file.has_parent_path()) createPrivateDirectories(file.parent_path());
 
     sqlite::OpenResult r = sqlite::openStore(file, schema());
+    if (!r.setAsidePath.empty())
+        m->notices.push_back(fmt::format(
+            "The settings file was damaged ({}); settings and progress start again from their "
+            "defaults. The damaged file was kept as {}.",
+            r.damage, r.setAsidePath.filename().string()));
     if (!r.db) {
         log::warn(kCategory, "keeping settings in memory only; they will not survive a restart");
+        m->notices.push_back(fmt::format(
+            "Settings cannot be saved ({}): changes last only until the game closes.", r.error));
         return false;
     }
     auto w = std::make_unique<Writer>();
@@ -378,6 +392,7 @@ void SettingsStore::close() {
     }
     m->values.clear();
     m->dirty.clear();
+    m->notices.clear();
     m->clearAll = false;
     m->submitted = 0;
     m->file.clear();
@@ -385,6 +400,8 @@ void SettingsStore::close() {
 }
 
 bool SettingsStore::isOpen() const { return m->writer != nullptr; }
+
+const std::vector<std::string>& SettingsStore::notices() const { return m->notices; }
 
 fs::path SettingsStore::file() const { return m->file; }
 

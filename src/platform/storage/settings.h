@@ -1,7 +1,8 @@
 // Stored settings: the key-value store every game component uses for lasting state. Text keys
 // (case-sensitive) hold one int32, float32 or string each. Reads and writes work on memory, so a
 // write is visible to the next read at once; changed keys reach SQLite (WAL, synchronous=NORMAL)
-// in one transaction per flush, written on a background thread so the frame never waits on disk.
+// in one transaction per flush, written on a background thread so the frame never waits on disk;
+// each flush is then folded from the WAL into the file, so a damaged WAL loses nothing flushed.
 //
 // Each engine owns one store: it calls frameEnd(now) after every frame (flushes at most once a
 // second, and only when something changed) and flush() at pause, scene load and quit.
@@ -43,6 +44,9 @@ public:
     void close();
     bool isOpen() const;
     std::filesystem::path file() const;
+    // What the player should be told about this store's file since open(): a damaged file set
+    // aside (settings back to their defaults), or no file usable at all. Empty when all is well.
+    const std::vector<std::string>& notices() const;
 
     // A read of a missing key, or of a key holding another type, gives `def`.
     std::int32_t getInt(std::string_view key, std::int32_t def = 0) const;

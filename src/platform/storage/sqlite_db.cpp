@@ -1,10 +1,14 @@
 #include "platform/storage/sqlite_db.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <optional>
 
 #include "platform/core/log.h"
 #include "platform/storage/paths.h"
@@ -125,10 +129,27 @@ bool statementsPrepare(sqlite3* db, const Schema& schema, std::string& why) {
     return true;
 }
 
+// An integrity verdict: "ok" or the first problem; a non-OK code when the check could not run.
+int integrity(sqlite3* db, std::string& verdict) {
+    sqlite3_stmt* st = nullptr;
+    int rc = sqlite3_prepare_v2(db, "PRAGMA integrity_check(1)", -1, &st, nullptr);
+    if (rc == SQLITE_OK && (rc = sqlite3_step(st)) == SQLITE_ROW) {
+        const unsigned char* t = sqlite3_column_text(st, 0);
+        verdict = t ? reinterpret_cast<const char*>(t) : "";
+        std::replace(verdict.begin(), verdict.end(), '\n', ' ');  // one log line
+        rc = SQLITE_OK;
+    } else {
+        rc = sqlite3_errcode(db);
+    }
+    sqlite3_finalize(st);
+    return rc;
+}
+
 Attempt tryOpen(const fs::path& path, const Schema& schema) {
     Attempt a;
     sqlite3* raw = nullptr;
-    int rc = sqlite3_open_v2(path.c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    // No CREATE: a missing file is made by createFresh, so an empty one found here is damage.
+    int rc = sqlite3_open_v2(path.c_str(), &raw, SQLITE_OPEN_READWRITE, nullptr);
     a.db = Db(raw);
     if (rc != SQLITE_OK) return fail(std::move(a), rc, raw, "cannot open");
     sqlite3_extended_result_codes(raw, 1);
@@ -145,37 +166,49 @@ Attempt tryOpen(const fs::path& path, const Schema& schema) {
     if ((rc = queryInt(raw, "SELECT count(*) FROM sqlite_schema", tables)) != SQLITE_OK)
         return fail(std::move(a), rc, raw, "cannot read the schema");
 
-    bool fresh = appId == 0 && tables == 0;
-    if (!fresh && appId != schema.applicationId)
+    if (appId == 0 && tables == 0) {
+        struct stat st;
+        std::uint64_t size = ::stat(path.c_str(), &st) == 0 ? std::uint64_t(st.st_size) : 0;
+        return damaged(std::move(a), fmt::format("empty ({} bytes, no {} tables)", size, schema.category));
+    }
+    if (appId != schema.applicationId)
         return damaged(std::move(a), fmt::format("not a {} database (application id {})",
                                                  schema.category, appId));
-    if (!fresh) {
-        sqlite3_stmt* st = nullptr;
-        rc = sqlite3_prepare_v2(raw, "PRAGMA integrity_check(1)", -1, &st, nullptr);
-        std::string verdict;
-        if (rc == SQLITE_OK && (rc = sqlite3_step(st)) == SQLITE_ROW) {
-            const unsigned char* t = sqlite3_column_text(st, 0);
-            verdict = t ? reinterpret_cast<const char*>(t) : "";
-            rc = SQLITE_OK;
-        } else {
-            rc = sqlite3_errcode(raw);
-        }
-        sqlite3_finalize(st);
-        if (rc != SQLITE_OK) return fail(std::move(a), rc, raw, "integrity check failed");
-        if (verdict != "ok") {
-            std::replace(verdict.begin(), verdict.end(), '\n', ' ');  // one log line
-            return damaged(std::move(a), "integrity check failed: " + verdict);
-        }
+    std::string verdict;
+    if ((rc = integrity(raw, verdict)) != SQLITE_OK)
+        return fail(std::move(a), rc, raw, "integrity check failed");
+    if (verdict != "ok") return damaged(std::move(a), "integrity check failed: " + verdict);
 
-        std::int64_t version = 0;
-        if ((rc = queryInt(raw, "PRAGMA user_version", version)) != SQLITE_OK)
-            return fail(std::move(a), rc, raw, "cannot read the version");
-        if (version != schema.version)
-            return damaged(std::move(a), fmt::format("schema version {} (expected {})", version,
-                                                     schema.version));
-        // Checked before anything writes to the file: a file set aside stays as it was found.
-        std::string why;
-        if (!statementsPrepare(raw, schema, why)) return damaged(std::move(a), why);
+    std::int64_t version = 0;
+    if ((rc = queryInt(raw, "PRAGMA user_version", version)) != SQLITE_OK)
+        return fail(std::move(a), rc, raw, "cannot read the version");
+    if (version < schema.version && version >= 1 && schema.upgrade) {
+        // A good file of an older version: upgraded in one transaction, or left as it was.
+        std::string err, why;
+        if ((rc = a.db.exec("BEGIN IMMEDIATE", &err)) != SQLITE_OK)
+            return fail(std::move(a), rc, raw, "cannot start the upgrade");
+        bool ok = schema.upgrade(raw, version, why);
+        std::string setVersion = fmt::format("PRAGMA user_version={}", schema.version);
+        if (ok && (rc = a.db.exec(setVersion.c_str(), &err)) == SQLITE_OK &&
+            (rc = a.db.exec("COMMIT", &err)) == SQLITE_OK) {
+            log::info(schema.category, "{}: upgraded from version {} to {}", path.string(), version,
+                      schema.version);
+            version = schema.version;
+        } else {
+            a.db.exec("ROLLBACK");
+            a.verdict = Verdict::Unusable;
+            a.reason = fmt::format("cannot upgrade from version {}: {}", version, ok ? err : why);
+            return a;
+        }
+    }
+    if (version != schema.version)
+        return damaged(std::move(a), fmt::format("schema version {} (expected {})", version,
+                                                 schema.version));
+    // Checked before anything writes to the file: a file set aside stays as it was found.
+    std::string why;
+    if (!statementsPrepare(raw, schema, why)) return damaged(std::move(a), why);
+    if (schema.verify) {
+        if (std::string bad = schema.verify(raw); !bad.empty()) return damaged(std::move(a), bad);
     }
 
     std::string err;
@@ -198,24 +231,6 @@ Attempt tryOpen(const fs::path& path, const Schema& schema) {
     std::string sync = fmt::format("PRAGMA synchronous={}", schema.synchronous);
     if ((rc = a.db.exec(sync.c_str(), &err)) != SQLITE_OK)
         return fail(std::move(a), rc, raw, "cannot set synchronous");
-
-    if (fresh) {
-        std::string create = fmt::format(
-            "BEGIN IMMEDIATE; {}; PRAGMA application_id={}; PRAGMA user_version={}; COMMIT;",
-            schema.createSql, schema.applicationId, schema.version);
-        if ((rc = a.db.exec(create.c_str(), &err)) != SQLITE_OK) {
-            a.db.exec("ROLLBACK");
-            return fail(std::move(a), rc, raw, "cannot create the tables");
-        }
-    }
-    if (fresh) {
-        std::string why;
-        if (!statementsPrepare(raw, schema, why)) {
-            a.verdict = Verdict::Unusable;
-            a.reason = why;
-            return a;
-        }
-    }
     sqlite3_db_config(raw, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
     return a;
 }
@@ -225,38 +240,218 @@ bool fileExists(const fs::path& p) {
     return ::lstat(p.c_str(), &st) == 0;
 }
 
+void syncDirectoryOf(const fs::path& file) {
+    fs::path dir = file.parent_path();
+    if (dir.empty()) dir = ".";
+    int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    ::fsync(fd);
+    ::close(fd);
+}
+
+void removeWithCompanions(const fs::path& p) {
+    for (const char* suffix : {"", "-wal", "-shm", "-journal"}) ::unlink((p.string() + suffix).c_str());
+}
+
+fs::path siblingName(const fs::path& path, const char* what) {
+    static std::atomic<unsigned> counter{0};
+    return path.parent_path() / fmt::format(".{}.{}-{}-{}", path.filename().string(), what,
+                                            ::getpid(), counter.fetch_add(1));
+}
+
+// Writes `bytes` to a new 0600 file; false when it cannot.
+bool writeNew(const fs::path& to, std::string_view bytes) {
+    int fd = ::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0) return false;
+    const char* p = bytes.data();
+    std::size_t left = bytes.size();
+    bool ok = true;
+    while (left > 0) {
+        ssize_t n = ::write(fd, p, left);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            ok = false;
+            break;
+        }
+        p += n;
+        left -= std::size_t(n);
+    }
+    return ::close(fd) == 0 && ok;
+}
+
+// A scratch copy of a damaged store (with its WAL) that SQLite can open: the header's magic
+// string and page size, the fields a flipped bit makes "not a database", are put back.
+fs::path scratchCopy(const fs::path& damagedPath) {
+    fs::path scratch = siblingName(damagedPath, "salvage");
+    std::optional<std::string> bytes = readFile(damagedPath);
+    if (!bytes || bytes->size() < 100) return {};
+    static const char kMagic[16] = {'S', 'Q', 'L', 'i', 't', 'e', ' ', 'f', 'o', 'r', 'm', 'a', 't', ' ', '3', '\0'};
+    std::memcpy(bytes->data(), kMagic, 16);
+    unsigned pageSize = (unsigned(std::uint8_t((*bytes)[16])) << 8) | std::uint8_t((*bytes)[17]);
+    bool valid = pageSize == 1 || (pageSize >= 512 && (pageSize & (pageSize - 1)) == 0);
+    if (!valid) {
+        (*bytes)[16] = 0x10;  // 4096, SQLite's default and what these stores use
+        (*bytes)[17] = 0x00;
+    }
+    bool ok = writeNew(scratch, *bytes);
+    fs::path wal = damagedPath.string() + "-wal";
+    if (ok && fileExists(wal)) {
+        std::optional<std::string> journal = readFile(wal);
+        ok = journal && writeNew(scratch.string() + "-wal", *journal);
+    }
+    if (!ok) {
+        removeWithCompanions(scratch);
+        return {};
+    }
+    return scratch;
+}
+
+// Builds a complete store file under a temporary name next to `path` (tables, ids and, for a
+// replacement, what `salvageFrom` still holds), synced, ready to be renamed into place.
+struct Fresh {
+    fs::path file;       // empty on failure
+    std::string error;
+    std::string recovered;
+};
+
+Fresh createFresh(const fs::path& path, const Schema& schema, const fs::path& salvageFrom) {
+    Fresh out;
+    fs::path tmp = siblingName(path, "new");
+    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        out.error = fmt::format("cannot create {}: {}", tmp.string(), std::strerror(errno));
+        return out;
+    }
+    ::close(fd);
+    {
+        sqlite3* raw = nullptr;
+        int rc = sqlite3_open_v2(tmp.c_str(), &raw, SQLITE_OPEN_READWRITE, nullptr);
+        Db db(raw);
+        std::string err;
+        if (rc == SQLITE_OK) {
+            std::string create = fmt::format(
+                "PRAGMA journal_mode=DELETE; PRAGMA synchronous=FULL; BEGIN IMMEDIATE; {};"
+                " PRAGMA application_id={}; PRAGMA user_version={};",
+                schema.createSql, schema.applicationId, schema.version);
+            rc = db.exec(create.c_str(), &err);
+        } else {
+            err = raw ? sqlite3_errmsg(raw) : sqlite3_errstr(rc);
+        }
+        if (rc == SQLITE_OK && !salvageFrom.empty() && schema.salvage) {
+            fs::path scratch = scratchCopy(salvageFrom);
+            sqlite3* from = nullptr;
+            if (!scratch.empty() &&
+                sqlite3_open_v2(scratch.c_str(), &from, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK) {
+                sqlite3_extended_result_codes(from, 1);
+                out.recovered = schema.salvage(from, db.get());
+            } else {
+                out.recovered = schema.salvage(nullptr, db.get());
+            }
+            sqlite3_close_v2(from);
+            if (!scratch.empty()) removeWithCompanions(scratch);
+        }
+        if (rc == SQLITE_OK) rc = db.exec("COMMIT", &err);
+        if (rc != SQLITE_OK) {
+            db.close();
+            removeWithCompanions(tmp);
+            out.error = fmt::format("cannot create the tables: {}", err);
+            return out;
+        }
+    }
+    out.file = tmp;
+    return out;
+}
+
+// Moves `path`'s journal files beside its set-aside copy, so that copy still opens with what its
+// journal held and no stale journal is read into the fresh file. The names it moved, for the log.
+std::string moveCompanions(const fs::path& path, const fs::path& aside) {
+    std::string moved;
+    for (const char* suffix : {"-wal", "-shm", "-journal"}) {
+        fs::path from = path.string() + suffix;
+        if (!fileExists(from)) continue;
+        fs::path to = aside.string() + suffix;
+        if (::rename(from.c_str(), to.c_str()) != 0) to = setAside(from);
+        if (to.empty()) {
+            ::unlink(from.c_str());  // a journal left here would be read into the fresh file
+            moved += fmt::format(", {} could not be moved and was removed", from.filename().string());
+        } else {
+            moved += fmt::format(", {}", to.filename().string());
+        }
+    }
+    return moved;
+}
+
 }  // namespace
+
+int checkpoint(sqlite3* db) {
+    return sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
+}
 
 OpenResult openStore(const fs::path& path, const Schema& schema) {
     OpenResult out;
+    if (!fileExists(path)) {
+        // A stray journal of a file that is gone must not be read into the new one.
+        for (const char* suffix : {"-wal", "-shm", "-journal"})
+            if (fs::path j = path.string() + suffix; fileExists(j)) setAside(j);
+        Fresh f = createFresh(path, schema, {});
+        if (f.file.empty()) {
+            out.error = fmt::format("{}: {}", path.string(), f.error);
+            log::error(schema.category, "{}", out.error);
+            return out;
+        }
+        // Never over a file another process created meanwhile: that one is opened instead.
+        if (!moveNoReplace(f.file, path)) removeWithCompanions(f.file);
+        syncDirectoryOf(path);
+    } else {
+        // Files of older builds were created 0644.
+        struct stat st;
+        if (::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && (st.st_mode & 077) &&
+            st.st_uid == ::getuid())
+            for (const char* suffix : {"", "-wal", "-shm"})
+                ::chmod((path.string() + suffix).c_str(), 0600);
+    }
+
     Attempt a = tryOpen(path, schema);
     if (a.verdict == Verdict::Damaged) {
         a.db.close();
+        // The replacement, salvage included, is complete before anything is moved.
+        Fresh f = createFresh(path, schema, path);
+        if (f.file.empty()) {
+            out.error = fmt::format("{} is damaged ({}) and no fresh file can be made: {}",
+                                    path.string(), a.reason, f.error);
+            log::error(schema.category, "{}", out.error);
+            return out;
+        }
         std::string err;
-        fs::path aside = setAside(path, &err);
+        fs::path aside = keepAside(path, &err);
         if (aside.empty()) {
+            removeWithCompanions(f.file);
             out.error = fmt::format("{} is damaged ({}) and could not be set aside: {}",
                                     path.string(), a.reason, err);
             log::error(schema.category, "{}", out.error);
             return out;
         }
-        // Companions follow the main file under its new name, so the set-aside copy still opens
-        // with whatever its journal held.
-        std::string moved;
-        for (const char* suffix : {"-wal", "-shm", "-journal"}) {
-            fs::path from = path.string() + suffix;
-            if (!fileExists(from)) continue;
-            fs::path to = aside.string() + suffix;
-            if (::rename(from.c_str(), to.c_str()) != 0) to = setAside(from);
-            moved += to.empty() ? fmt::format(", {} could not be moved", from.string())
-                                : fmt::format(", {}", to.filename().string());
+        std::string moved = moveCompanions(path, aside);
+        if (::rename(f.file.c_str(), path.c_str()) != 0) {
+            // Still damaged in place (or already renamed away): the next start tries again.
+            out.error = fmt::format("{} is damaged ({}); set aside as {} but cannot be replaced: {}",
+                                    path.string(), a.reason, aside.filename().string(),
+                                    std::strerror(errno));
+            removeWithCompanions(f.file);
+            log::error(schema.category, "{}", out.error);
+            return out;
         }
-        log::warn(schema.category, "{} is damaged ({}); set aside as {}{}; starting a fresh one",
-                  path.string(), a.reason, aside.filename().string(), moved);
+        syncDirectoryOf(path);
+        log::warn(schema.category, "{} is damaged ({}); set aside as {}{}; {}", path.string(),
+                  a.reason, aside.filename().string(), moved,
+                  f.recovered.empty() ? std::string("starting a fresh one")
+                                      : "starting a fresh one: " + f.recovered);
         out.setAsidePath = aside;
+        out.damage = a.reason;
+        out.recovered = f.recovered;
         a = tryOpen(path, schema);
         if (a.verdict != Verdict::Good) {
-            out.error = fmt::format("{}: cannot start a fresh database: {}", path.string(), a.reason);
+            out.error = fmt::format("{}: cannot open the fresh database: {}", path.string(), a.reason);
             log::error(schema.category, "{}", out.error);
             return out;
         }

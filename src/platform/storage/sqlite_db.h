@@ -1,12 +1,14 @@
 // Small SQLite helpers shared by the settings store and the wallet: owning handles for a
 // connection and a prepared statement, and opening a store file with the damage rule (a file that
-// is not a database of this store, has the wrong schema or fails its integrity check is set aside,
-// reported once, and replaced by a fresh one). Engine-internal: include from storage sources only.
+// is not a database of this store, has the wrong schema, fails its integrity check or the store's
+// own content check is set aside, reported once, and replaced by a fresh one holding whatever the
+// store could salvage from it). Engine-internal: include from storage sources only.
 #pragma once
 #include <sqlite3.h>
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -61,18 +63,40 @@ struct Schema {
     const char* createSql;              // tables of a fresh file
     std::vector<const char*> querySql;  // the store's statements: each must prepare on a good file
     const char* synchronous;            // "NORMAL" or "FULL"
+
+    // Optional. Brings a good file of an older version (1 <= from < version) up to `version`,
+    // inside a transaction that then sets user_version; false with `why` when it cannot.
+    std::function<bool(sqlite3* db, std::int64_t from, std::string& why)> upgrade;
+    // Optional. Checks the content of a file that passed SQLite's own checks (the store's row
+    // seals); a non-empty reason marks the file damaged.
+    std::function<std::string(sqlite3* db)> verify;
+    // Optional. Copies what still reads from a damaged store into the fresh file that replaces
+    // it (inside the transaction that creates its tables) and says what it recovered, e.g.
+    // "recovered coins 613". `damaged` is a scratch copy of the damaged file with its WAL and a
+    // repaired header, opened read-write (it is thrown away afterwards); null when even the copy
+    // cannot be opened.
+    std::function<std::string(sqlite3* damaged, sqlite3* fresh)> salvage;
 };
 
 struct OpenResult {
     Db db;                               // empty when the file could not be used at all
     std::string error;                   // why not
     std::filesystem::path setAsidePath;  // where a damaged file went, if one did
+    std::string damage;                  // why it was set aside
+    std::string recovered;               // what the salvage says it recovered
 };
 
-// Opens (or creates) `path` as a store of `schema` in WAL mode. A damaged file, with its -wal,
-// -shm and -journal companions, is renamed beside itself (never deleted), one warning names the
-// file, the reason and the new name, and a fresh file takes its place. Other failures (no access,
-// locked, I/O error) leave the file alone and return an empty db with the reason.
+// Opens (or creates) `path` as a store of `schema` in WAL mode. A new file is built under a
+// temporary name and renamed into place, so a store file that exists but is empty (or is no
+// database) is damage, never a new install. A damaged file, with its -wal, -shm and -journal
+// companions, is set aside beside itself (never deleted) and a fresh file with whatever the salvage
+// recovered replaces it in one rename, so no crash leaves the store missing; one warning names the
+// file, the reason, the new name and what was recovered. Other failures (no access, locked, I/O
+// error) leave the file alone and return an empty db with the reason. Files created are 0600.
 OpenResult openStore(const std::filesystem::path& path, const Schema& schema);
+
+// Folds the WAL into the database file and empties it, so that no acknowledged change lives only
+// in the journal (a damaged journal then cannot take it back). Returns the SQLite result code.
+int checkpoint(sqlite3* db);
 
 }  // namespace pw::sqlite
