@@ -126,11 +126,16 @@ std::string tileProblem(const unsigned char* data, int maxPolys) {
             std::size_t(d.triBase) + d.triCount > std::size_t(h.detailTriCount))
             return "detail mesh " + std::to_string(i) + " runs past its arrays";
         const int corners = polys[i].vertCount + d.vertCount;
+        // Detour's closest-point queries walk a polygon's detail triangles for an edge on the
+        // polygon's boundary and read it without checking that one was found.
+        bool boundary = false;
         for (int t = 0; t < d.triCount; ++t) {
             const unsigned char* tri = detailTris + 4 * (std::size_t(d.triBase) + t);
             if (tri[0] >= corners || tri[1] >= corners || tri[2] >= corners)
                 return "detail mesh " + std::to_string(i) + " names a missing vertex";
+            for (int e = 0; e < 3; ++e) boundary |= dtGetDetailTriEdgeFlags(tri[3], e) == DT_DETAIL_EDGE_BOUNDARY;
         }
+        if (!boundary) return "detail mesh " + std::to_string(i) + " has no triangle on its polygon's edge";
     }
     if (h.bvNodeCount > 0 && !(h.bvQuantFactor > 0)) return "bad tile bounds";
     for (int i = 0; i < h.bvNodeCount; ++i) {
