@@ -75,6 +75,9 @@ bool finite(const float* v, std::size_t n) {
 // Everything addTile and the queries read by index, checked against the tile's own counts and
 // Detour's limits, in the layout Recast writes: ground polygons first (one detail mesh each),
 // then one polygon per off-mesh connection. `len` already matches the counts. Empty when sound.
+// At most 2^16 tiles: more than any scene's grid needs, and Detour's tile table stays a few MB.
+constexpr int kMaxTileBits = 16;
+
 std::string tileProblem(const unsigned char* data, int maxPolys) {
     const auto& h = *reinterpret_cast<const dtMeshHeader*>(data);
     const unsigned char* at = data + align4(sizeof(dtMeshHeader));
@@ -141,7 +144,7 @@ std::string tileProblem(const unsigned char* data, int maxPolys) {
     for (int i = 0; i < h.bvNodeCount; ++i) {
         const int n = nodes[i].i;
         // A leaf names a polygon; an inner node skips forward over its subtree.
-        if (n >= 0 ? n >= h.polyCount : (n == std::numeric_limits<int>::min() || i - n > h.bvNodeCount))
+        if (n >= 0 ? n >= h.polyCount : std::int64_t(i) - std::int64_t(n) > std::int64_t(h.bvNodeCount))
             return "bounding volume node " + std::to_string(i) + " points outside the tile";
     }
     for (int i = 0; i < h.offMeshConCount; ++i) {
@@ -255,6 +258,16 @@ std::optional<NavMeshData> NavMeshCache::load(const std::filesystem::path& path,
         if (!std::isfinite(v)) return refuse("bad mesh parameters");
     if (!(params.tileWidth > 0) || !(params.tileHeight > 0) || params.maxTiles <= 0 || params.maxPolys <= 0 ||
         std::size_t(params.maxTiles) < n)
+        return refuse("bad mesh parameters");
+    // As the builder writes them: powers of two whose bits fit a 32-bit polygon reference beside
+    // Detour's salt (tile bits + polygon bits = 22 at most), so Detour's tables stay small.
+    auto bitsOf = [](std::int32_t v) {
+        int b = 0;
+        while ((std::int64_t(1) << b) < v) ++b;
+        return (std::int64_t(1) << b) == v ? b : -1;
+    };
+    const int tileBits = bitsOf(params.maxTiles), polyBits = bitsOf(params.maxPolys);
+    if (tileBits < 0 || polyBits < 0 || tileBits + polyBits > 22 || tileBits > kMaxTileBits)
         return refuse("bad mesh parameters");
     std::memcpy(data.origin, params.origin, sizeof data.origin);
     data.tileWidth = params.tileWidth;
