@@ -52,9 +52,14 @@ pawprint_build() {
   local launcher=()
   if command -v ccache >/dev/null 2>&1; then
     launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
+    # ccache caches units built with precompiled headers only with these relaxations.
+    export CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
   fi
   if [ ! -f "$dir/CMakeCache.txt" ]; then
+    # Line tables only (-g1): stack traces keep file and line, and a clean build costs about a
+    # fifth less than with full debug information.
     cmake -S "$PAWPRINT_ROOT" -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPAWPRINT_WERROR=ON \
+      "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG" \
       "${launcher[@]+"${launcher[@]}"}" "$@"
   elif ! grep -q '^PAWPRINT_WERROR:BOOL=ON$' "$dir/CMakeCache.txt"; then
     cmake -S "$PAWPRINT_ROOT" -B "$dir" -DPAWPRINT_WERROR=ON
