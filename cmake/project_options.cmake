@@ -30,16 +30,3 @@ function(pw_link_game target)
   target_link_libraries(${target} PRIVATE pawprint_game pawprint_engine)
 endfunction()
 
-# Precompiled headers: the standard library parts and the big header-only libraries (JSON, GLM,
-# fmt) that almost every unit includes, parsed once per target instead of once per file. This
-# roughly halves the time a clean build spends in the front end.
-option(PAWPRINT_PCH "Use precompiled headers" ON)
-set(PW_PCH_HEADERS
-  <algorithm> <array> <cstdint> <functional> <map> <memory> <optional> <string> <string_view>
-  <unordered_map> <vector> <nlohmann/json.hpp> <glm/glm.hpp> <glm/gtc/quaternion.hpp>
-  <glm/gtc/matrix_transform.hpp> <spdlog/fmt/fmt.h>)
-function(pw_precompile target)
-  if(PAWPRINT_PCH)
-    target_precompile_headers(${target} PRIVATE ${PW_PCH_HEADERS} ${ARGN})
-  endif()
-endfunction()

@@ -52,8 +52,6 @@ pawprint_build() {
   local launcher=()
   if command -v ccache >/dev/null 2>&1; then
     launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
-    # ccache caches units built with precompiled headers only with these relaxations.
-    export CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
   fi
   if [ ! -f "$dir/CMakeCache.txt" ]; then
     # Line tables only (-g1): stack traces keep file and line, and a clean build costs about a
