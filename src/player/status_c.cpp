@@ -109,7 +109,7 @@ void StatusC::start() {
 }
 
 void StatusC::CalculateStatus() {
-    addAtk = pw::satAdd(pw::satAdd(pw::satAdd(atk, buffAtk), weaponAtk), questAtk);
+    addAtk = totalAtk();
     addMatk = pw::satAdd(pw::satAdd(matk, buffMatk), weaponMatk);
     if (health >= maxHealth) health = maxHealth;
     if (mana >= float(maxMana)) mana = float(maxMana);
@@ -119,9 +119,13 @@ void StatusC::CalculateStatus() {
     totalResist.webResist = pw::satAdd(statusResist.webResist, eqResist.webResist);
 }
 
+std::int32_t StatusC::totalAtk() const {
+    return pw::satAdd(pw::satAdd(pw::satAdd(atk, buffAtk), weaponAtk), questAtk);
+}
+
 void StatusC::setQuestAtk(int bonus) {
     questAtk = bonus;
-    addAtk = pw::satAdd(pw::satAdd(pw::satAdd(atk, buffAtk), weaponAtk), questAtk);
+    addAtk = totalAtk();
 }
 
 // ---- Hits -----------------------------------------------------------------------------------

@@ -196,6 +196,8 @@ private:
     void playClip(const std::string& clip);  // on the clip player of mainModel, layer 25
     void stopClip(const std::string& clip);
     void scoreKill();
+    // The attack CalculateStatus keeps in addAtk: base, buff, weapon and the quest's bonus.
+    std::int32_t totalAtk() const;
 
     bool m_deathDone = false;  // Death runs once
 };

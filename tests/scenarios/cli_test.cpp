@@ -9,28 +9,15 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
-#include <sys/wait.h>
+
+#include "scenarios/pawprint_run.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-struct Outcome {
-    int code;
-    std::string output;
-};
-
-// Runs the game with `args` (after `env`, e.g. "env -u X"); stdout and stderr together.
-Outcome pawprint(const std::string& args, const std::string& env = "") {
-    std::string cmd = env + " '" + PAWPRINT_EXE_PATH + "' " + args + " 2>&1";
-    FILE* p = ::popen(cmd.c_str(), "r");
-    std::string out;
-    std::array<char, 4096> buf;
-    while (std::size_t n = std::fread(buf.data(), 1, buf.size(), p)) out.append(buf.data(), n);
-    int status = ::pclose(p);
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, out};
-}
-
+using pw::test::Outcome;
+using pw::test::pawprint;
 class CliTest : public ::testing::Test {
 protected:
     void SetUp() override {

@@ -8,38 +8,20 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
-#include <sys/wait.h>
 
 #include "test_data_dir.h"
+#include "scenarios/pawprint_run.h"
 
 namespace fs = std::filesystem;
 using Json = nlohmann::json;
 
 namespace {
 
-struct Outcome {
-    int code;
-    std::string output;
-};
-
-Outcome pawprint(const std::string& args) {
-    std::string cmd = std::string("'") + PAWPRINT_EXE_PATH + "' " + args + " 2>&1";
-    FILE* p = ::popen(cmd.c_str(), "r");
-    std::string out;
-    std::array<char, 4096> buf;
-    while (std::size_t n = std::fread(buf.data(), 1, buf.size(), p)) out.append(buf.data(), n);
-    int status = ::pclose(p);
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, out};
-}
-
+using pw::test::Outcome;
+using pw::test::pawprint;
 std::string q(const fs::path& p) { return "'" + p.string() + "'"; }
 
-std::string slurp(const fs::path& f) {
-    std::ifstream in(f, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
+using pw::test::slurp;
 
 const fs::path kParkScript = fs::path(PAWPRINT_SOURCE_DIR) / "tests" / "scenarios" / "player_park.json";
 

@@ -12,7 +12,6 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include "platform/core/engine.h"
@@ -23,33 +22,16 @@
 #include "platform/ui/ui.h"
 #include "platform/ui/ui_rect.h"
 #include "test_data_dir.h"
+#include "scenarios/pawprint_run.h"
 
 namespace fs = std::filesystem;
 using namespace pw;
 
 namespace {
 
-struct Outcome {
-    int code;
-    std::string output;
-};
-
-Outcome pawprint(const std::string& args) {
-    std::string cmd = std::string("'") + PAWPRINT_EXE_PATH + "' " + args + " 2>&1";
-    FILE* p = ::popen(cmd.c_str(), "r");
-    std::string out;
-    std::array<char, 4096> buf;
-    while (std::size_t n = std::fread(buf.data(), 1, buf.size(), p)) out.append(buf.data(), n);
-    int status = ::pclose(p);
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, out};
-}
-
-std::string slurp(const fs::path& f) {
-    std::ifstream in(f, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
+using pw::test::Outcome;
+using pw::test::pawprint;
+using pw::test::slurp;
 
 // The dump without its wall-clock line: the part two runs of the same input must share.
 std::string comparable(const fs::path& f) {
