@@ -344,7 +344,7 @@ pw::Routine AttackTriggerC::AttackCombo() {
     if (c < int(sound.attackComboVoice.size())) playVoice(sound.attackComboVoice[std::size_t(c)]);
 
     while (conCombo > 0) {
-        const std::string& pose = attackCombo[std::size_t(c)];
+        const std::string pose = attackCombo[std::size_t(c)];  // a copy: the list may change meanwhile
         float pause = 0;
         if (useMecanim) {
             playPose(pose, -1, false);
