@@ -2,7 +2,6 @@
 
 #include <charconv>
 
-#include "combat/attack_trigger_c.h"
 #include "combat/contact.h"
 #include "creatures/ai_friend_c.h"
 #include "creatures/ai_set_c.h"
@@ -107,7 +106,8 @@ void BulletStatusC::touch(pw::SceneObject& t) {
         if (hitEffect) pw::instantiate(hitEffect, pos, rot);
         if (flinch) {
             pw::Vec3 dir = hitDirection(t, transform());
-            if (auto* guard = t.get<AttackTriggerC>()) guard->Flinch(dir);
+            // The dog's attack controller takes its hit reaction from this message (its
+            // Flinch operation), once per hit.
             auto* friendAi = t.get<AIfriendC>();
             if (!(targetAlly && friendAi && !friendAi->enabled())) t.sendMessage("Flinch", dir);
         }

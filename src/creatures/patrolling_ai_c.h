@@ -11,11 +11,15 @@ public:
     float idleDuration = 2.0f;  // seconds of rest before the next move
     float moveDuration = 3.0f;  // seconds of a move
     bool Run = false;           // true while fleeing
+    pw::Ref<pw::SceneObject> Target;             // marker shown while the super attack targets
+    pw::Ref<pw::SceneObject> SelectedParticles;  // shown once the super attack picked the creature
 
     static void describe(pw::Describe<PatrollingAiC>& d) {
         d.field("idleDuration", &PatrollingAiC::idleDuration);
         d.field("moveDuration", &PatrollingAiC::moveDuration);
         d.field("Run", &PatrollingAiC::Run);
+        d.field("Target", &PatrollingAiC::Target);
+        d.field("SelectedParticles", &PatrollingAiC::SelectedParticles);
     }
 
     // Iced: the creature rests instead of moving.

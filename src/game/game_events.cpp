@@ -13,3 +13,9 @@ void GameEvents::dogBusy(bool, bool) {}
 void GameEvents::dogInWater(bool) {}
 pw::SceneObject* GameEvents::dog() { return nullptr; }
 bool GameEvents::questOver() const { return false; }
+
+// ---- combat ----
+pw::SceneObject* GameEvents::combatHud(CombatHud) { return nullptr; }
+int GameEvents::playerLevel() const { return 0; }
+int GameEvents::skillUnlockLevel(int) const { return 0; }
+void GameEvents::tagPlayer(bool) {}

@@ -54,6 +54,19 @@ public:
     // The quest has completed or failed: needs stop, nothing brings the dog back into play.
     virtual bool questOver() const;
 
+    // ---- combat ----
+    // The HUD parts of the dog's special attacks, howl and attack offer that the play scene holds.
+    enum class CombatHud { FireBallAttackBtn, EnergyBallAttackBtn, HowlButton, AttacksLeft0, AttacksLeft1,
+                           AtkWatchVideoPnl, GameBtns, mapPnl };
+    // That part, or null when the scene has none.
+    virtual pw::SceneObject* combatHud(CombatHud part);
+    // The dog's level as the quest knows it, and the level that unlocks special attack `id`
+    // (0 fire ball, 1 energy ball).
+    virtual int playerLevel() const;
+    virtual int skillUnlockLevel(int id) const;
+    // Puts the dog into play (true) or takes it out (false), companions with it.
+    virtual void tagPlayer(bool inPlay);
+
 protected:
     GameEvents() = default;
     ~GameEvents() = default;

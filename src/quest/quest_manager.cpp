@@ -186,6 +186,8 @@ void QuestManager::describe(pw::Describe<QuestManager>& d) {
     d.op("GainExp", &Q::GainExp);
     d.op("LevelUpShow", &Q::LevelUpShow);
     d.op("endCutSceneFinished", &Q::endCutSceneFinished);
+    d.op("Howl", &Q::Howl);
+    d.op("TextInfo", &Q::TextInfo);
 }
 
 const QuestReqs* QuestManager::currentQuestReqs() const {
@@ -803,6 +805,29 @@ void QuestManager::dogInWater(bool in) {
     if (in) SpawnSystem::ins->DestroyAllEnemies();
     else SpawnSystem::ins->CheckEnemiesLeft();
 }
+
+// ---- combat ----
+
+SceneObject* QuestManager::combatHud(CombatHud part) {
+    switch (part) {
+        case CombatHud::FireBallAttackBtn: return FireBallAttackBtn.get();
+        case CombatHud::EnergyBallAttackBtn: return EnergyBallAttackBtn.get();
+        case CombatHud::HowlButton: return HowlButton.get();
+        case CombatHud::AttacksLeft0: return AttacksLeft.size() > 0 ? AttacksLeft[0].get() : nullptr;
+        case CombatHud::AttacksLeft1: return AttacksLeft.size() > 1 ? AttacksLeft[1].get() : nullptr;
+        case CombatHud::AtkWatchVideoPnl: return AtkWatchVideoPnl.get();
+        case CombatHud::GameBtns: return GameBtns.get();
+        case CombatHud::mapPnl: return mapPnl.get();
+    }
+    return nullptr;
+}
+
+void QuestManager::Howl() {
+    if (!Player) return;
+    if (auto* atk = Player->getInChildren<AttackTriggerC>(true)) atk->Howl();
+}
+
+pw::Routine QuestManager::TextInfo(Ref<SceneObject> info, float sec) { return hideAfter(std::move(info), sec); }
 
 pw::Routine QuestManager::hideAfter(Ref<SceneObject> obj, float seconds) {
     co_await pw::wait(seconds);

@@ -175,6 +175,15 @@ public:
     void dogInWater(bool in) override;
     pw::SceneObject* dog() override { return Player.get(); }
     bool questOver() const override { return isCompleted || Failed; }
+    // ---- combat ----
+    pw::SceneObject* combatHud(CombatHud part) override;
+    int playerLevel() const override { return PlayerLevel; }
+    int skillUnlockLevel(int id) const override { return id == 0 ? UnlockSkill_1_At : UnlockSkill_2_At; }
+    void tagPlayer(bool inPlay) override { TagPlayer(inPlay); }
+    // The howl button: the attack controller of Player howls.
+    void Howl();
+    // Hides `info` after `sec` seconds (the caller shows it first).
+    pw::Routine TextInfo(pw::Ref<pw::SceneObject> info, float sec);
 
     // ---- Cut-scene hooks ----
     // A cut scene found for the start (UseAtLevelEnd false) or the end of the current quest is
