@@ -13,3 +13,9 @@ void GameEvents::dogBusy(bool, bool) {}
 void GameEvents::dogInWater(bool) {}
 pw::SceneObject* GameEvents::dog() { return nullptr; }
 bool GameEvents::questOver() const { return false; }
+
+// ---- creatures ----
+LevelType GameEvents::questType() const { return LevelType::None; }
+int GameEvents::questIndex() const { return -1; }
+void GameEvents::questLost(bool) {}
+void GameEvents::petSummoned(pw::SceneObject*) {}

@@ -54,6 +54,16 @@ public:
     // The quest has completed or failed: needs stop, nothing brings the dog back into play.
     virtual bool questOver() const;
 
+    // ---- creatures ----
+    // The type of the quest being played; None without one (free mode, daily missions, no quest).
+    virtual LevelType questType() const;
+    // The index of the quest being played in the quest list; -1 without one.
+    virtual int questIndex() const;
+    // A creature lost the quest (an animal reached the point it had to be kept from).
+    virtual void questLost(bool canRevive);
+    // A new pet was summoned for the dog.
+    virtual void petSummoned(pw::SceneObject* pet);
+
 protected:
     GameEvents() = default;
     ~GameEvents() = default;

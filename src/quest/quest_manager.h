@@ -175,6 +175,11 @@ public:
     void dogInWater(bool in) override;
     pw::SceneObject* dog() override { return Player.get(); }
     bool questOver() const override { return isCompleted || Failed; }
+    // ---- creatures ----
+    LevelType questType() const override;
+    int questIndex() const override;
+    void questLost(bool canRevive) override { QuestFail(canRevive); }
+    void petSummoned(pw::SceneObject* pet) override { Pet = pet; }
 
     // ---- Cut-scene hooks ----
     // A cut scene found for the start (UseAtLevelEnd false) or the end of the current quest is
