@@ -108,6 +108,16 @@ void AIsetC::start() {
     }
     PatrollingAiC* w = wandering();
     isPatrolling = w && w->enabled();
+    // The wandering animates as this AI does.
+    if (w) {
+        w->ai = this;
+        w->mainModel = mainModel;
+        w->useMecanim = useMecanim;
+        w->movingAnimation = movingAnimation;
+        w->walkAnimation = walkAnimation;
+        w->idleAnimation = idleAnimation;
+        if (useMecanim) w->animator = animator;
+    }
 }
 
 // ---- 3. Per frame ---------------------------------------------------------------------------

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "creatures/creature_kit.h"
+#include "creatures/patrolling_ai_c.h"
 #include "platform/core/component.h"
 #include "platform/core/loader.h"
 #include "platform/core/math.h"
@@ -25,9 +26,7 @@ class Canvas;
 class AudioSource;
 }  // namespace pw
 
-class PatrollingAiC;
-
-class AIsetC : public pw::Component, public StatusListener, public CheckPointFind {
+class AIsetC : public pw::Component, public StatusListener, public CheckPointFind, public WanderingLead {
 public:
     bool Agressive = false;              // hunts the dog and its allies; false: timid, flees
     pw::Ref<pw::SceneObject> mainModel;  // carries the clip player; own object when empty
@@ -84,6 +83,7 @@ public:
     // Hidden at a check point: found, the creature wakes (its motor, this AI, its wandering).
     Kind checkPointKind() const override { return Kind::HiddenCreature; }
     void foundAtCheckPoint() override;
+    bool leadIsIdle() const override { return followState == 2; }
 
     pw::Routine AttackRoutine();
     pw::Routine KnockBack();

@@ -3,7 +3,6 @@
 #include <array>
 #include <string_view>
 
-#include "creatures/ai_set_c.h"
 #include "creatures/creature_kit.h"
 #include "game/world_flags.h"
 #include "platform/anim/animation.h"
@@ -47,18 +46,14 @@ pw::Animation* PatrollingAiC::clips() const {
 
 void PatrollingAiC::start() {
     if (Target) Target->setActive(false);
-    if (!ai) ai = object().get<AIsetC>();
-    if (ai) {
-        mainModel = ai->mainModel ? ai->mainModel : pw::Ref<pw::SceneObject>(&object());
-        useMecanim = ai->useMecanim;
-        movingAnimation = ai->movingAnimation;
-        walkAnimation = ai->walkAnimation;
-        idleAnimation = ai->idleAnimation;
-        if (useMecanim) animator = ai->animator ? ai->animator : pw::Ref<pw::Animator>(mainModel->getInChildren<pw::Animator>());
-    } else {
-        if (!mainModel) mainModel = &object();
-        pw::log::warn("creatures", "{}: PatrollingAiC has no AIsetC; it wanders on its own", object().name());
-    }
+    if (!ai)
+        for (WanderingLead* lead : object().getAll<WanderingLead>())
+            if (auto* c = dynamic_cast<pw::Component*>(lead)) {
+                ai = c;
+                break;
+            }
+    if (!mainModel) mainModel = &object();
+    if (!ai) pw::log::warn("creatures", "{}: PatrollingAiC has no AIsetC; it wanders on its own", object().name());
     if (!Player) Player = creature::questDogOrTagged();
     Duration = idleDuration;
     d2 = moveDuration;
@@ -85,7 +80,7 @@ void PatrollingAiC::update() {
         return;
     }
     // Only while the hostile AI is idle (a creature without one wanders always).
-    if (ai && ai->followState != 2) return;
+    if (const auto* lead = dynamic_cast<const WanderingLead*>(ai.get()); lead && !lead->leadIsIdle()) return;
     const float dt = pw::Time::deltaTime();
     if (state == 1) {
         const pw::Vec3 motion = transform().forward() * speed * dt;

@@ -1,5 +1,6 @@
 // PatrollingAiC: a hostile creature's wandering between rests and moves, and the flight of a
-// timid one (Run, set by AIsetC's flee check). It moves only while the creature's AIsetC is idle.
+// timid one (Run, set by AIsetC's flee check). It moves only while the creature's AIsetC is idle;
+// the AI hands it its model, animation mode and clips at start-up.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -14,14 +15,22 @@ class Animator;
 class Animation;
 }  // namespace pw
 
-class AIsetC;
+// What the wandering asks of the creature's hostile AI (AIsetC implements it): whether the AI is
+// idle, the only time the creature wanders.
+class WanderingLead {
+public:
+    virtual bool leadIsIdle() const = 0;
+
+protected:
+    ~WanderingLead() = default;
+};
 
 class PatrollingAiC : public pw::Component, public StatusListener {
 public:
     float walkSpeed = 1.5f;  // while wandering
     float runSpeed = 2.5f;   // while fleeing
     float speed = 4.0f;      // current speed
-    pw::Ref<AIsetC> ai;      // the one on the same object
+    pw::Ref<pw::Component> ai;  // the hostile AI on the same object (its AIsetC)
     std::int32_t state = 0;  // 0 resting, 1 moving
     std::string movingAnimation, walkAnimation, idleAnimation;  // copied from ai
     pw::Ref<pw::SceneObject> mainModel;
