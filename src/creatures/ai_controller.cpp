@@ -2,6 +2,7 @@
 // strikes  5. detection, hurt and death
 #include "creatures/ai_controller.h"
 
+#include "creatures/damage_carrier.h"
 #include "game/map_icon.h"
 #include "platform/anim/animator.h"
 #include "platform/audio/audio_source.h"
@@ -211,9 +212,14 @@ void AIController::PrepareToAttack(int x) {
 void AIController::OnAttack(int x) {
     if (x < 0 || x >= int(Attacks.size())) return;
     const EnemyProjectiles& a = Attacks[std::size_t(x)];
+    // Each carrier is set on the creature's side with its status's attack values: left unset, a
+    // carrier would count as the dog's and hurt the creature's own kind.
+    const StatusC* s = object().get<StatusC>();
     if (a.prefab)
         for (const auto& p : a.spawnPoints)
-            if (p) pw::instantiate(a.prefab, p->transform().position(), p->transform().rotation());
+            if (p)
+                if (pw::SceneObject* shot = pw::instantiate(a.prefab, p->transform().position(), p->transform().rotation()))
+                    setCarriers(*shot, s ? s->atk : 0, s ? s->matk : 0, "Enemy", &object());
     CanAttackAgain(x);
 }
 

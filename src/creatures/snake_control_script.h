@@ -4,10 +4,7 @@
 #include "platform/anim/animator.h"
 #include "platform/core/component.h"
 #include "platform/core/reflect.h"
-
-namespace pw {
-class CapsuleCollider;
-}
+#include "platform/physics/capsule_collider.h"
 
 class SnakeControlScript : public pw::Component {
 public:
