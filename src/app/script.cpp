@@ -483,8 +483,11 @@ void parseAction(const Json& j, ScriptAction& a, std::set<std::string>& marks, s
             break;
         }
         case Kind::Touch: {
+            // A screen point [x, y], or an object's path: the point where the main camera shows
+            // the object (it may be moving).
             const Json* t = k.any("touch");
-            if (!isNumberList(*t) || t->size() != 2) k.error("\"touch\" must be [x, y], got " + typeName(*t));
+            if (t->is_string()) a.text = t->get<std::string>();
+            else if (!isNumberList(*t) || t->size() != 2) k.error("\"touch\" must be [x, y] or an object path, got " + typeName(*t));
             else {
                 a.x = (*t)[0].get<double>();
                 a.y = (*t)[1].get<double>();

@@ -4,6 +4,8 @@
 #include "platform/core/engine.h"
 #include "platform/input/input.h"
 #include "platform/input/key.h"
+#include "platform/physics/collider.h"
+#include "platform/ui/camera.h"
 
 namespace pw {
 
@@ -29,9 +31,27 @@ bool Script::runInput(Engine& engine, const ScriptAction& a) {
             input.holdKey(*key, float(a.seconds));
             return true;
         }
-        case ScriptAction::Kind::Touch:
-            input.touchAt(Vec2(float(a.x), float(a.y)));
+        case ScriptAction::Kind::Touch: {
+            if (a.text.empty()) {
+                input.touchAt(Vec2(float(a.x), float(a.y)));
+                return true;
+            }
+            SceneObject* o = findObjectByPath(engine, a.text);
+            if (!o) return fail(a, "no object \"" + a.text + "\"");
+            const Camera* view = Camera::main();
+            if (!view) return fail(a, "no main camera to touch \"" + a.text + "\" through");
+            // Aim at the middle of the object's body, so the tap's ray meets it and not the ground.
+            Vec3 aim = o->transform().position();
+            for (const Collider* c : o->getAll<Collider>())
+                if (!c->isTrigger) {
+                    aim = c->bounds().center();
+                    break;
+                }
+            const Vec3 p = view->worldToScreenPoint(aim);
+            if (p.z <= 0) return fail(a, "\"" + a.text + "\" is behind the main camera");
+            input.touchAt(Vec2(p.x, p.y));
             return true;
+        }
         default: return fail(a, "not an input action");
     }
 }

@@ -69,7 +69,6 @@ public:
     std::int32_t skillEquip = 0;         // skill of the skill button
     pw::Vec3 knock{0};                   // direction of the last hit taken
     AtkSound sound;
-    pw::Ref<pw::SceneObject> pet;
     pw::Ref<pw::SceneObject> castEff;    // cast effect of the running skill
     std::int32_t currentAttackId = 0;    // the special attack whose count ran out
 

@@ -13,10 +13,11 @@
 #include "platform/core/component.h"
 #include "platform/core/loader.h"
 #include "platform/core/reflect.h"
+#include "creatures/damage_carrier.h"
 #include "platform/core/scene_object.h"
 
 
-class BulletStatusC : public pw::Component {
+class BulletStatusC : public pw::Component, public DamageCarrier {
 public:
     using Template = pw::Asset<pw::ObjectTemplate>;
 
@@ -43,6 +44,11 @@ public:
 
     // Configures the carrier right after its creation: attack values, side and shooter.
     void Setting(int str, int mag, std::string tag, pw::SceneObject* owner);
+    // The same for creatures and companions, which see the carrier as a DamageCarrier.
+    void setCarrier(int atk, int matk, const std::string& tag, pw::SceneObject* owner) override {
+        Setting(atk, matk, tag, owner);
+    }
+    pw::SceneObject* carrierShooter() const override { return shooter.get(); }
 
     void start() override;
     void onTriggerEnter(pw::Collider& other) override;

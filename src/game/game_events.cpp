@@ -19,3 +19,8 @@ pw::SceneObject* GameEvents::combatHud(CombatHud) { return nullptr; }
 int GameEvents::playerLevel() const { return 0; }
 int GameEvents::skillUnlockLevel(int) const { return 0; }
 void GameEvents::tagPlayer(bool) {}
+// ---- creatures ----
+LevelType GameEvents::questType() const { return LevelType::None; }
+int GameEvents::questIndex() const { return -1; }
+void GameEvents::questLost(bool) {}
+void GameEvents::petSummoned(pw::SceneObject*) {}

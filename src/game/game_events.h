@@ -66,6 +66,15 @@ public:
     virtual int skillUnlockLevel(int id) const;
     // Puts the dog into play (true) or takes it out (false), companions with it.
     virtual void tagPlayer(bool inPlay);
+    // ---- creatures ----
+    // The type of the quest being played; None without one (free mode, daily missions, no quest).
+    virtual LevelType questType() const;
+    // The index of the quest being played in the quest list; -1 without one.
+    virtual int questIndex() const;
+    // A creature lost the quest (an animal reached the point it had to be kept from).
+    virtual void questLost(bool canRevive);
+    // A new pet was summoned for the dog.
+    virtual void petSummoned(pw::SceneObject* pet);
 
 protected:
     GameEvents() = default;

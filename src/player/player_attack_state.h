@@ -32,6 +32,7 @@ public:
     bool isCasting = false;    // a melee chain or a skill runs
     bool flinch = false;       // just hit: true for half a second, blocks attack input
     bool isHowling = false;    // the effective window of a howl (herd animals and prey flee)
+    pw::Ref<pw::SceneObject> pet;  // the current pet, set by the pet summon
 
     // Declares these fields for a derived class's describe.
     template <class D>

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "combat/attack_trigger_c.h"
+#include "creatures/ai_controller.h"
 #include "creatures/ai_friend_c.h"
 #include "creatures/ai_set_c.h"
 #include "creatures/follow_player.h"
@@ -609,6 +610,7 @@ void QuestManager::TagPlayer(bool val) {
         // level-up show and the super attack all end with TagPlayer(true)).
         if (isCompleted || Failed) return;
         if (Player) Player->setTag("Player");
+        AIController::dogInPlay(true);
         if (withFriends)
             for (auto& c : companions)
                 if (c && !c->activeSelf()) {
@@ -626,6 +628,7 @@ void QuestManager::TagPlayer(bool val) {
         return;
     }
     if (Player) Player->setTag("Untagged");
+    AIController::dogInPlay(false);
     for (SceneObject* e : pw::engine().findAllWithTag("Enemy"))
         if (auto* ai = e->get<AIsetC>()) ai->followTarget.reset();
     for (auto& c : companions)
@@ -828,6 +831,13 @@ void QuestManager::Howl() {
 }
 
 pw::Routine QuestManager::TextInfo(Ref<SceneObject> info, float sec) { return hideAfter(std::move(info), sec); }
+// ---- creatures ----
+LevelType QuestManager::questType() const {
+    const QuestReqs* r = currentQuestReqs();
+    return !isInDailyMission && !inFreeMode && r ? r->QuestType : LevelType::None;
+}
+
+int QuestManager::questIndex() const { return !isInDailyMission && !inFreeMode && questInList() ? currentQuest : -1; }
 
 pw::Routine QuestManager::hideAfter(Ref<SceneObject> obj, float seconds) {
     co_await pw::wait(seconds);

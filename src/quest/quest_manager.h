@@ -184,6 +184,11 @@ public:
     void Howl();
     // Hides `info` after `sec` seconds (the caller shows it first).
     pw::Routine TextInfo(pw::Ref<pw::SceneObject> info, float sec);
+    // ---- creatures ----
+    LevelType questType() const override;
+    int questIndex() const override;
+    void questLost(bool canRevive) override { QuestFail(canRevive); }
+    void petSummoned(pw::SceneObject* pet) override { Pet = pet; }
 
     // ---- Cut-scene hooks ----
     // A cut scene found for the start (UseAtLevelEnd false) or the end of the current quest is
