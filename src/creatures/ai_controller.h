@@ -94,6 +94,10 @@ public:
 
     // The dog's status died: no more chases or strikes until the dog is back in play.
     void statusDied(StatusC& s, const std::string& tag) override;
+    // A hit that leaves the creature alive plays its hurt reaction.
+    void statusHurt(StatusC& s, int) override {
+        if (&s.object() == &object()) HurtEnemy();
+    }
     // The quest put the dog into play (true) or took it out: every creature's PlayerDied.
     static void dogInPlay(bool inPlay);
 

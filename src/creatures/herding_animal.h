@@ -17,6 +17,7 @@
 #include "platform/core/reflect.h"
 #include "platform/core/scene_object.h"
 #include "player/game_play.h"
+#include "player/status_c.h"
 
 namespace pw {
 class Animator;
@@ -25,7 +26,7 @@ class AudioSource;
 class NavAgent;
 }  // namespace pw
 
-class HerdingAnimal : public pw::Component, public CheckPointFind {
+class HerdingAnimal : public pw::Component, public CheckPointFind, public StatusListener {
 public:
     // The quest whose animals walk to the point by themselves and are driven off by a howl.
     static constexpr int kReversedQuest = 11;
@@ -82,6 +83,10 @@ public:
     bool IsDestinationReachable(pw::Vec3 TargetPos);
     void HurtEnemy();
     void Kill_Enemy();
+    // A hit that leaves the animal alive plays its hurt reaction.
+    void statusHurt(StatusC& s, int) override {
+        if (&s.object() == &object()) HurtEnemy();
+    }
 
     Kind checkPointKind() const override { return Kind::HerdAnimal; }
     // Found at a check point: the animal bolts, counting for no quest.

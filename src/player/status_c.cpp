@@ -157,6 +157,8 @@ std::string StatusC::hit(int amount, int element, bool magic) {
         dead = true;
         if (magic) setEnabled(false);
         Death();
+    } else {
+        for (StatusListener* l : object().getAll<StatusListener>()) l->statusHurt(*this, damage);
     }
     return std::to_string(damage);
 }

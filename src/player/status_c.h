@@ -32,6 +32,9 @@ public:
     virtual bool statusPlaysPose(StatusC& s, const std::string& pose) { return false; }
     // `s` was iced (its own object's listeners only).
     virtual void statusIced(StatusC& s) {}
+    // `s` took `damage` and lives on (its own object's listeners only): creatures play their
+    // hurt reaction.
+    virtual void statusHurt(StatusC& s, int damage) {}
     // `s` dies; `tag` is its tag before it becomes "Untagged".
     virtual void statusDied(StatusC& s, const std::string& tag) {}
     // An enemy's death is complete: `s` is untagged and its kill reported to the quest.

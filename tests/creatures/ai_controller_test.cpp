@@ -4,6 +4,7 @@
 
 #include "creature_fixture.h"
 #include "creatures/creature_kit.h"
+#include "platform/core/log.h"
 #include "platform/nav/nav_agent.h"
 #include "platform/nav/nav_build_settings.h"
 #include "platform/nav/nav_mesh_service.h"
@@ -167,3 +168,19 @@ TEST_F(AIControllerTest, DrawsOffTheMeshAndPartialPathsAreUnreachable) {
 }
 
 }  // namespace
+
+// A hit that leaves the creature alive plays its hurt reaction; the deadly one does not (death
+// has its own).
+TEST_F(AIControllerTest, AHitThatLeavesItAlivePlaysTheHurtReaction) {
+    AIController* ai = creature({0, 0, 0}, true);
+    auto* status = ai->object().add<StatusC>();
+    status->maxHealth = status->health = 20;
+    frames(1);
+    pw::log::clear();
+    status->OnDamage(5, 0);
+    EXPECT_TRUE(pw::log::contains("Enemy Hurt"));
+    pw::log::clear();
+    status->OnDamage(500, 0);
+    EXPECT_TRUE(status->dead);
+    EXPECT_FALSE(pw::log::contains("Enemy Hurt"));
+}
