@@ -13,3 +13,11 @@ void GameEvents::dogBusy(bool, bool) {}
 void GameEvents::dogInWater(bool) {}
 pw::SceneObject* GameEvents::dog() { return nullptr; }
 bool GameEvents::questOver() const { return false; }
+
+// ---- world ----
+void GameEvents::raceLost() {}
+bool GameEvents::objectiveMet() const { return false; }
+int GameEvents::currentQuestIndex() const { return -1; }
+bool GameEvents::inDailyMission() const { return false; }
+pw::SceneObject* GameEvents::legendaryWarning() { return nullptr; }
+pw::SceneObject* GameEvents::compassArrow() { return nullptr; }
