@@ -2,6 +2,7 @@
 // named "Marker" under the map's marker group), which the map controller places every frame by
 // the object's ground-plane offset from the player. While isActive is false the icon stays
 // hidden; a switched-off object hides its icon, and removing the object removes the icon.
+// Built with the controller, in map_canvas_controller.cpp.
 #pragma once
 #include <string>
 
