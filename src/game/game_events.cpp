@@ -24,3 +24,10 @@ LevelType GameEvents::questType() const { return LevelType::None; }
 int GameEvents::questIndex() const { return -1; }
 void GameEvents::questLost(bool) {}
 void GameEvents::petSummoned(pw::SceneObject*) {}
+// ---- world ----
+void GameEvents::raceLost() {}
+bool GameEvents::objectiveMet() const { return false; }
+int GameEvents::currentQuestIndex() const { return -1; }
+bool GameEvents::inDailyMission() const { return false; }
+pw::SceneObject* GameEvents::legendaryWarning() { return nullptr; }
+pw::SceneObject* GameEvents::compassArrow() { return nullptr; }

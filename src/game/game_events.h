@@ -75,6 +75,20 @@ public:
     virtual void questLost(bool canRevive);
     // A new pet was summoned for the dog.
     virtual void petSummoned(pw::SceneObject* pet);
+    // ---- world ----
+    // An opponent reached the end of the race first: the race is lost.
+    virtual void raceLost();
+    // The quest's objective is met (the quest-end sequence, an end cut scene or a reward may
+    // still be on the way).
+    virtual bool objectiveMet() const;
+    // The index of the quest being played (the mission's number in a daily mission); -1 without
+    // a quest.
+    virtual int currentQuestIndex() const;
+    virtual bool inDailyMission() const;
+    // The warning shown when the dog comes near a legendary animal, or null.
+    virtual pw::SceneObject* legendaryWarning();
+    // The compass arrow of the character in play, or null.
+    virtual pw::SceneObject* compassArrow();
 
 protected:
     GameEvents() = default;

@@ -1,5 +1,7 @@
 #include "player/spawn_player_c.h"
 
+#include <utility>
+
 #include "game/game_events.h"
 #include "game/stored_keys.h"
 #include "platform/core/engine.h"
@@ -28,6 +30,7 @@ void storeStart(const pw::Vec3& p) {
 }  // namespace
 
 void SpawnPlayerC::start() {
+    const std::string next = std::exchange(nextSpawnName, {});
     pw::SceneObject* dog = existingPlayer();
     if (!dog) {
         if (!player) {
@@ -35,7 +38,9 @@ void SpawnPlayerC::start() {
                           object().name());
             return;
         }
-        dog = pw::instantiate(player, transform().position(), transform().rotation());
+        const pw::SceneObject* at = next.empty() ? nullptr : pw::engine().find(next);
+        const pw::Transform& place = at ? at->transform() : transform();
+        dog = pw::instantiate(player, place.position(), place.rotation());
         if (!dog) return;  // the template's content did not load; the loader said why
         mainCam = pw::engine().findWithTag("MainCamera");
         if (mainCam)
@@ -47,6 +52,7 @@ void SpawnPlayerC::start() {
     }
 
     auto* status = dog->getInChildren<StatusC>(true);
+    if (status && !next.empty()) status->spawnPointName = next;
     if (status && !status->spawnPointName.empty()) {
         pw::SceneObject* spawn = pw::engine().find(status->spawnPointName);
         if (spawn && !onLoadGame) {

@@ -3,6 +3,8 @@
 // start position is stored ("PlayerX", "PlayerY", "PlayerZ"), and only one main camera is kept.
 // A dog held by the quest manager counts as present even while out of play (untagged).
 #pragma once
+#include <string>
+
 #include "platform/core/loader.h"
 #include "platform/core/reflect.h"
 #include "platform/core/scene_object.h"
@@ -13,6 +15,9 @@ public:
     pw::Ref<pw::SceneObject> mainCam;
     // Set by a loaded game: the dog keeps its loaded place instead of the spawn point.
     static inline bool onLoadGame = false;
+    // Set by a teleport to another scene: the spawn point the dog takes there, read once by the
+    // next SpawnPlayerC that starts (it wins over the name the dog's status carries).
+    static inline std::string nextSpawnName;
 
     static void describe(pw::Describe<SpawnPlayerC>& d);
     void start() override;

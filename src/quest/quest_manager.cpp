@@ -30,6 +30,7 @@
 #include "services/analytics_events.h"
 #include "world/map_canvas_controller.h"
 #include "world/map_marker.h"
+#include "world/race_controller.h"
 #include "world/spawn_system.h"
 
 using pw::Ref;
@@ -260,7 +261,7 @@ void QuestManager::awake() {
 }
 
 void QuestManager::start() {
-    if (!mapScript && MapCanvasController::Instance) mapScript = MapCanvasController::Instance;
+    if (!mapScript) mapScript = MapCanvasController::Instance();
     if (mapScript) mapScript->playerTransform = Player;
     pw::widget::show(mapPnl, false);
 }
@@ -407,7 +408,7 @@ void QuestManager::StartGame() {
             CheckQuestProgress();
         }
     }
-    if (!mapScript && MapCanvasController::Instance) mapScript = MapCanvasController::Instance;
+    if (!mapScript) mapScript = MapCanvasController::Instance();
     if (mapScript) mapScript->playerTransform = Player;
     pw::widget::show(OtherCam, false);
     pw::widget::show(MainCam, true);
@@ -415,6 +416,8 @@ void QuestManager::StartGame() {
     TagPlayer(true);
     pw::widget::show(GameBtns, true);
     pw::widget::setClickable(pauseBtn, true);
+    // The race opponents of the quest set off with the dog.
+    RaceController::startAll();
 }
 
 // ---- 5. Progress and the quest end ----------------------------------------------------------
@@ -838,6 +841,13 @@ LevelType QuestManager::questType() const {
 }
 
 int QuestManager::questIndex() const { return !isInDailyMission && !inFreeMode && questInList() ? currentQuest : -1; }
+
+// ---- world ----
+
+bool QuestManager::objectiveMet() const {
+    const QuestReqs* qr = currentQuestReqs();
+    return isCompleted || (qr && TargetsAchieved >= qr->Targets);
+}
 
 pw::Routine QuestManager::hideAfter(Ref<SceneObject> obj, float seconds) {
     co_await pw::wait(seconds);

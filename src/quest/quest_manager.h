@@ -190,6 +190,14 @@ public:
     void questLost(bool canRevive) override { QuestFail(canRevive); }
     void petSummoned(pw::SceneObject* pet) override { Pet = pet; }
 
+    // ---- world ----
+    void raceLost() override { RaceLost(); }
+    bool objectiveMet() const override;
+    int currentQuestIndex() const override { return currentQuest; }
+    bool inDailyMission() const override { return isInDailyMission; }
+    pw::SceneObject* legendaryWarning() override { return legendaryAnimalWarning.get(); }
+    pw::SceneObject* compassArrow() override { return Setarrow(); }
+
     // ---- Cut-scene hooks ----
     // A cut scene found for the start (UseAtLevelEnd false) or the end of the current quest is
     // handed to the text cut-scene player; when no player is present it counts as ended at once.

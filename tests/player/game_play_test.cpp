@@ -269,7 +269,7 @@ TEST_F(GamePlayTest, CheckPointsCountForTheQuestTypeTheyCredit) {
         EXPECT_FALSE(find("CP")->activeSelf());
         EXPECT_FALSE(get<BoxCollider>("CP")->enabled());
         if (auto* marker = get<MapMarker>("CP Marker")) {
-            EXPECT_FALSE(marker->isActive);
+            EXPECT_FALSE(marker->isVisible());
         }
         if (SceneObject* sheep = find("Sheep")) {
             EXPECT_EQ(sheep->parent(), nullptr);

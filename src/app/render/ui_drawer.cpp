@@ -38,6 +38,35 @@ Vec2 rayToRect(const Rect& r, Vec2 c, float angle) {
     return c + d * std::max(t, 0.0f);
 }
 
+// A screen object turns about the screen axis by its local rotation's z angle (degrees, counter-
+// clockwise with y up), about its rectangle's centre, and carries its children with it: the
+// minimap turns this way with the player's heading, or its arrow does.
+float turnOf(const SceneObject& o) {
+    const float z = o.transform().localEulerAngles().z;
+    return std::abs(z) < 1e-4f || std::abs(z - 360.0f) < 1e-4f ? 0.0f : z * kPi / 180.0f;
+}
+
+bool turned(const SceneObject& o) {
+    for (const SceneObject* p = &o; p; p = p->parent())
+        if (turnOf(*p) != 0.0f) return true;
+    return false;
+}
+
+// A screen point (y up) of `o`'s rectangle where the turns of `o` and its parents put it.
+Vec2 turnPoint(const SceneObject& o, Vec2 p) {
+    for (const SceneObject* q = &o; q; q = q->parent()) {
+        const float a = turnOf(*q);
+        if (a == 0.0f) continue;
+        const UiRect* r = q->get<UiRect>();
+        if (!r) continue;
+        const Vec2 c = r->screenRect().center();
+        const float cs = std::cos(a), sn = std::sin(a);
+        const Vec2 d = p - c;
+        p = c + Vec2(d.x * cs - d.y * sn, d.x * sn + d.y * cs);
+    }
+    return p;
+}
+
 }  // namespace
 
 void radialFillFan(const Rect& r, int method, int origin, bool clockwise, float fill, std::vector<Vec2>& out) {
@@ -141,6 +170,20 @@ void UiDrawer::drawObject(SceneObject& o, ImDrawList* dl) {
     if (const Panel* p = panel) {
         image(dl, a, b, p->sprite, toU32(p->color * shade));
         drewSurface = true;
+    }
+    if (im && turned(o)) {
+        // A turned image is drawn whole as a quad through the turns above it.
+        drewSurface = true;
+        const Vec2 corners[4] = {{r.x, r.yMax()}, {r.xMax(), r.yMax()}, {r.xMax(), r.y}, {r.x, r.y}};
+        ImVec2 q[4];
+        for (int k = 0; k < 4; ++k) {
+            const Vec2 p = turnPoint(o, corners[k]);
+            q[k] = ImVec2(p.x, m_screen.y - p.y);
+        }
+        const ImU32 col = toU32(im->color * shade);
+        if (im->sprite.empty()) dl->AddQuadFilled(q[0], q[1], q[2], q[3], col);
+        else dl->AddImageQuad(tex(im->sprite), q[0], q[1], q[2], q[3], ImVec2(0, 0), ImVec2(1, 0), ImVec2(1, 1), ImVec2(0, 1), col);
+        im = nullptr;
     }
     if (im) {
         drewSurface = true;

@@ -1,3 +1,0 @@
-#include "world/map_marker.h"
-
-PW_COMPONENT(MapMarker)
