@@ -35,7 +35,10 @@ void ActiveEnemyAfterTime::start() {
             f->setEnabled(activeAllies);
         } else if (auto* follower = ally->get<FollowPlayer>()) {
             // A follower follows the dog's master point.
-            if (master) pw::log::game("Master = " + master->name());
+            if (master) {
+                follower->master = master;
+                pw::log::game("Master = " + master->name());
+            }
             follower->setEnabled(activeAllies);
             if (activeAllies && master) ally->transform().setPosition(master->transform().position());
         }

@@ -2,6 +2,7 @@
 // point spawners' shared stop, the respawner and the carcass's removal.
 #include <cmath>
 
+#include "creatures/follow_player.h"
 #include "world/active_enemy_after_time.h"
 #include "world/destroy_object_c.h"
 #include "world/enemy_spawner_script.h"
@@ -58,6 +59,18 @@ TEST_F(SpawnersTest, OrderedWakeUpsComeEveryTwoSecondsAndShowOnTheMapAsTold) {
     w->DeactivateAll();
     EXPECT_EQ(awake(4), 0);
     EXPECT_FALSE(get<MapMarker>("M0")->isActive);
+}
+
+// Allies at start-up: a follower takes the dog's master point as its master and stands there.
+TEST_F(SpawnersTest, AFollowerAllyFollowsTheDogsMasterPoint) {
+    ASSERT_TRUE(load(R"({"name": "Dog", "components": [{"type": "StatusC"}, {"type": "GamePlay", "Master": "@master"}],
+        "children": [{"id": "master", "name": "MasterPoint", "position": [2, 0, -1]}]},
+        {"name": "Waker", "components": [{"type": "ActiveEnemyAfterTime", "activeAllies": true, "Allies": ["@pup"]}]},
+        {"id": "pup", "name": "Pup", "active": false, "position": [30, 0, 30], "components": [{"type": "FollowPlayer"}]})"));
+    frames(2);
+    auto* f = get<FollowPlayer>("Pup");
+    EXPECT_TRUE(f->object().activeSelf());
+    EXPECT_EQ(f->master.get(), find("MasterPoint"));
 }
 
 TEST_F(SpawnersTest, RandomModeWakesOnlySleepersUpToItsLimit) {
