@@ -24,11 +24,23 @@ navtest::Soup field() {
     return s;
 }
 
+// The ranges the cases below are laid out for.
+NavMeshService::Detail ranges() {
+    NavMeshService::Detail d;
+    d.nearRadius = 16;
+    d.midRadius = 32;
+    d.farPeriod = 4;
+    return d;
+}
+
 struct World {
     Engine e;
     NavMeshService& nav = e.service<NavMeshService>();
     navtest::Soup soup = field();
-    World() { EXPECT_TRUE(nav.buildFrom(soup.verts, soup.tris, NavBuildSettings{})); }
+    World() {
+        EXPECT_TRUE(nav.buildFrom(soup.verts, soup.tris, NavBuildSettings{}));
+        nav.setDetail(ranges());
+    }
     SceneObject* dog(const Vec3& at) {
         SceneObject* o = createObject("Dog");
         o->setTag("Player");
@@ -88,7 +100,7 @@ TEST(NavDetail, ChosenByDistanceToTheDogOrTheCameraAndByWhatTheAgentIsDoing) {
     w.frames(1);
     EXPECT_EQ(w.nav.detailCounts().full, int(agents.size()));
     w.dog({-90, 0, 0});
-    NavMeshService::Detail off;
+    NavMeshService::Detail off = ranges();
     off.enabled = false;
     w.nav.setDetail(off);
     w.frames(1);
@@ -100,7 +112,7 @@ TEST(NavDetail, ChosenByDistanceToTheDogOrTheCameraAndByWhatTheAgentIsDoing) {
 std::vector<Vec3> headOnWalk(bool detail) {
     World w;
     w.dog({-90, 0, 0});
-    NavMeshService::Detail d;
+    NavMeshService::Detail d = ranges();
     d.enabled = detail;
     w.nav.setDetail(d);
     NavAgent* left = w.agent({-98, 0, 0.1f}, "Left");
@@ -137,38 +149,46 @@ TEST(NavDetail, NearAgentsWalkAsTheyWouldWithEveryAgentAtFullDetail) {
     EXPECT_LT(worst, 1e-4f);
 }
 
-TEST(NavDetail, DistantAgentsArriveInTheTimeANearOneTakes) {
-    // The same 30-unit walk next to the dog and far from it: about the same time, the same
-    // speed read back, the same end point.
+TEST(NavDetail, FartherAgentsArriveInTheTimeANearOneTakes) {
+    // The same 30-unit walk next to the dog, mid way out and far out (at four phases of the
+    // update period): about the same time, the same speed read back, the same end point.
     World w;
     w.dog({-90, 0, 0});
-    NavAgent* nearOne = w.agent({-95, 0, -15});
-    NavAgent* farOnes[4];
-    for (int i = 0; i < 4; ++i) farOnes[i] = w.agent({float(10 * i), 0, -15});  // four phases of the period
-    nearOne->setDestination({-95, 0, 15});
-    for (int i = 0; i < 4; ++i) farOnes[i]->setDestination({float(10 * i), 0, 15});
-    int nearDone = -1, farDone[4] = {-1, -1, -1, -1};
-    float fastest = 0;
+    struct Walk {
+        float x;
+        NavDetail on;
+        NavAgent* agent = nullptr;
+        int done = -1;
+        float fastest = 0;
+    };
+    Walk walks[] = {{-92, NavDetail::Full}, {-66, NavDetail::Reduced}, {0, NavDetail::Distant},
+                    {10, NavDetail::Distant}, {20, NavDetail::Distant}, {30, NavDetail::Distant}};
+    for (Walk& k : walks) {
+        k.agent = w.agent({k.x, 0, -15});
+        k.agent->setDestination({k.x, 0, 15});
+    }
     for (int f = 0; f < 1200; ++f) {
         w.e.frame(1.0f / 60);
-        if (nearDone < 0 && !nearOne->hasPath() && !nearOne->pathPending()) nearDone = f;
-        for (int i = 0; i < 4; ++i) {
-            if (farDone[i] < 0 && !farOnes[i]->hasPath() && !farOnes[i]->pathPending()) farDone[i] = f;
-            if (farDone[i] < 0 && f > 10) {
-                EXPECT_EQ(farOnes[i]->detail(), NavDetail::Distant);
+        for (Walk& k : walks) {
+            if (k.done >= 0) continue;
+            if (!k.agent->hasPath() && !k.agent->pathPending()) k.done = f;
+            if (f > 10) {
+                EXPECT_EQ(k.agent->detail(), k.on) << k.x;
             }
-            fastest = std::max(fastest, glm::length(farOnes[i]->velocity()));
+            k.fastest = std::max(k.fastest, glm::length(k.agent->velocity()));
         }
     }
-    ASSERT_GT(nearDone, 0);
-    EXPECT_LE(fastest, farOnes[0]->speed + 0.01f);  // what it reads is its real speed
-    for (int i = 0; i < 4; ++i) {
-        SCOPED_TRACE(i);
-        ASSERT_GT(farDone[i], 0);
-        EXPECT_NEAR(farDone[i], nearDone, nearDone / 40);  // within 2.5 %
-        EXPECT_LT(flat(farOnes[i]->transform().position(), {float(10 * i), 0, 15}), 0.3f);
-        EXPECT_EQ(farOnes[i]->detail(), NavDetail::Parked);  // arrived and standing: parked
+    const Walk& nearOne = walks[0];
+    ASSERT_GT(nearOne.done, 0);
+    for (const Walk& k : walks) {
+        SCOPED_TRACE(k.x);
+        ASSERT_GT(k.done, 0);
+        EXPECT_NEAR(k.done, nearOne.done, nearOne.done / 40);  // within 2.5 %
+        EXPECT_LE(k.fastest, k.agent->speed + 0.01f);  // what it reads is its real speed
+        EXPECT_LT(flat(k.agent->transform().position(), {k.x, 0, 15}), 0.3f);
     }
+    // Arrived and standing away from the dog: parked.
+    for (int i = 1; i < 6; ++i) EXPECT_EQ(walks[i].agent->detail(), NavDetail::Parked);
 }
 
 TEST(NavDetail, ParkedAgentsComeBackWhenSentMovedOrApproached) {

@@ -521,6 +521,7 @@ float NavMeshService::focusDistanceSq(const Vec3& p) const {
 void NavMeshService::chooseDetail(NavAgent& a, std::size_t slot, bool followed) {
     dtCrowdAgent* ca = m_crowd->getEditableAgent(a.m_crowdIndex);
     ca->params.obstacleAvoidanceType = kFullAvoidance;
+    ca->params.collisionQueryRange = std::max(a.radius, 0.01f) * 12.0f;
     // Without a focus point (tools, tests, scenes without a dog or camera) every agent is near.
     const float d2 = m_focusCount ? focusDistanceSq(toVec(ca->npos)) : 0.0f;
     const float nearSq = m_detail.nearRadius * m_detail.nearRadius;
@@ -549,9 +550,14 @@ void NavMeshService::chooseDetail(NavAgent& a, std::size_t slot, bool followed) 
         ++m_detailCounts.parked;
         return;
     }
+    // Farther out the agent looks for neighbours and mesh edges within half the near range.
+    ca->params.collisionQueryRange = std::max(a.radius, 0.01f) * 6.0f;
     if (d2 <= midSq) {
         a.m_owedDt = 0;
         ca->params.obstacleAvoidanceType = kReducedAvoidance;
+        // With nothing to avoid last time (no neighbour, no mesh edge near) the way it wants to
+        // go is safe: no sampling, which with fewer samples would also slow it down.
+        if (ca->nneis == 0 && ca->boundary.getSegmentCount() == 0) ca->params.updateFlags &= ~DT_CROWD_OBSTACLE_AVOIDANCE;
         a.m_detail = NavDetail::Reduced;
         ++m_detailCounts.reduced;
         return;

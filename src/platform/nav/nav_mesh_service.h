@@ -96,8 +96,8 @@ public:
     // ---- 5. Level of detail ----
     struct Detail {
         bool enabled = true;
-        float nearRadius = 16;  // full avoidance, every frame (metres over the ground, 0..1000)
-        float midRadius = 32;   // fewer velocity samples, every frame
+        float nearRadius = 12;  // full avoidance, every frame (metres over the ground, 0..1000)
+        float midRadius = 28;   // fewer velocity samples, every frame
         int farPeriod = 4;      // beyond midRadius: no velocity sampling, every farPeriod frames (1..16)
     };
     void setDetail(const Detail& d);
