@@ -29,6 +29,7 @@ NavMeshService::Detail ranges() {
     NavMeshService::Detail d;
     d.nearRadius = 16;
     d.midRadius = 32;
+    d.cameraRadius = 16;
     d.farPeriod = 4;
     return d;
 }

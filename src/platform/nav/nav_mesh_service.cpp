@@ -376,8 +376,9 @@ void NavMeshService::followObject(NavAgent& a, const Vec3& objectPos) {
     if (d.x * d.x + d.z * d.z <= kFollowStep * kFollowStep && std::abs(d.y) <= a.height &&
         ca->state == DT_CROWDAGENT_STATE_WALKING && ca->corridor.getPathCount() > 0) {
         if (ca->corridor.movePosition(&want.x, m_mesh->query(), &m_mesh->filter())) {
+            // The mesh edges round it are looked up again by the crowd once it has moved far
+            // enough from where they were (as for its own walking), not after every hand move.
             dtVcopy(ca->npos, ca->corridor.getPos());
-            ca->boundary.reset();
             a.m_remainingValid = false;
             return;
         }
@@ -498,22 +499,32 @@ void NavMeshService::setDetail(const Detail& d) {
     m_detail.nearRadius = std::clamp(std::isfinite(d.nearRadius) ? d.nearRadius : 0.0f, 0.0f, 1000.0f);
     m_detail.midRadius = std::clamp(std::isfinite(d.midRadius) ? d.midRadius : 0.0f, m_detail.nearRadius, 1000.0f);
     m_detail.farPeriod = std::clamp(d.farPeriod, 1, 16);
+    m_detail.cameraRadius = std::clamp(std::isfinite(d.cameraRadius) ? d.cameraRadius : 0.0f, 0.0f, 1000.0f);
 }
 
 void NavMeshService::gatherFocus() {
     m_focusCount = 0;
     if (!m_detail.enabled) return;
-    if (SceneObject* dog = engine().findWithTag("Player"); dog && dog->activeInHierarchy())
+    if (SceneObject* dog = engine().findWithTag("Player"); dog && dog->activeInHierarchy()) {
+        m_focusScale[m_focusCount] = 1;
         m_focus[m_focusCount++] = dog->transform().position();
-    if (Camera* cam = Camera::main()) m_focus[m_focusCount++] = cam->transform().position();
-    else if (SceneObject* o = engine().findWithTag("MainCamera")) m_focus[m_focusCount++] = o->transform().position();
+    }
+    // Distances to the camera count as if its ranges were nearRadius and midRadius.
+    const float camScale = m_detail.cameraRadius > 0 ? m_detail.nearRadius / m_detail.cameraRadius : 0.0f;
+    Transform* cam = nullptr;
+    if (Camera* c = Camera::main()) cam = &c->transform();
+    else if (SceneObject* o = engine().findWithTag("MainCamera")) cam = &o->transform();
+    if (cam && camScale > 0) {
+        m_focusScale[m_focusCount] = camScale * camScale;
+        m_focus[m_focusCount++] = cam->position();
+    }
 }
 
 float NavMeshService::focusDistanceSq(const Vec3& p) const {
     float best = std::numeric_limits<float>::infinity();
     for (int i = 0; i < m_focusCount; ++i) {
         const float dx = p.x - m_focus[i].x, dz = p.z - m_focus[i].z;
-        best = std::min(best, dx * dx + dz * dz);
+        best = std::min(best, (dx * dx + dz * dz) * m_focusScale[i]);
     }
     return best;
 }

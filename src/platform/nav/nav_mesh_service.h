@@ -96,8 +96,12 @@ public:
     // ---- 5. Level of detail ----
     struct Detail {
         bool enabled = true;
-        float nearRadius = 12;  // full avoidance, every frame (metres over the ground, 0..1000)
+        float nearRadius = 12;  // from the dog: full avoidance, every frame (metres over the ground, 0..1000)
         float midRadius = 28;   // fewer velocity samples, every frame
+        // From the camera: full avoidance within this (0..1000; 0: the camera is no focus point);
+        // the other ranges scale with it. The camera stands well behind the dog, and what is
+        // close to it is mostly out of its view.
+        float cameraRadius = 8;
         int farPeriod = 4;      // beyond midRadius: no velocity sampling, every farPeriod frames (1..16)
     };
     void setDetail(const Detail& d);
@@ -138,6 +142,7 @@ private:
     Detail m_detail;
     DetailCounts m_detailCounts;
     Vec3 m_focus[2]{};
+    float m_focusScale[2]{1, 1};  // squared distances to a focus point are scaled by this
     int m_focusCount = 0;
     std::uint32_t m_frame = 0;
     std::vector<NavAgent*> m_left;    // left out of this update

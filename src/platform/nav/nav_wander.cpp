@@ -86,7 +86,24 @@ void NavWander::update() {
             case WanderPattern::Wander: break;
         }
     }
-    if (busy) {
+    if (busy && pattern == WanderPattern::Chase) {
+        // Runs straight at the target by hand, facing it; the agent stands and follows the
+        // moves along the mesh (and keeps the creature apart from the others).
+        if (!m_busy) {
+            a->resetPath();
+            a->setStopped(true);
+        }
+        Vec3 to = t->transform().position() - here;
+        to.y = 0;
+        const float len = glm::length(to);
+        if (len > 1e-4f) transform().setRotation(lookRotation(to / len));
+        if (len > keepDistance) {
+            transform().setPosition(here + to / len * std::min(runSpeed * dt, len - keepDistance));
+            m_doing = Doing::Running;
+        } else {
+            m_doing = Doing::Standing;
+        }
+    } else if (busy) {
         m_repath -= dt;
         if (!m_busy || m_repath <= 0) {
             m_repath = repathInterval;
@@ -100,7 +117,7 @@ void NavWander::update() {
                 m_repath = std::max(repathInterval, fleeDistance / std::max(runSpeed, 0.1f));
                 m_doing = Doing::Running;
             } else if (toTarget > keepDistance) {
-                const bool far = pattern == WanderPattern::Chase || toTarget > 2 * keepDistance;
+                const bool far = toTarget > 2 * keepDistance;
                 sendTo(tp, far ? runSpeed : walkSpeed, keepDistance);
                 m_doing = far ? Doing::Running : Doing::Walking;
             } else {
@@ -110,6 +127,7 @@ void NavWander::update() {
         }
     } else if (m_busy) {
         // Back from the target to wandering, from a stand.
+        a->setStopped(false);
         a->resetPath();
         m_doing = Doing::Standing;
         m_timer = draw(idleTime);
@@ -119,8 +137,10 @@ void NavWander::update() {
     m_busy = busy;
 
     if (m_speedParam) {
-        const Vec3 v = a->velocity();
-        m_speedParam.setFloat(glm::length(Vec2(v.x, v.z)));
+        const float speed = m_doing == Doing::Running && pattern == WanderPattern::Chase && busy
+                                ? runSpeed
+                                : glm::length(Vec2(a->velocity().x, a->velocity().z));
+        m_speedParam.setFloat(speed);
     }
 }
 

@@ -1,11 +1,13 @@
 // NavWander: the walking pattern of a background creature, on the NavAgent of its object. It
-// moves the agent only through the agent's public calls (destinations, stopping, speed), so what
-// it does looks the same near the player and far away. Four patterns:
+// moves the agent only through the agent's public calls (destinations, stopping, speed) and by
+// moving its object, so what it does looks the same near the player and far away. Four patterns:
 //
 //   Wander  stands `idleTime` seconds, then walks `moveTime` seconds at `walkSpeed` towards a
 //           point within `wanderRadius` of where it started; again and again.
-//   Chase   wanders until `target` is within `noticeRadius`, then runs at `runSpeed` to it and
-//           stands `keepDistance` from it; a target beyond noticeRadius + 5 is let go.
+//   Chase   wanders until `target` is within `noticeRadius`, then runs straight at it at
+//           `runSpeed`, facing it, and stands `keepDistance` from it; a target beyond
+//           noticeRadius + 5 is let go. The run is a move by hand (as a hostile creature runs at
+//           the dog): the agent stands stopped and follows it along the mesh.
 //   Follow  stays within `keepDistance` of `target` (at `runSpeed` when farther than twice that).
 //   Graze   wanders, and runs `fleeDistance` away at `runSpeed` when `target` comes within
 //           `fleeRadius`.
