@@ -9,7 +9,8 @@
 // Baseline, same run, same field and walking pattern: the naive floor: a bare dtCrowd::update of
 // every agent at the library's default avoidance every frame, plus the same controller move and
 // sphere overlap per creature called directly.
-// Ratios for 100, 300 and 500 creatures; the target (at 300) is at most 0.6.
+// Ratios for 100, 300 and 500 creatures; the target (at 300) is at most 0.6. Also printed: the
+// same at 300 without the bodies (agents and patterns only), the crowd's own share.
 #include <benchmark/benchmark.h>
 
 #include <DetourCommon.h>
@@ -18,6 +19,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <map>
+#include <utility>
 #include <memory>
 #include <random>
 #include <vector>
@@ -110,9 +112,10 @@ Vec3 dogAt(long frame) {
 // The field, rocks and bodies both sides use: the physics world and the mesh built from it.
 struct Field {
     Engine e;
-    std::vector<CharacterController*> bodies;
+    std::vector<CharacterController*> capsules;
     std::vector<Collider*> found;
-    explicit Field(int n) {
+    // With `bodies` false the creatures have no capsule (the crowd's share alone).
+    Field(int n, bool bodies) {
         log::setQuiet(true);
         e.setContentDir(PAWPRINT_SOURCE_DIR "/content");
         Random::seed(1);
@@ -127,7 +130,7 @@ struct Field {
         };
         box("Ground", Vec3(0, -0.5f, 0), Vec3(120, 1, 120));
         for (const auto& r : layout().rocks) box("Rock", r.center, r.size);
-        for (int i = 0; i < n; ++i) {
+        for (int i = 0; i < (bodies ? n : 0); ++i) {
             SceneObject* o = createObject("Body");
             o->setActive(false);
             o->transform().setPosition(layout().starts[std::size_t(i)] + Vec3(0, 0.05f, 0));
@@ -138,19 +141,19 @@ struct Field {
             // The agents keep the creatures apart; bodies meet the ground and the rocks only.
             c->detectCollisions = false;
             o->setActive(true);
-            bodies.push_back(c);
+            capsules.push_back(c);
         }
         e.service<NavMeshService>().rebuild();
     }
     // The creature's body follows where its agent stands.
     void moveBody(int i, const Vec3& agentAt) {
-        CharacterController* c = bodies[std::size_t(i)];
+        CharacterController* c = capsules[std::size_t(i)];
         const Vec3 p = c->transform().position();
         c->move(Vec3(agentAt.x - p.x, -0.2f, agentAt.z - p.z));
     }
     // What is within reach of it.
     void look(int i) {
-        const Vec3 p = bodies[std::size_t(i)]->transform().position();
+        const Vec3 p = capsules[std::size_t(i)]->transform().position();
         e.service<PhysicsWorld>().overlapSphere(p + Vec3(0, 0.6f, 0), kReach, kAllLayers, found);
         benchmark::DoNotOptimize(found.size());
     }
@@ -180,7 +183,7 @@ struct DogWalk : Component {
 struct GameSide {
     Field field;
     std::vector<NavAgent*> agents;
-    explicit GameSide(int n) : field(n) {
+    GameSide(int n, bool bodies) : field(n, bodies) {
         std::string error;
         auto controller = loadAsset<AnimatorController>("crowd_creature", error);
         SceneObject* cam = createObject("Main Camera");
@@ -211,9 +214,11 @@ struct GameSide {
             w->fleeRadius = k.fleeRadius;
             w->fleeDistance = k.fleeDistance;
             w->speedParameter = "Speed";
-            auto* b = o->add<BenchBody>();
-            b->field = &field;
-            b->index = i;
+            if (bodies) {
+                auto* b = o->add<BenchBody>();
+                b->field = &field;
+                b->index = i;
+            }
             agents.push_back(agent);
         }
         const int warm = bench::smoke() ? 30 : kWarmUpFrames;
@@ -240,7 +245,8 @@ struct FloorSide {
 
     float draw(Vec2 r) { return std::uniform_real_distribution<float>(std::min(r.x, r.y), std::max(r.x, r.y))(rng); }
 
-    explicit FloorSide(int n) : field(n) {
+    bool bodies;
+    FloorSide(int n, bool withBodies) : field(n, withBodies), bodies(withBodies) {
         mesh = field.e.service<NavMeshService>().mesh();
         crowd->init(n, 0.5f, mesh->detour());
         crowd->getEditableFilter(0)->setIncludeFlags(0xffff);
@@ -329,7 +335,7 @@ struct FloorSide {
         const int n = int(walkers.size());
         for (int i = 0; i < n; ++i) walk(i, dog);
         crowd->update(kDt, nullptr);
-        for (int i = 0; i < n; ++i) {
+        for (int i = 0; i < (bodies ? n : 0); ++i) {
             const float* p = crowd->getAgent(i)->npos;
             field.moveBody(i, Vec3(p[0], p[1], p[2]));
             field.look(i);
@@ -339,15 +345,15 @@ struct FloorSide {
 
 // One world per side and size, built once (the warm-up is long).
 template <class Side>
-Side& side(int n) {
-    static std::map<int, std::unique_ptr<Side>> sides;
-    auto& s = sides[n];
-    if (!s) s = std::make_unique<Side>(n);
+Side& side(int n, bool bodies) {
+    static std::map<std::pair<int, bool>, std::unique_ptr<Side>> sides;
+    auto& s = sides[{n, bodies}];
+    if (!s) s = std::make_unique<Side>(n, bodies);
     return *s;
 }
 
 void BM_CrowdGameFrame(benchmark::State& state) {
-    GameSide& g = side<GameSide>(int(state.range(0)));
+    GameSide& g = side<GameSide>(int(state.range(0)), state.range(1) != 0);
     Engine::Scope scope(g.field.e);
     for (auto _ : state) g.field.e.frame(kDt);
     const auto& c = g.field.e.service<NavMeshService>().detailCounts();
@@ -358,7 +364,7 @@ void BM_CrowdGameFrame(benchmark::State& state) {
 }
 
 void BM_CrowdNaiveFloor(benchmark::State& state) {
-    FloorSide& f = side<FloorSide>(int(state.range(0)));
+    FloorSide& f = side<FloorSide>(int(state.range(0)), state.range(1) != 0);
     Engine::Scope scope(f.field.e);
     for (auto _ : state) f.step();
 }
@@ -372,13 +378,15 @@ int main(int argc, char** argv) {
     // Both sides run the same stretch of their world: the same frames after the same warm-up,
     // so the creatures are where the other side's are.
     const int frames = bench::smoke() ? 3 : kMeasuredFrames;
-    for (int n : {100, 300, 500}) {
-        benchmark::RegisterBenchmark("BM_CrowdGameFrame", BM_CrowdGameFrame)->Arg(n)->Iterations(frames)->Unit(benchmark::kMicrosecond);
-        benchmark::RegisterBenchmark("BM_CrowdNaiveFloor", BM_CrowdNaiveFloor)->Arg(n)->Iterations(frames)->Unit(benchmark::kMicrosecond);
+    // Second argument 1: with the bodies' controller moves and overlaps (the measure); 0: the
+    // agents alone, to show the crowd's own share at 300.
+    for (auto [n, bodies] : {std::pair{100, 1}, {300, 1}, {500, 1}, {300, 0}}) {
+        benchmark::RegisterBenchmark("BM_CrowdGameFrame", BM_CrowdGameFrame)->Args({n, bodies})->Iterations(frames)->Unit(benchmark::kMicrosecond);
+        benchmark::RegisterBenchmark("BM_CrowdNaiveFloor", BM_CrowdNaiveFloor)->Args({n, bodies})->Iterations(frames)->Unit(benchmark::kMicrosecond);
     }
     std::vector<bench::Ratio> ratios;
-    for (int n : {100, 300, 500}) {
-        const std::string tail = "/" + std::to_string(n) + "/iterations:" + std::to_string(frames);
+    for (auto [n, bodies] : {std::pair{100, 1}, {300, 1}, {500, 1}, {300, 0}}) {
+        const std::string tail = "/" + std::to_string(n) + "/" + std::to_string(bodies) + "/iterations:" + std::to_string(frames);
         ratios.push_back({"BM_CrowdGameFrame" + tail, "BM_CrowdNaiveFloor" + tail, 0.6});
     }
     int rc = pw::bench::runWithRatios(argc, argv, ratios);
