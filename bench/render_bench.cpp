@@ -45,6 +45,8 @@ struct Crowd {
         engine.setContentDir(PAWPRINT_SOURCE_DIR "/content");
         loaded = engine.loadSceneNow("RenderCrowd");
         if (!loaded) return;
+        // As in a window: the models are posed every frame.
+        engine.service<RenderWorld>().setPosing(true);
         // Walkers use the dog's controller, whose gait follows the speed they report.
         std::string error;
         auto dogController = loadAsset<AnimatorController>("dog", error);

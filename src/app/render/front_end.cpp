@@ -225,6 +225,7 @@ int runWindowed(Engine& engine, const WindowOptions& opts) {
         }
 
         RenderWorld& world = engine.service<RenderWorld>();
+        world.setPosing(true);
         InputService& input = engine.service<InputService>();
         {
             int w = 0, h = 0;

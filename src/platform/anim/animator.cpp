@@ -378,6 +378,15 @@ AnimatorLayerInfo Animator::layerInfo(int layer) const {
     return out;
 }
 
+int Animator::shownState(int layer, const AnimatorController** bound) const {
+    if (bound) *bound = nullptr;
+    if (!ensureBound() || layer < 0 || layer >= int(m_run->layers.size())) return -1;
+    if (bound) *bound = m_run->bound;
+    const LayerRun& L = m_run->layers[std::size_t(layer)];
+    if (L.next >= 0 && (L.duration <= 0 || L.elapsed >= 0.5f * L.duration)) return L.next;
+    return L.state;
+}
+
 int Animator::layerCount() const { return ensureBound() ? int(m_run->layers.size()) : 0; }
 
 std::string Animator::layerName(int layer) const {

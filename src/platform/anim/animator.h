@@ -117,6 +117,10 @@ public:
     AnimatorStateInfo getNextState(int layer) const;
     bool isInTransition(int layer) const;
     AnimatorLayerInfo layerInfo(int layer) const;
+    // The state a layer shows now as an index into the bound controller's states (the state
+    // being blended in from half way through a transition on), -1 without one; `bound`
+    // receives that controller. No names, no allocation: for code that follows state changes.
+    int shownState(int layer, const AnimatorController** bound = nullptr) const;
     int layerCount() const;
     std::string layerName(int layer) const;
     int getLayerIndex(std::string_view name) const;

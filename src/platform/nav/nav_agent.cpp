@@ -31,6 +31,7 @@ void NavAgent::describe(Describe<NavAgent>& d) {
     d.op("Warp", &NavAgent::Warp);
     d.op("ResetPath", &NavAgent::ResetPath);
     d.op("SetStopped", &NavAgent::SetStopped);
+    d.op("SetVelocity", &NavAgent::SetVelocity);
 }
 
 void NavAgent::onEnable() { engine().service<NavMeshService>().addAgent(*this); }
@@ -39,6 +40,7 @@ void NavAgent::onDisable() {
     if (m_service) m_service->removeAgent(*this);
     // Switched off, an agent forgets where it was going (switched on, it is sent anew).
     m_hasDestination = false;
+    m_velocityRequest = false;
     m_arrived = false;
     m_status = NavPathStatus::Invalid;
 }
@@ -53,6 +55,17 @@ bool NavAgent::setDestination(const Vec3& target) {
         m_hasDestination = had;
         return false;
     }
+    m_velocityRequest = false;
+    return true;
+}
+
+bool NavAgent::setVelocity(const Vec3& velocity) {
+    if (!m_service || !m_service->hasMesh() || !m_service->place(*this)) return false;
+    if (!m_service->requestVelocity(*this, velocity)) return false;
+    m_hasDestination = false;
+    m_arrived = false;
+    m_remainingValid = false;
+    m_status = NavPathStatus::Invalid;
     return true;
 }
 
@@ -105,6 +118,7 @@ bool NavAgent::warp(const Vec3& position) {
 void NavAgent::resetPath() {
     if (m_service && m_crowdIndex >= 0) m_service->crowd()->resetMoveTarget(m_crowdIndex);
     m_hasDestination = false;
+    m_velocityRequest = false;
     m_arrived = false;
     m_remainingValid = false;
     m_status = NavPathStatus::Invalid;

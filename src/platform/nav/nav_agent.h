@@ -9,11 +9,21 @@
 // agent follows it at its next update (along the mesh for a short move, re-placed for a jump)
 // and keeps its destination.
 #pragma once
+#include <cstdint>
+
 #include "platform/core/component.h"
 #include "platform/core/reflect.h"
 #include "platform/nav/nav_mesh.h"
 
 namespace pw {
+
+// How the crowd handled an agent in its last update (see NavMeshService, level of detail).
+enum class NavDetail : std::uint8_t {
+    Full,     // near a focus point: the library's full obstacle avoidance, every frame
+    Reduced,  // fewer velocity samples, every frame
+    Distant,  // no velocity sampling, updated every few frames
+    Parked,   // idle away from the focus points: left out of the update
+};
 
 class NavMeshService;
 
@@ -33,6 +43,9 @@ public:
     // Sends the agent to the mesh point nearest `target`. False when the agent is not on the
     // mesh or `target` has no mesh point within its reach; the previous path is then kept.
     bool setDestination(const Vec3& target);
+    // Moves at `velocity` over the mesh with no path (it slides along the mesh edges) until the
+    // next setDestination or resetPath. False when the agent is not on the mesh.
+    bool setVelocity(const Vec3& velocity);
     // Where the agent is going (on the mesh), or its own position without a destination.
     Vec3 destination() const;
     // A stopped agent brakes and stands, keeping its path; cleared, it walks on.
@@ -52,6 +65,7 @@ public:
     bool isOnNavMesh() const;
     // A path from the agent's point on the mesh to `target`, without following it.
     NavPathStatus calculatePath(const Vec3& target, NavPath& out);
+    NavDetail detail() const { return m_detail; }
 
     void onEnable() override;
     void onDisable() override;
@@ -63,12 +77,15 @@ private:
     void Warp(Vec3 position) { warp(position); }
     void ResetPath() { resetPath(); }
     void SetStopped(bool stopped) { setStopped(stopped); }
+    void SetVelocity(Vec3 velocity) { setVelocity(velocity); }
 
     NavMeshService* m_service = nullptr;
     int m_slot = -1;         // index in the service's agent list
     int m_crowdIndex = -1;   // index in the crowd; -1 while off the mesh
     bool m_stopped = false;
     bool m_hasDestination = false;
+    bool m_velocityRequest = false;  // moving by setVelocity at m_wantedVelocity
+    Vec3 m_wantedVelocity{0};
     bool m_arrived = false;
     Vec3 m_requested{0};     // what setDestination was given
     Vec3 m_target{0};        // its point on the mesh
@@ -79,6 +96,11 @@ private:
     // remainingDistance, computed at most once per crowd update.
     float m_remaining = 0;
     bool m_remainingValid = false;
+    // Level of detail: how the last update treated the agent, and game time it has not been
+    // updated for (an agent updated every few frames catches up by that much).
+    NavDetail m_detail = NavDetail::Full;
+    bool m_leftOut = false;
+    float m_owedDt = 0;
 };
 
 }  // namespace pw

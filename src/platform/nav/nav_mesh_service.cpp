@@ -1,10 +1,12 @@
 // Contents: 1. mesh and cache  2. queries  3. agents in the crowd  4. the frame's agent update
+//           5. level of detail
 #include "platform/nav/nav_mesh_service.h"
 
 #include <DetourCommon.h>
 #include <DetourCrowd.h>
 #include <DetourNavMeshQuery.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <cmath>
@@ -16,6 +18,7 @@
 #include "platform/nav/nav_mesh_settings.h"
 #include "platform/physics/physics_world.h"
 #include "platform/storage/paths.h"
+#include "platform/ui/camera.h"
 
 namespace pw {
 
@@ -24,6 +27,9 @@ namespace {
 constexpr float kArriveEpsilon = 0.05f;     // an agent this close to its stop point has arrived
 constexpr float kFollowStep = 2.0f;         // hand moves up to this far follow the mesh surface
 constexpr int kFirstCrowdCapacity = 64;
+constexpr float kIdleSpeedSq = 1e-4f;       // slower than 1 cm/s: standing
+// Avoidance set 0 is the library's default (full); set 1 samples 6 velocities a pass, 2 passes.
+constexpr unsigned char kFullAvoidance = 0, kReducedAvoidance = 1;
 constexpr unsigned char kUpdateFlags = DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_OPTIMIZE_VIS | DT_CROWD_OPTIMIZE_TOPO |
                                        DT_CROWD_OBSTACLE_AVOIDANCE | DT_CROWD_SEPARATION;
 
@@ -168,6 +174,11 @@ bool NavMeshService::makeCrowd(int capacity) {
     dtQueryFilter* f = crowd->getEditableFilter(0);
     f->setIncludeFlags(0xffff);
     f->setExcludeFlags(0);
+    dtObstacleAvoidanceParams reduced = *crowd->getObstacleAvoidanceParams(kFullAvoidance);
+    reduced.adaptiveDivs = 5;
+    reduced.adaptiveRings = 1;
+    reduced.adaptiveDepth = 2;
+    crowd->setObstacleAvoidanceParams(kReducedAvoidance, &reduced);
     m_crowd = std::move(crowd);
     m_crowdCapacity = capacity;
     return true;
@@ -275,6 +286,7 @@ bool NavMeshService::place(NavAgent& a) {
             if (other->m_crowdIndex < 0) continue;
             pushParams(*other, true);
             if (other->m_hasDestination && !other->m_arrived) requestTarget(*other);
+            else if (other->m_velocityRequest) requestVelocity(*other, other->m_wantedVelocity);
         }
         a.m_crowdIndex = m_crowd->addAgent(&onMesh.x, &p);
         if (a.m_crowdIndex < 0) return false;
@@ -282,7 +294,9 @@ bool NavMeshService::place(NavAgent& a) {
     pushParams(a, true);
     a.transform().setPosition(onMesh + Vec3(0, a.baseOffset, 0));
     a.m_written = a.transform().position();
+    a.m_owedDt = 0;
     if (a.m_hasDestination && !a.m_arrived) requestTarget(a);
+    else if (a.m_velocityRequest) requestVelocity(a, a.m_wantedVelocity);
     return true;
 }
 
@@ -296,6 +310,15 @@ bool NavMeshService::requestTarget(NavAgent& a) {
     a.m_hasDestination = true;
     a.m_arrived = false;
     a.m_remainingValid = false;
+    return true;
+}
+
+bool NavMeshService::requestVelocity(NavAgent& a, const Vec3& velocity) {
+    if (!m_crowd || a.m_crowdIndex < 0) return false;
+    if (!std::isfinite(velocity.x) || !std::isfinite(velocity.y) || !std::isfinite(velocity.z)) return false;
+    if (!m_crowd->requestMoveVelocity(a.m_crowdIndex, &velocity.x)) return false;
+    a.m_velocityRequest = true;
+    a.m_wantedVelocity = velocity;
     return true;
 }
 
@@ -316,6 +339,7 @@ bool NavMeshService::warp(NavAgent& a, const Vec3& position, bool keepDestinatio
     a.m_crowdIndex = -1;
     if (!keepDestination) {
         a.m_hasDestination = false;
+        a.m_velocityRequest = false;
         a.m_arrived = false;
     }
     a.m_remainingValid = false;
@@ -352,8 +376,9 @@ void NavMeshService::followObject(NavAgent& a, const Vec3& objectPos) {
     if (d.x * d.x + d.z * d.z <= kFollowStep * kFollowStep && std::abs(d.y) <= a.height &&
         ca->state == DT_CROWDAGENT_STATE_WALKING && ca->corridor.getPathCount() > 0) {
         if (ca->corridor.movePosition(&want.x, m_mesh->query(), &m_mesh->filter())) {
+            // The mesh edges round it are looked up again by the crowd once it has moved far
+            // enough from where they were (as for its own walking), not after every hand move.
             dtVcopy(ca->npos, ca->corridor.getPos());
-            ca->boundary.reset();
             a.m_remainingValid = false;
             return;
         }
@@ -416,18 +441,148 @@ void NavMeshService::animate(float dt) {
     if (m_agents.empty() || dt <= 0) return;
     ensureMesh();
     if (!m_crowd) return;
+    ++m_frame;
+    gatherFocus();
+    m_detailCounts = {};
+    m_left.clear();
+    m_scaled.clear();
     for (std::size_t i = 0; i < m_agents.size(); ++i) {
         NavAgent& a = *m_agents[i];
+        a.m_leftOut = false;
         if (a.m_crowdIndex < 0 && !place(a)) continue;
         const Vec3 p = a.transform().position();
-        if (p != a.m_written && a.m_crowdIndex >= 0) followObject(a, p);
+        const bool followed = p != a.m_written && a.m_crowdIndex >= 0;
+        if (followed) followObject(a, p);
         if (a.m_crowdIndex < 0) continue;
         pushParams(a, false);
         steer(a);
+        chooseDetail(a, i, followed);
+    }
+    // Agents left out are switched off in the crowd for the length of this update only: nothing
+    // can hand their slots to another agent meanwhile, and they come back as they were.
+    for (NavAgent* a : m_left) m_crowd->getEditableAgent(a->m_crowdIndex)->active = false;
+    // An agent updated every few frames moves for all the time it was left out: its speed (and
+    // the speed it may change by) is scaled for this update and scaled back after it.
+    for (NavAgent* a : m_scaled) {
+        dtCrowdAgent* ca = m_crowd->getEditableAgent(a->m_crowdIndex);
+        const float s = (a->m_owedDt + dt) / dt;
+        ca->params.maxSpeed *= s;
+        ca->params.maxAcceleration *= s * s;
+        dtVscale(ca->vel, ca->vel, s);
     }
     m_crowd->update(dt, nullptr);
-    for (NavAgent* a : m_agents)
-        if (a->m_crowdIndex >= 0) afterUpdate(*a, dt);
+    for (NavAgent* a : m_left) m_crowd->getEditableAgent(a->m_crowdIndex)->active = true;
+    for (NavAgent* a : m_scaled) {
+        dtCrowdAgent* ca = m_crowd->getEditableAgent(a->m_crowdIndex);
+        const float s = (a->m_owedDt + dt) / dt;
+        ca->params.maxSpeed /= s;
+        ca->params.maxAcceleration = std::max(a->acceleration, 0.0f);
+        dtVscale(ca->vel, ca->vel, 1 / s);
+        dtVscale(ca->nvel, ca->nvel, 1 / s);
+        dtVscale(ca->dvel, ca->dvel, 1 / s);
+    }
+    for (NavAgent* a : m_agents) {
+        if (a->m_crowdIndex < 0) continue;
+        if (a->m_leftOut) {
+            if (a->m_detail == NavDetail::Distant) a->m_owedDt += dt;
+            continue;
+        }
+        afterUpdate(*a, a->m_owedDt + dt);
+        a->m_owedDt = 0;
+    }
+}
+
+// ---- 5. Level of detail ---------------------------------------------------------------------
+
+void NavMeshService::setDetail(const Detail& d) {
+    m_detail = d;
+    m_detail.nearRadius = std::clamp(std::isfinite(d.nearRadius) ? d.nearRadius : 0.0f, 0.0f, 1000.0f);
+    m_detail.midRadius = std::clamp(std::isfinite(d.midRadius) ? d.midRadius : 0.0f, m_detail.nearRadius, 1000.0f);
+    m_detail.farPeriod = std::clamp(d.farPeriod, 1, 16);
+    m_detail.cameraRadius = std::clamp(std::isfinite(d.cameraRadius) ? d.cameraRadius : 0.0f, 0.0f, 1000.0f);
+}
+
+void NavMeshService::gatherFocus() {
+    m_focusCount = 0;
+    if (!m_detail.enabled) return;
+    if (SceneObject* dog = engine().findWithTag("Player"); dog && dog->activeInHierarchy()) {
+        m_focusScale[m_focusCount] = 1;
+        m_focus[m_focusCount++] = dog->transform().position();
+    }
+    // Distances to the camera count as if its ranges were nearRadius and midRadius.
+    const float camScale = m_detail.cameraRadius > 0 ? m_detail.nearRadius / m_detail.cameraRadius : 0.0f;
+    Transform* cam = nullptr;
+    if (Camera* c = Camera::main()) cam = &c->transform();
+    else if (SceneObject* o = engine().findWithTag("MainCamera")) cam = &o->transform();
+    if (cam && camScale > 0) {
+        m_focusScale[m_focusCount] = camScale * camScale;
+        m_focus[m_focusCount++] = cam->position();
+    }
+}
+
+float NavMeshService::focusDistanceSq(const Vec3& p) const {
+    float best = std::numeric_limits<float>::infinity();
+    for (int i = 0; i < m_focusCount; ++i) {
+        const float dx = p.x - m_focus[i].x, dz = p.z - m_focus[i].z;
+        best = std::min(best, (dx * dx + dz * dz) * m_focusScale[i]);
+    }
+    return best;
+}
+
+void NavMeshService::chooseDetail(NavAgent& a, std::size_t slot, bool followed) {
+    dtCrowdAgent* ca = m_crowd->getEditableAgent(a.m_crowdIndex);
+    ca->params.obstacleAvoidanceType = kFullAvoidance;
+    ca->params.collisionQueryRange = std::max(a.radius, 0.01f) * 12.0f;
+    // Without a focus point (tools, tests, scenes without a dog or camera) every agent is near.
+    const float d2 = m_focusCount ? focusDistanceSq(toVec(ca->npos)) : 0.0f;
+    const float nearSq = m_detail.nearRadius * m_detail.nearRadius;
+    const float midSq = m_detail.midRadius * m_detail.midRadius;
+    if (d2 <= nearSq) {
+        a.m_owedDt = 0;  // time owed from farther out is not caught up with near the player
+        a.m_detail = NavDetail::Full;
+        ++m_detailCounts.full;
+        return;
+    }
+    // A path being looked for, a velocity request (its speed is not the agent's to scale) or a
+    // hand move just followed is updated every frame.
+    const unsigned char ts = ca->targetState;
+    const bool settled = !followed && (ts == DT_CROWDAGENT_TARGET_NONE || ts == DT_CROWDAGENT_TARGET_VALID ||
+                                       ts == DT_CROWDAGENT_TARGET_FAILED);
+    const bool standing = dtVlenSqr(ca->vel) < kIdleSpeedSq && dtVlenSqr(ca->dvel) < kIdleSpeedSq;
+    const bool idle = settled && standing && (ts != DT_CROWDAGENT_TARGET_VALID || ca->params.maxSpeed <= 0);
+    if (idle) {
+        // Idle away from the focus points: out of the update until it is sent somewhere, stops
+        // being stopped, is moved by hand or a focus point comes near.
+        ca->vel[0] = ca->vel[1] = ca->vel[2] = 0;
+        a.m_owedDt = 0;
+        a.m_detail = NavDetail::Parked;
+        a.m_leftOut = true;
+        m_left.push_back(&a);
+        ++m_detailCounts.parked;
+        return;
+    }
+    // Farther out the agent looks for neighbours and mesh edges within half the near range.
+    ca->params.collisionQueryRange = std::max(a.radius, 0.01f) * 6.0f;
+    if (d2 <= midSq) {
+        a.m_owedDt = 0;
+        ca->params.obstacleAvoidanceType = kReducedAvoidance;
+        // With nothing to avoid last time (no neighbour, no mesh edge near) the way it wants to
+        // go is safe: no sampling, which with fewer samples would also slow it down.
+        if (ca->nneis == 0 && ca->boundary.getSegmentCount() == 0) ca->params.updateFlags &= ~DT_CROWD_OBSTACLE_AVOIDANCE;
+        a.m_detail = NavDetail::Reduced;
+        ++m_detailCounts.reduced;
+        return;
+    }
+    ca->params.updateFlags &= ~DT_CROWD_OBSTACLE_AVOIDANCE;
+    a.m_detail = NavDetail::Distant;
+    ++m_detailCounts.distant;
+    // Spread over the frames by slot, so each frame updates about the same share.
+    if (settled && m_detail.farPeriod > 1 && (m_frame + std::uint32_t(slot)) % std::uint32_t(m_detail.farPeriod) != 0) {
+        a.m_leftOut = true;
+        m_left.push_back(&a);
+    } else if (a.m_owedDt > 0) {
+        m_scaled.push_back(&a);
+    }
 }
 
 void NavMeshService::sceneUnloading() {

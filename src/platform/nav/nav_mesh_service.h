@@ -6,7 +6,14 @@
 // geometry and settings in the data directory. A cache file that is damaged in any way (magic,
 // size, checksum, Detour refusing it) is rebuilt and atomically replaced.
 //
-// Contents: 1. mesh  2. queries  3. agents (used by NavAgent)  4. frame hooks
+// The crowd is used by distance to where the player looks from (the focus points: the object
+// tagged "Player" and the main camera, read at every update): agents near a focus point walk
+// with the library's full obstacle avoidance every frame; farther out they sample fewer
+// velocities, then none and are updated every few frames; idle agents away from the focus points
+// are left out of the crowd's update until they are given something to do or a focus point comes
+// near. Without any focus point every agent is near. See docs/navigation.md.
+//
+// Contents: 1. mesh  2. queries  3. agents (used by NavAgent)  4. frame hooks  5. level of detail
 #pragma once
 #include <cstdint>
 #include <filesystem>
@@ -76,11 +83,34 @@ public:
     // Path length from the agent to its target along its corridor.
     float corridorLength(NavAgent& agent);
 
+    // Asks the crowd to move the agent at `velocity` (no path) until it is given a destination
+    // or its path is reset.
+    bool requestVelocity(NavAgent& agent, const Vec3& velocity);
+
     // ---- 4. Frame hooks ----
     int order() const override { return 100; }
     void animate(float dt) override;
     void sceneUnloading() override;
     void sceneLoaded(const std::string& sceneName) override;
+
+    // ---- 5. Level of detail ----
+    struct Detail {
+        bool enabled = true;
+        float nearRadius = 12;  // from the dog: full avoidance, every frame (metres over the ground, 0..1000)
+        float midRadius = 28;   // fewer velocity samples, every frame
+        // From the camera: full avoidance within this (0..1000; 0: the camera is no focus point);
+        // the other ranges scale with it. The camera stands well behind the dog, and what is
+        // close to it is mostly out of its view.
+        float cameraRadius = 8;
+        int farPeriod = 4;      // beyond midRadius: no velocity sampling, every farPeriod frames (1..16)
+    };
+    void setDetail(const Detail& d);
+    const Detail& detail() const { return m_detail; }
+    struct DetailCounts {
+        int full = 0, reduced = 0, distant = 0, parked = 0;
+    };
+    // How the agents were handled in the last update.
+    const DetailCounts& detailCounts() const { return m_detailCounts; }
 
 private:
     struct CrowdFree {
@@ -95,6 +125,9 @@ private:
     void followObject(NavAgent& a, const Vec3& objectPos);
     void steer(NavAgent& a);
     void afterUpdate(NavAgent& a, float dt);
+    void gatherFocus();
+    float focusDistanceSq(const Vec3& p) const;
+    void chooseDetail(NavAgent& a, std::size_t slot, bool followed);
 
     NavGeometrySource m_source;
     std::unique_ptr<NavMesh> m_mesh;
@@ -106,6 +139,14 @@ private:
     std::vector<float> m_scratch;
     std::vector<std::uint32_t> m_scratchRefs;
     Stats m_stats;
+    Detail m_detail;
+    DetailCounts m_detailCounts;
+    Vec3 m_focus[2]{};
+    float m_focusScale[2]{1, 1};  // squared distances to a focus point are scaled by this
+    int m_focusCount = 0;
+    std::uint32_t m_frame = 0;
+    std::vector<NavAgent*> m_left;    // left out of this update
+    std::vector<NavAgent*> m_scaled;  // updated this frame for several frames' time
 };
 
 }  // namespace pw

@@ -17,6 +17,8 @@
 
 namespace pw {
 
+class AnimatorController;
+
 // The name of a model of the library; the loader rejects unknown names.
 struct ModelName {
     std::string name;
@@ -62,6 +64,10 @@ public:
     bool hasLastPosition = false;
     float groundSpeed = 0;     // smoothed metres per second over the ground
     std::vector<Mat4> pose;    // part matrices in the model's frame, posed in the animation phase
+    // The motion of the animator state last seen, resolved when that state changes.
+    const AnimatorController* motionController = nullptr;
+    int motionStateIndex = -1;
+    Motion stateMotion = Motion::Idle;
     std::size_t worldIndex = ~std::size_t(0);
 
 private:

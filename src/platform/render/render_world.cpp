@@ -102,16 +102,21 @@ void RenderWorld::remove(Light& l) { removeFrom(m_lights, l); }
 
 // ---- motion ---------------------------------------------------------------------------------
 
-Motion RenderWorld::motionFor(const MeshRenderer& r, float* speedScale) {
+Motion RenderWorld::motionFor(MeshRenderer& r, float* speedScale) {
     if (speedScale) *speedScale = 1.0f;
     // The animation state of the model's animator (on its object or a parent) names the motion;
     // during a transition the state being blended in takes over at half way.
-    if (Animator* a = r.object().getInParent<Animator>(); a && a->isActiveAndEnabled() && a->layerCount() > 0) {
-        AnimatorLayerInfo info = a->layerInfo(0);
-        const std::string& state = (!info.nextState.empty() && info.blend >= 0.5f) ? info.nextState : info.state;
-        if (!state.empty()) {
+    if (Animator* a = r.object().getInParent<Animator>(); a && a->isActiveAndEnabled()) {
+        const AnimatorController* c = nullptr;
+        const int state = a->shownState(0, &c);
+        if (state >= 0 && c) {
+            if (state != r.motionStateIndex || c != r.motionController) {
+                r.motionController = c;
+                r.motionStateIndex = state;
+                r.stateMotion = motionOf(c->states[std::size_t(state)].name);
+            }
             if (speedScale) *speedScale = std::clamp(a->speed, 0.0f, 4.0f);
-            return motionOf(state);
+            return r.stateMotion;
         }
     }
     // Without an animation state, the model shows how fast it goes over the ground.
@@ -121,7 +126,8 @@ Motion RenderWorld::motionFor(const MeshRenderer& r, float* speedScale) {
 
 void RenderWorld::animate(float dt) {
     // Posing the models is the animation of this engine's creatures, so it happens here in the
-    // animation phase; the front end only places the posed parts in the world.
+    // animation phase when something draws them; the front end only places the posed parts.
+    if (!m_posing) return;
     for (MeshRenderer* r : m_renderers) {
         const ModelDef* def = r->model.def;
         if (!def) continue;

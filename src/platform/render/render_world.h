@@ -1,5 +1,7 @@
 // RenderWorld: the engine service that knows everything drawable in the running scene, moves the
-// models with their animation state each frame, and turns the scene into a draw list: instances
+// models with their animation state each frame while something draws them (the front end turns
+// posing on; a headless run poses nothing, and no game rule reads a posed part), and turns the
+// scene into a draw list: instances
 // grouped by mesh and texture, so a crowd of creatures costs a handful of draw calls. Headless
 // (no GL here); the windowed front end uploads and draws the list.
 //
@@ -105,6 +107,10 @@ public:
     void add(Light& l);
     void remove(Light& l);
 
+    // Posing the models each frame is the front end's: off until it (or a test) turns it on.
+    void setPosing(bool on) { m_posing = on; }
+    bool posing() const { return m_posing; }
+
     const std::vector<MeshRenderer*>& renderers() const { return m_renderers; }
     const std::vector<Terrain*>& terrains() const { return m_terrains; }
 
@@ -116,9 +122,10 @@ public:
     Sunlight sunlight() const;
     // Height of the ground under a point: terrain, else the point's own height.
     float groundHeight(const Vec3& p, bool& found) const;
-    // The motion a renderer's model shows now: from its animator's state, else from its speed
-    // over the ground; `speedScale` receives the animator's playback speed.
-    static Motion motionFor(const MeshRenderer& r, float* speedScale = nullptr);
+    // The motion a renderer's model shows now: from its animator's state (its name is matched
+    // once per state change), else from its speed over the ground; `speedScale` receives the
+    // animator's playback speed.
+    static Motion motionFor(MeshRenderer& r, float* speedScale = nullptr);
 
 private:
     int batchFor(DrawList& out, MeshId mesh, const std::string& texture);
@@ -128,6 +135,7 @@ private:
     std::vector<Terrain*> m_terrains;
     std::vector<Water*> m_waters;
     std::vector<Light*> m_lights;
+    bool m_posing = false;
 };
 
 }  // namespace pw

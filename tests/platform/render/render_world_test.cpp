@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "platform/anim/animator.h"
+#include "platform/anim_fixture.h"
 #include "platform/core/engine.h"
 #include "platform/core/loader.h"
 #include "platform/render/material.h"
@@ -43,6 +44,7 @@ struct RenderWorldTest : ::testing::Test {
     DrawList list;
     void SetUp() override {
         if (const char* c = std::getenv("PAWPRINT_CONTENT")) e.setContentDir(c);
+        world.setPosing(true);  // as the front end does
         // A camera at the origin looking along +Z sees everything placed ahead of it.
         auto* cam = createObject("Cam");
         cam->setTag("MainCamera");
@@ -200,6 +202,49 @@ TEST_F(RenderWorldTest, AModelMovesWithItsAnimatorState) {
     legSpread(90);
     EXPECT_EQ(r->motion.motion, Motion::Dead);
     EXPECT_GT(r->motion.lie, 0.99f);
+}
+
+TEST_F(RenderWorldTest, HeadlessRunsPoseNothingWhileStatesParametersAndEventsRun) {
+    // No front end: nothing turns posing on. The state machine still reads its parameters,
+    // changes state and calls the clip events the game binds.
+    Engine headless;
+    RenderWorld& bare = headless.service<RenderWorld>();
+    EXPECT_FALSE(bare.posing());
+    std::vector<LoadError> errors;
+    auto ctl = AnimatorController::fromJson(Json::parse(R"({
+      "parameters": [{"name": "Speed", "type": "Float", "default": 0}],
+      "layers": [{"defaultState": "idle", "states": [
+        {"name": "idle", "length": 1.0, "loop": true},
+        {"name": "walk", "length": 1.0, "loop": true, "events": [{"time": 0.5, "op": "Hit", "arg": 7}]}],
+        "transitions": [{"from": "idle", "to": "walk", "duration": 0,
+          "conditions": [{"param": "Speed", "mode": "Greater", "threshold": 0.5}]}]}]})"),
+        "walker.json", "walker", errors);
+    ASSERT_TRUE(ctl) << (errors.empty() ? "" : errors.front().text());
+    SceneObject* o = createObject("Walker");
+    o->transform().setPosition(Vec3(0, 0, 10));
+    auto* r = o->add<MeshRenderer>();
+    r->model = ModelName("dog");
+    auto* probe = o->add<animtest::AnimEventProbe>();
+    auto* a = o->add<Animator>();
+    a->controller = Asset<AnimatorController>("walker", ctl);
+    for (int f = 0; f < 30; ++f) headless.frame(1.0f / 60);
+    EXPECT_EQ(a->getCurrentState(0).name, "idle");
+    a->setFloat("Speed", 2.0f);
+    for (int f = 0; f < 100; ++f) {
+        o->transform().translate(Vec3(2.0f / 60, 0, 0), Space::World);
+        headless.frame(1.0f / 60);
+    }
+    EXPECT_EQ(a->getCurrentState(0).name, "walk");
+    EXPECT_EQ(probe->ints, (std::vector<int>{7, 7}));  // at 0.5 and 1.5 s into the walk
+    EXPECT_TRUE(r->pose.empty());
+    EXPECT_EQ(r->motion.motion, Motion::Idle);  // never resolved
+    EXPECT_FLOAT_EQ(r->groundSpeed, 0.0f);
+
+    // A front end that turns posing on gets the walk at once.
+    bare.setPosing(true);
+    headless.frame(1.0f / 60);
+    EXPECT_EQ(r->motion.motion, Motion::Walk);
+    EXPECT_EQ(r->pose.size(), findModel("dog")->parts.size());
 }
 
 TEST_F(RenderWorldTest, WithoutAnAnimatorTheGaitFollowsTheSpeedOverTheGround) {
