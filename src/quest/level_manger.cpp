@@ -3,6 +3,7 @@
 #include "game/stored_keys.h"
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
+#include "platform/ui/ui_rect.h"
 #include "quest/level_progress.h"
 
 void LevelManger::describe(pw::Describe<LevelManger>& d) {
@@ -46,6 +47,7 @@ void LevelManger::awake() {
             if (!button) return;  // no template, or its content did not load (the loader said why)
             button->setName(std::to_string(n));
             button->transform().setLocalScale({1, 1, 1});
+            placeOnGrid(*button, n);
         }
     };
     if ((zigzag || icons) && !IconPrefab)
@@ -55,6 +57,16 @@ void LevelManger::awake() {
 
     InitializVariables();
     scrollRect = object().get<pw::ScrollView>();
+}
+
+void LevelManger::placeOnGrid(pw::SceneObject& button, int n) const {
+    // The engine's UI has no layout groups: the buttons go left to right from the grid's left
+    // edge, a quarter of a button apart, alternately raised and lowered (the zigzag).
+    auto* rect = button.get<pw::UiRect>();
+    if (!rect || !parentFirst || !parentFirst->get<pw::UiRect>()) return;
+    const pw::Vec2 size = rect->size;
+    rect->anchorMin = rect->anchorMax = {0.0f, 0.5f};
+    rect->position = {size.x * (0.75f + 1.25f * float(n - 1)), (n % 2 ? 0.2f : -0.2f) * size.y};
 }
 
 void LevelManger::onDestroy() {

@@ -61,6 +61,7 @@ public:
     void MainMenu();
 
 private:
+    void placeOnGrid(pw::SceneObject& button, int n) const;
     void takeWorkingCopy();
     void recordCompletion(int level, int star);
 };
