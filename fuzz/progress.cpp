@@ -46,6 +46,11 @@ std::vector<std::string> generatedSeeds() {
     fresh.IsGameStartedFirstTime = true;
     out.push_back(level_data::write(fresh));
     out.push_back(level_data::write(LevelData{}));
+    // Damaged files: cut short, and an array claiming 2^31-1 items.
+    out.push_back(out[1].substr(0, 150));
+    std::string huge = out[1];
+    huge.replace(0xB7, 4, "\xFF\xFF\xFF\x7F", 4);
+    out.push_back(huge);
     return out;
 }
 
