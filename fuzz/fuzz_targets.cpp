@@ -14,6 +14,7 @@ const std::vector<Target>& targets() {
         {"ads", &ads::fuzzOne, {"content/ads"}, ".json", nullptr},
         {"update", &update::fuzzOne, {}, "", &update::generatedSeeds},
         {"navcache", &navcache::fuzzOne, {}, "", &navcache::generatedSeeds},
+        {"progress", &progress::fuzzOne, {}, "", &progress::generatedSeeds},
     };
     return all;
 }

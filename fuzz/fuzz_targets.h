@@ -41,6 +41,12 @@ bool reseal(std::string& file);
 std::vector<std::string> generatedSeeds();
 }  // namespace navcache
 namespace update { std::vector<std::string> generatedSeeds(); }
+// Level progress files (quest/level_data, quest/level_progress): a world's file opened, a level
+// completed, the record written and read back.
+namespace progress {
+int fuzzOne(const std::uint8_t* data, std::size_t size);
+std::vector<std::string> generatedSeeds();  // records as the game writes them
+}  // namespace progress
 
 struct Target {
     const char* name;  // harness fuzz_<name>; kept inputs in tests/fixtures/regressions/<name>/

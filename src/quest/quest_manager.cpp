@@ -27,6 +27,7 @@
 #include "player/game_play.h"
 #include "player/status_c.h"
 #include "quest/level_manger.h"
+#include "quest/level_progress.h"
 #include "services/analytics_events.h"
 #include "world/map_canvas_controller.h"
 #include "world/map_marker.h"
@@ -570,7 +571,7 @@ void QuestManager::NextQuest() {
     pw::widget::show(SuccessPanel, false);
     saveData();
     pw::Time::setTimeScale(1.0f);
-    if (LevelManger::ins) LevelManger::ins->LevelCompleted(3);
+    recordLevelCompleted();
     pw::engine().loadScene("LevelSelection");
     if (AnalyticsEvents::ins) AnalyticsEvents::ins->LogLevelSuccess("Level" + std::to_string(currentQuest));
 }
@@ -877,6 +878,20 @@ void QuestManager::endCutSceneFinished() {
         return;
     }
     m_questEnd = startRoutine(levelUp(0.5f));
+}
+
+// ---- Level progress ----
+
+void QuestManager::recordLevelCompleted() {
+    // Once per success, and never for a daily mission: its level is no level of the grid.
+    if (!m_successPaid || m_levelRecorded || isInDailyMission) return;
+    m_levelRecorded = true;
+    // The world's progress may not be open yet when the level select was not visited in this
+    // run: this world's quests are its levels.
+    LevelProgress& progress = LevelProgress::get();
+    const std::string mode = keys::Mode.get();
+    if (!progress.isOpenFor(mode)) progress.open(mode, std::int32_t(Quest.size()));
+    progress.completeLevel(keys::Complete.get(), 3);
 }
 
 PW_COMPONENT(QuestManager)

@@ -162,6 +162,11 @@ public:
     // quest (expGained) or by restarting it.
     pw::Routine LevelUpShow();
 
+    // ---- Level progress ----
+    // The level played (stored "Complete") is recorded as done with 3 stars in the world's
+    // progress; once per success, whichever button leaves the success panel (next or home).
+    void recordLevelCompleted();
+
     // ---- Reports of the lower subsystems (GameEvents) ----
     void enemyKilled(std::string_view name, int exp, int score) override;
     void experienceGained(int exp) override { GainExp(exp); }
@@ -223,4 +228,5 @@ private:
     pw::RoutineId m_drinking;                            // the running drinking sequence
     bool m_endCutScene = false;   // the end-of-quest cut scene is playing
     bool m_successPaid = false;   // QuestCompleted has paid this load of the quest
+    bool m_levelRecorded = false; // recordLevelCompleted has run for this success
 };
