@@ -205,6 +205,7 @@ public:
     std::vector<DailyMission> DailyMissions;
     std::int32_t dailyKills = 0;
     std::int32_t dailyCheckPoints = 0;
+    std::int32_t dailyOwnMaxHealth = -1;  // the dog's own maximum health while a mission's applies
     // Record currentQuest of DailyMissions while a daily mission plays, else null.
     const DailyMission* dailyMission() const;
     // The briefing shows the mission's objective (loadQuest).

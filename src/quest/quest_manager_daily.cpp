@@ -15,6 +15,7 @@ void QuestManager::describeDailyMissions(pw::Describe<QuestManager>& d) {
     d.field("DailyMissions", &QuestManager::DailyMissions);
     d.field("dailyKills", &QuestManager::dailyKills);
     d.field("dailyCheckPoints", &QuestManager::dailyCheckPoints);
+    d.field("dailyOwnMaxHealth", &QuestManager::dailyOwnMaxHealth);
 }
 
 const DailyMission* QuestManager::dailyMission() const {
@@ -41,6 +42,7 @@ void QuestManager::dailyMissionStart() {
     // The mission's own health for the dog; nothing of it is stored (saveData skips daily
     // missions).
     if (status) {
+        dailyOwnMaxHealth = status->maxHealth;
         status->maxHealth = m->PlayerMaxLife;
         status->health = m->PlayerMaxLife;
     }
@@ -72,6 +74,10 @@ void QuestManager::successProgress(std::vector<pw::WalletStore::ProgressKey>& pr
         const DailyMission* m = dailyMission();
         if (!m) return;
         currentScore = pw::satAdd(currentScore, m->MissionReward);
+        // A level-up during the mission stored the mission's health plus its gain as the dog's
+        // own: the dog keeps the gain on its own maximum instead.
+        if (status && dailyOwnMaxHealth >= 0 && status->maxHealth != m->PlayerMaxLife)
+            keys::HP.set(pw::satAdd(dailyOwnMaxHealth, pw::satSub(status->maxHealth, m->PlayerMaxLife)));
         progress.push_back({keys::DM_Progress.name, 2});
         progress.push_back({keys::Current_DM.name, (currentQuest + 1) % kDailyMissions});
         // The day is stored before the payment, whose flush makes it durable with the keys.

@@ -19,7 +19,9 @@ TEST(CalendarTest, OnlyRealDaysInTheIsoFormParse) {
              {"", false}, {"2024-01-01 ", false}, {"+024-01-01", false}, {"2024-01-0x", false}}) {
         auto d = CalendarDate::parse(c.text);
         EXPECT_EQ(bool(d), c.ok) << c.text;
-        if (d) EXPECT_EQ(d->text(), c.text);
+        if (d) {
+            EXPECT_EQ(d->text(), c.text);
+        }
     }
     EXPECT_LT(*CalendarDate::parse("2023-12-31"), *CalendarDate::parse("2024-01-01"));
     EXPECT_LT(*CalendarDate::parse("2024-01-09"), *CalendarDate::parse("2024-01-10"));

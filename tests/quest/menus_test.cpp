@@ -2,6 +2,7 @@
 // of its buttons, and the daily-mission button.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 
 #include "game/stored_keys.h"
@@ -49,9 +50,17 @@ const char* kMenu = R"({"objects": [
     {"name": "Daily", "components": [{"type": "DailyMissionTimer", "DailyMissionButton": "@daily"}]}
 ]})";
 
+// The game's content folder (scenes, materials) for an engine.
+void useContent(pw::Engine& engine) {
+    if (const char* dir = std::getenv("PAWPRINT_CONTENT")) engine.setContentDir(dir);
+}
+
 class MenusTest : public ::testing::Test {
 protected:
-    void SetUp() override { pw::log::clear(); }
+    void SetUp() override {
+        pw::log::clear();
+        useContent(e);
+    }
     void load(const std::string& json) {
         pw::Loader loader;
         auto staged = loader.stageScene(pw::Json::parse(json), "menu test scene");
@@ -105,7 +114,8 @@ TEST_F(MenusTest, FourVideosShowFourOfFiveAndTheFifthOpensFreeModeForGood) {
     pw::AdNetwork& ads = pw::AdNetwork::get();
     ads.initialize();
     ads.setConfig(pw::AdNetworkConfig{1.0f, 0.1f, 1.0f, 0.1f, {pw::AdErrorCode::NoFill}, 0.0});
-    seconds(0.2f);
+    seconds(0.7f);
+    ASSERT_TRUE(ads.isInitialized());
     ads.loadRewardedAd(kUnit);
     seconds(0.2f);
     ASSERT_TRUE(ads.isRewardedAdReady(kUnit));
@@ -142,6 +152,7 @@ TEST_F(MenusTest, AHatIsBoughtOnlyWithEnoughCoinsElseAVideoIsOffered) {
     for (const Case& c : {Case{499, false}, Case{500, true}}) {
         pw::test::FreshInstall install;
         pw::Engine engine;
+        useContent(engine);
         ASSERT_TRUE(pw::Wallet::set("coins", c.coins));
         pw::Loader loader;
         auto staged = loader.stageScene(pw::Json::parse(kMenu), "menu");
@@ -195,6 +206,7 @@ TEST_F(MenusTest, PlayGoesToTheLoadingSceneOrToTheGridForALockedLevel) {
     for (const Case& c : {Case{1, "Loading"}, Case{3, "LevelSelection"}}) {
         pw::test::FreshInstall install;
         pw::Engine engine;
+        useContent(engine);
         keys::DM_Progress.set(1);
         keys::CurrentLevel.set(c.level);
         pw::Loader loader;
@@ -206,8 +218,11 @@ TEST_F(MenusTest, PlayGoesToTheLoadingSceneOrToTheGridForALockedLevel) {
         EXPECT_EQ(keys::DM_Progress.get(), 0);
         engine.frame(1.0f / 60);
         // The level grid is another scene file; its request shows in the log either way.
-        if (std::string(c.scene) == "Loading") EXPECT_EQ(engine.sceneName(), "Loading");
-        else EXPECT_TRUE(pw::log::contains("opening the level grid")) << c.level;
+        if (std::string(c.scene) == "Loading") {
+            EXPECT_EQ(engine.sceneName(), "Loading");
+        } else {
+            EXPECT_TRUE(pw::log::contains("opening the level grid")) << c.level;
+        }
     }
 }
 
@@ -240,6 +255,7 @@ TEST_F(MenusTest, TheDailyButtonOpensAfterTheTutorialOnceADay) {
              {1, 2, "2031-05-21", false, 2}}) {
         pw::test::FreshInstall install;
         pw::Engine engine;
+        useContent(engine);
         pw::Settings::setString(pw::Calendar::kTodaySetting, today);
         keys::Tutorial.set(c.tutorial);
         keys::DM_Progress.set(c.progress);
@@ -253,7 +269,9 @@ TEST_F(MenusTest, TheDailyButtonOpensAfterTheTutorialOnceADay) {
                                   (c.stamp ? c.stamp : "absent");
         EXPECT_EQ(pw::widget::clickable(timer->DailyMissionButton), c.on) << label;
         EXPECT_EQ(keys::DM_Progress.get(), c.progressAfter) << label;
-        if (c.progressAfter == 0 && c.tutorial == 1 && c.progress == 2) EXPECT_EQ(keys::C_Date.get(), today) << label;
+        if (c.progressAfter == 0 && c.tutorial == 1 && c.progress == 2) {
+            EXPECT_EQ(keys::C_Date.get(), today) << label;
+        }
     }
 }
 
