@@ -46,7 +46,7 @@ constexpr ActionName kActions[] = {
     {"set", Kind::Set},           {"timeScale", Kind::TimeScale},   {"screenshot", Kind::Screenshot},
     {"mark", Kind::Mark},         {"expect", Kind::Expect},         {"press", Kind::Press},
     {"holdAxis", Kind::HoldAxis}, {"holdKey", Kind::HoldKey},       {"holdButton", Kind::HoldButton},
-    {"touch", Kind::Touch},
+    {"touch", Kind::Touch},       {"loadScene", Kind::LoadScene},
 };
 
 struct ProbeName {
@@ -466,6 +466,13 @@ void parseAction(const Json& j, ScriptAction& a, std::set<std::string>& marks, s
         case Kind::Expect: parseExpect(k, a, marks, errors, a.where); break;
         case Kind::Press:
             if (auto s = k.text("press", "an object path")) a.text = *s;
+            break;
+        case Kind::LoadScene:
+            if (auto s = k.text("loadScene", "a scene name")) {
+                a.text = *s;
+                if (s->empty() || s->find_first_of("/\\") != std::string::npos || s->find("..") != std::string::npos)
+                    k.error("\"loadScene\" takes a scene's plain name, not a path");
+            }
             break;
         case Kind::HoldAxis:
             if (auto s = k.text("holdAxis", "an axis name")) a.text = *s;
@@ -1010,6 +1017,10 @@ bool Script::run(Engine& engine, const ScriptAction& a) {
         case Kind::TimeScale:
             engine.time().timeScale = float(a.number);
             log::info("script", "time scale {}", a.number);
+            return true;
+        case Kind::LoadScene:
+            engine.loadScene(a.text);
+            log::info("script", "load scene \"{}\"", a.text);
             return true;
         case Kind::Screenshot: {
             if (!screenshot) {

@@ -41,6 +41,7 @@
 //   {"holdAxis": "Horizontal", "value": 1, "seconds": 2}
 //   {"holdKey": "Space", "seconds": 0.2}   {"holdButton": "Jump", "seconds": 0.2}
 //   {"touch": [960, 540]}                           tap at a screen point (1920x1080 reference)
+//   {"loadScene": "MainMenu"}                       load a scene (a plain name) at the end of the frame
 //
 // ---- 3. Probes and expectations -------------------------------------------------------------
 // A probe names one value of the running game:
@@ -116,7 +117,7 @@ struct ScriptProbe {
 };
 
 struct ScriptAction {
-    enum class Kind { Wait, Frames, Call, Set, TimeScale, Screenshot, Mark, Expect, Press, HoldAxis, HoldKey, HoldButton, Touch };
+    enum class Kind { Wait, Frames, Call, Set, TimeScale, Screenshot, Mark, Expect, Press, HoldAxis, HoldKey, HoldButton, Touch, LoadScene };
     Kind kind = Kind::Wait;
     std::string where;  // "script.json: /3" or with its label: "script.json: /actions/3 \"label\""
     double at = -1;
@@ -124,7 +125,7 @@ struct ScriptAction {
     long frames = 0;
     double number = 0;    // timeScale, holdAxis value
     double x = 0, y = 0;  // touch
-    std::string text;     // call/press path, op, key, button, axis, screenshot file, mark name
+    std::string text;     // call/press path, op, key, button, axis, screenshot file, mark name, scene
     std::string component, op;
     std::vector<nlohmann::json> args;  // call: one per parameter, checked in form
     bool hasArgList = false;           // "args" (else "arg" or none)

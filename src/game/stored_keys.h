@@ -96,10 +96,10 @@ inline constexpr std::int32_t kMaxCount = 1'000'000;   // counters (attacks left
     X(String, Mode, "")               /* chosen world: "Village" or "City" */                    \
     X(Int, World, 0, 0, kMaxIndex)    /* chosen world button index */                            \
     X(Int, IsUnlockcityMode, 0)                                                                  \
-    X(Int, DM_Progress, 0)            /* 0 idle, 1 play a daily mission */                       \
+    X(Int, DM_Progress, 0)            /* 0 idle, 1 play a daily mission, 2 today's is won */     \
     X(Int, Current_DM, 0, 0, kMaxIndex) /* daily mission number 0 to 5 */                        \
-    X(String, C_Date, "")             /* day stamp of the daily mission; its reader's default */ \
-                                      /* is today's date as text */                              \
+    X(String, C_Date, "")             /* day of the last daily-mission change, YYYY-MM-DD; */    \
+                                      /* absent or unreadable: before any day */                 \
     /* World and first runs */                                                                   \
     X(Int, IsFirstTimeGame, 0)        /* 0 until the first play scene ran */                     \
     X(Float, DayNightTime, 0.0f)      /* time of day, fraction of a day */                       \

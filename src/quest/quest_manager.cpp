@@ -191,6 +191,7 @@ void QuestManager::describe(pw::Describe<QuestManager>& d) {
     d.op("endCutSceneFinished", &Q::endCutSceneFinished);
     d.op("Howl", &Q::Howl);
     d.op("TextInfo", &Q::TextInfo);
+    describeDailyMissions(d);
 }
 
 const QuestReqs* QuestManager::currentQuestReqs() const {
@@ -294,7 +295,7 @@ void QuestManager::StartUpChecks() {
     }
     for (std::size_t i = 0; i < CutScenes.size(); ++i) {
         const auto& cs = CutScenes[i];
-        if (!cs.ForDailyMission && cs.UseInLevel == currentQuest && !cs.UseAtLevelEnd) {
+        if (cs.ForDailyMission == isInDailyMission && cs.UseInLevel == currentQuest && !cs.UseAtLevelEnd) {
             inCutScene = true;
             cutSceneNo = int(i);
             playCutScene(int(i));
@@ -343,6 +344,7 @@ void QuestManager::loadQuest() {
         InstructionPanel->setActive(true);
         pw::widget::setText(InstructionalDiscription, qr->QuestObjective);
     }
+    if (isInDailyMission) dailyMissionBriefing();
     isCompleted = false;
     m_successPaid = false;
 }
@@ -409,6 +411,7 @@ void QuestManager::StartGame() {
             CheckQuestProgress();
         }
     }
+    if (isInDailyMission) dailyMissionStart();
     if (!mapScript) mapScript = MapCanvasController::Instance();
     if (mapScript) mapScript->playerTransform = Player;
     pw::widget::show(OtherCam, false);
@@ -426,6 +429,10 @@ void QuestManager::StartGame() {
 void QuestManager::CheckQuestProgress() {
     pw::widget::setText(CurrentScore, std::to_string(currentScore));
     if (inFreeMode) return;
+    if (isInDailyMission) {
+        dailyMissionProgress();
+        return;
+    }
     const QuestReqs* qr = currentQuestReqs();
     if (qr && pw::widget::shown(TargetPnl)) {
         if (pw::Transform* first = TargetPnl->transform().child(0))
@@ -519,6 +526,7 @@ void QuestManager::QuestCompleted() {
         pw::widget::show(QuestEndPanel, true);
         currentScore = pw::satAdd(currentScore, 1000);
     }
+    successProgress(progress);
     payScore(progress);
     pw::widget::setText(scoreOnSuccess, std::to_string(currentScore));
 }
@@ -753,6 +761,7 @@ pw::Routine QuestManager::LevelUpShow() {
 // ---- Reports of the lower subsystems --------------------------------------------------------
 
 void QuestManager::enemyKilled(std::string_view name, int exp, int score) {
+    if (isInDailyMission) dailyKills = pw::satAdd(dailyKills, 1);
     const QuestReqs* cur = currentQuestReqs();
     if (!isInDailyMission && cur && cur->QuestType == LevelType::Fight) {
         // A fight quest counts the enemies its target names; big cats, hunts and kills count all.
@@ -780,6 +789,7 @@ bool QuestManager::needRanOut() {
 }
 
 void QuestManager::objectiveReached(LevelType kind, int score) {
+    if (isInDailyMission) dailyCheckPoints = pw::satAdd(dailyCheckPoints, 1);
     if (const QuestReqs* r = currentQuestReqs(); r && r->QuestType == kind) TargetsAchieved = pw::satAdd(TargetsAchieved, 1);
     currentScore = pw::satAdd(currentScore, score);
     CheckQuestProgress();

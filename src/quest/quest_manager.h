@@ -21,6 +21,7 @@
 #include "platform/core/reflect.h"
 #include "platform/core/scene_object.h"
 #include "platform/storage/wallet.h"
+#include "quest/daily_mission.h"
 #include "quest/quest_reqs.h"
 #include "story/cut_scene_manager.h"
 
@@ -215,6 +216,26 @@ public:
     // The current quest record, or null when currentQuest lies outside the list.
     const QuestReqs* currentQuestReqs() const;
     bool questInList() const { return currentQuest >= 0 && currentQuest < std::int32_t(Quest.size()); }
+
+    // ---- daily missions ----
+    // The play scene's daily missions: mission n ("Current_DM") plays record n. Its kills and
+    // check points are counted while it plays; meeting both ends it like a quest.
+    std::vector<DailyMission> DailyMissions;
+    std::int32_t dailyKills = 0;
+    std::int32_t dailyCheckPoints = 0;
+    std::int32_t dailyOwnMaxHealth = -1;  // the dog's own maximum health while a mission's applies
+    // Record currentQuest of DailyMissions while a daily mission plays, else null.
+    const DailyMission* dailyMission() const;
+    // The briefing shows the mission's objective (loadQuest).
+    void dailyMissionBriefing();
+    // Play starts: the mission's objects, its counter and the dog's health for it (StartGame).
+    void dailyMissionStart();
+    // A kill or a check point was counted: the counter, and the end once both are met.
+    void dailyMissionProgress();
+    // A success is being paid: what it records with the payment (the daily mission's reward and
+    // its keys; the village's last quest opens the city world).
+    void successProgress(std::vector<pw::WalletStore::ProgressKey>& progress);
+    static void describeDailyMissions(pw::Describe<QuestManager>& d);
 
 private:
     pw::Routine hideAfter(pw::Ref<pw::SceneObject> obj, float seconds);
