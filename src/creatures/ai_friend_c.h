@@ -10,11 +10,13 @@
 
 class AIfriendC : public pw::Component, public StatusListener {
 public:
+    pw::Ref<pw::SceneObject> master;        // whom it guards; the dog's Master point
     bool freeze = false;                    // stands still while set
     bool useMecanim = false;                // state machine (true) or named clips (false)
     pw::Ref<pw::SceneObject> followTarget;  // the nearest enemy, or the mate
 
     static void describe(pw::Describe<AIfriendC>& d) {
+        d.field("master", &AIfriendC::master);
         d.field("freeze", &AIfriendC::freeze);
         d.field("useMecanim", &AIfriendC::useMecanim);
         d.field("followTarget", &AIfriendC::followTarget);

@@ -19,3 +19,8 @@ pw::SceneObject* GameEvents::combatHud(CombatHud) { return nullptr; }
 int GameEvents::playerLevel() const { return 0; }
 int GameEvents::skillUnlockLevel(int) const { return 0; }
 void GameEvents::tagPlayer(bool) {}
+
+// ---- screens ----
+std::vector<pw::SceneObject*> GameEvents::clanCompanions() { return {}; }
+pw::SceneObject* GameEvents::petCompanion() { return nullptr; }
+void GameEvents::companionsCalled(bool) {}

@@ -9,6 +9,7 @@
 // overrides what it handles. Like all game code this runs on the main thread.
 #pragma once
 #include <string_view>
+#include <vector>
 
 #include "game/level_type.h"
 
@@ -66,6 +67,13 @@ public:
     virtual int skillUnlockLevel(int id) const;
     // Puts the dog into play (true) or takes it out (false), companions with it.
     virtual void tagPlayer(bool inPlay);
+    // ---- screens ----
+    // The clan companions and the pet of the play scene (missing ones left out; none, null).
+    virtual std::vector<pw::SceneObject*> clanCompanions();
+    virtual pw::SceneObject* petCompanion();
+    // Companions called to the dog came into view (`pet`: the pet, else the clan): the quest
+    // unfreezes them and brings them back with the dog from now on.
+    virtual void companionsCalled(bool pet);
 
 protected:
     GameEvents() = default;
