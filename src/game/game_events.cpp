@@ -31,3 +31,8 @@ int GameEvents::currentQuestIndex() const { return -1; }
 bool GameEvents::inDailyMission() const { return false; }
 pw::SceneObject* GameEvents::legendaryWarning() { return nullptr; }
 pw::SceneObject* GameEvents::compassArrow() { return nullptr; }
+
+// ---- screens ----
+std::vector<pw::SceneObject*> GameEvents::clanCompanions() { return {}; }
+pw::SceneObject* GameEvents::petCompanion() { return nullptr; }
+void GameEvents::companionsCalled(bool) {}

@@ -9,6 +9,7 @@
 // overrides what it handles. Like all game code this runs on the main thread.
 #pragma once
 #include <string_view>
+#include <vector>
 
 #include "game/level_type.h"
 
@@ -89,6 +90,13 @@ public:
     virtual pw::SceneObject* legendaryWarning();
     // The compass arrow of the character in play, or null.
     virtual pw::SceneObject* compassArrow();
+    // ---- screens ----
+    // The clan companions and the pet of the play scene (missing ones left out; none, null).
+    virtual std::vector<pw::SceneObject*> clanCompanions();
+    virtual pw::SceneObject* petCompanion();
+    // Companions called to the dog came into view (`pet`: the pet, else the clan): the quest
+    // unfreezes them and brings them back with the dog from now on.
+    virtual void companionsCalled(bool pet);
 
 protected:
     GameEvents() = default;

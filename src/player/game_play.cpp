@@ -405,4 +405,46 @@ void GamePlay::statusGainedExp(StatusC& s, int gain) {
     }
 }
 
+// ---- Companions ---------------------------------------------------------------------------
+
+namespace {
+
+// The n-th companion of a call stands alternately right and left of the dog, kBesideDog apart.
+pw::Vec3 besideDog(const pw::Transform& dog, int n) {
+    const float side = (n % 2 == 0 ? 1.0f : -1.0f) * GamePlay::kBesideDog * float(n / 2 + 1);
+    return dog.position() + dog.right() * side;
+}
+
+bool living(const pw::SceneObject& o) {
+    const StatusC* s = o.get<StatusC>();
+    return !s || !s->dead;
+}
+
+}  // namespace
+
+void GamePlay::CallYourClan() {
+    GameEvents* events = GameEvents::receiver();
+    if (!events) return;
+    bool called = false;
+    int n = 0;
+    for (pw::SceneObject* c : events->clanCompanions()) {
+        const int place = n++;
+        if (!c || c->activeSelf() || !living(*c)) continue;
+        c->transform().setPosition(besideDog(transform(), place));
+        c->setActive(true);
+        called = true;
+    }
+    if (called) events->companionsCalled(false);
+}
+
+void GamePlay::CallYourPet() {
+    GameEvents* events = GameEvents::receiver();
+    pw::SceneObject* pet = events ? events->petCompanion() : nullptr;
+    if (!pet || pet->activeSelf() || !living(*pet)) return;
+    // The pet takes the dog's other side from the clan's first companion.
+    pet->transform().setPosition(besideDog(transform(), 1));
+    pet->setActive(true);
+    events->companionsCalled(true);
+}
+
 PW_COMPONENT(GamePlay)

@@ -89,8 +89,11 @@ public:
     pw::Routine UpgradePlayer();
     // Shows `obj`, waits `sec` seconds, hides it.
     pw::Routine ObjectOnOff(pw::Ref<pw::SceneObject> obj, float sec);
-    void CallYourClan() {}
-    void CallYourPet() {}
+    // The clan button (through the quest manager): every hidden living companion of the clan
+    // appears beside the dog and joins it. The pet button: the same for the pet.
+    void CallYourClan();
+    void CallYourPet();
+    static constexpr float kBesideDog = 2.0f;  // units between the dog and a called companion
 
     // The dog swims (the state machine's "Swiming").
     bool swimming() const;

@@ -127,4 +127,14 @@ void PlayerStatus::UpgradeStatus() {
     setStatus(false);
 }
 
+void PlayerStatus::refillEmptyNeeds(int percent) {
+    auto refill = [percent](float& current, std::int32_t capacity, float shown, const pw::Ref<pw::SceneObject>& bar) {
+        if (current > 0 && shown > 0) return;
+        current = float(pw::satMul(capacity, percent) / 100);
+        if (pw::Image* img = barImage(bar)) img->setFillAmount(share(current, capacity));
+    };
+    refill(CurrentEatStatus, EatStatus, eatShown(), EatStatusBar);
+    refill(CurrentDrinkStatus, DrinkStatus, drinkShown(), DrinkStatusBar);
+}
+
 PW_COMPONENT(PlayerStatus)

@@ -46,6 +46,9 @@ public:
     float drinkShown() const;
     // The dog is in play and its quest still runs: needs drain and may fail it.
     bool needsRun() const;
+    // A revive: each need that ran out (its value or its bar at zero) comes back to `percent` of
+    // its capacity, the bar with it at once, so the empty bar does not fail the quest again.
+    void refillEmptyNeeds(int percent);
 
 private:
     pw::SceneObject* dog() const;

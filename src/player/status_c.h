@@ -167,6 +167,11 @@ public:
     void gainEXP(int gain);
     void LevelUp(int remainingEXP);
     void Death();
+    // Back from death (a revive): no longer dead, and a later death runs Death again.
+    void revive() {
+        dead = false;
+        m_deathDone = false;
+    }
     // The death animation of a state-machine character: the trigger "isDead" of its animator.
     void fireDeathTrigger();
     // 0 poison, 1 silence, 2 stun, 3 web, 4 ice; other ids do nothing.

@@ -3,9 +3,11 @@
 //
 // Contents: 1. helpers  2. fields  3. creation  4. loading and start of play  5. progress and the
 // quest end  6. failure and leaving  7. in-play switch  8. rewards and report hooks
-// 9. cut-scene hooks
+// 9. cut-scene hooks  10. screens
 #include "quest/quest_manager.h"
 
+#include <algorithm>
+#include <climits>
 #include <string>
 
 #include "combat/attack_trigger_c.h"
@@ -22,13 +24,17 @@
 #include "platform/core/random.h"
 #include "platform/core/saturate.h"
 #include "platform/kits/sky.h"
+#include "platform/sdk/ad_network.h"
 #include "platform/storage/wallet.h"
 #include "platform/ui/widgets.h"
 #include "player/game_play.h"
+#include "player/player_emotes.h"
+#include "player/player_status.h"
 #include "player/status_c.h"
 #include "quest/level_manger.h"
 #include "quest/level_progress.h"
 #include "services/analytics_events.h"
+#include "world/active_enemy_after_time.h"
 #include "world/map_canvas_controller.h"
 #include "world/map_marker.h"
 #include "world/race_controller.h"
@@ -192,6 +198,24 @@ void QuestManager::describe(pw::Describe<QuestManager>& d) {
     d.op("Howl", &Q::Howl);
     d.op("TextInfo", &Q::TextInfo);
     describeDailyMissions(d);
+    // ---- screens ----
+    d.field("rewardedAdUnit", &Q::rewardedAdUnit);
+    d.op("Pause", &Q::Pause);
+    d.op("Resume", &Q::Resume);
+    d.op("RevivePlayer", &Q::RevivePlayer);
+    d.op("WatchVideoForReviveAndReward", &Q::WatchVideoForReviveAndReward);
+    d.op("videoWatched", &Q::videoWatched);
+    d.op("DoubleReward", &Q::DoubleReward);
+    d.op("OpenCloseCare", &Q::OpenCloseCare);
+    d.op("CutSceneController", &Q::CutSceneController);
+    d.op("SkipCutScene", &Q::SkipCutScene);
+    d.op("CallyourClan", &Q::CallyourClan);
+    d.op("CallyourPet", &Q::CallyourPet);
+    d.op("MagicAttack", &Q::MagicAttack);
+    d.op("CallEmote", &Q::CallEmote);
+    d.op("GotoHome", &Q::GotoHome);
+    d.op("ResetGame", &Q::ResetGame);
+    d.op("QuestEndNext", &Q::QuestEndNext);
 }
 
 const QuestReqs* QuestManager::currentQuestReqs() const {
@@ -270,6 +294,7 @@ void QuestManager::start() {
 
 void QuestManager::onDestroy() {
     if (ins == this) ins = nullptr;
+    dropVideoListeners();
     clearReceiver(this);
 }
 
@@ -844,6 +869,27 @@ void QuestManager::Howl() {
     if (auto* atk = Player->getInChildren<AttackTriggerC>(true)) atk->Howl();
 }
 
+// ---- screens ----
+
+std::vector<SceneObject*> QuestManager::clanCompanions() {
+    std::vector<SceneObject*> out;
+    for (auto& c : companions)
+        if (c) out.push_back(c.get());
+    return out;
+}
+
+void QuestManager::companionsCalled(bool pet) {
+    if (pet) {
+        if (!Pet) return;
+        withPet = true;
+        setFrozen(*Pet, false);
+        return;
+    }
+    withFriends = true;
+    for (auto& c : companions)
+        if (c && c->activeSelf()) setFrozen(*c, false);
+}
+
 pw::Routine QuestManager::TextInfo(Ref<SceneObject> info, float sec) { return hideAfter(std::move(info), sec); }
 // ---- creatures ----
 LevelType QuestManager::questType() const {
@@ -868,12 +914,14 @@ pw::Routine QuestManager::hideAfter(Ref<SceneObject> obj, float seconds) {
 // ---- 9. Cut-scene hooks ---------------------------------------------------------------------
 
 void QuestManager::playCutScene(int index) {
-    // Waits for the quest screens' text cut-scene player (CutSceneController): until then a cut
-    // scene counts as played at once.
-    pw::log::debug("quest", "QuestManager: no cut-scene player; cut scene {} skipped", index);
-    const bool atEnd = index >= 0 && index < int(CutScenes.size()) && CutScenes[std::size_t(index)].UseAtLevelEnd;
-    if (atEnd) endCutSceneFinished();
-    else loadQuest();
+    if (index < 0 || index >= int(CutScenes.size())) {
+        pw::log::warn("quest", "QuestManager: no cut scene {}", index);
+        loadQuest();
+        return;
+    }
+    // A replay (the quest restarted by the level-up show) replaces the one before.
+    stopRoutine(m_cutScene);
+    m_cutScene = startRoutine(CutSceneController(index));
 }
 
 void QuestManager::endCutSceneFinished() {
@@ -884,6 +932,7 @@ void QuestManager::endCutSceneFinished() {
         CS_Played = true;
         pw::widget::show(MainCam, true);
         pw::widget::show(GameBtns, true);
+        TagPlayer(true);
         ActivateReward();
         return;
     }
@@ -902,6 +951,375 @@ void QuestManager::recordLevelCompleted() {
     const std::string mode = keys::Mode.get();
     if (!progress.isOpenFor(mode)) progress.open(mode, std::int32_t(Quest.size()));
     progress.completeLevel(keys::Complete.get(), 3);
+}
+
+// ---- 10. Screens ----------------------------------------------------------------------------
+
+namespace {
+
+constexpr std::int64_t kRevivePrice = 1000;  // coins of a paid revive
+constexpr int kPaidRevivePercent = 70;
+constexpr int kVideoRevivePercent = 40;
+constexpr float kPopUpSeconds = 1.5f;
+constexpr double kLetterSeconds = 0.05;  // typing speed of a text cut scene
+
+bool living(const SceneObject& o) {
+    const StatusC* s = o.get<StatusC>();
+    return !s || !s->dead;
+}
+
+// Where each kind of video reward is requested, so a completion is known as this scene's own.
+std::string_view videoPlacement(int kind) {
+    switch (kind) {
+        case 1: return "QuestManager.Revive";
+        case 2: return "QuestManager.DoubleReward";
+        case 3: return "QuestManager.MoreAttacks";
+        default: return "QuestManager";
+    }
+}
+
+// Bytes of the UTF-8 character starting at s[i] (a stray continuation byte counts alone).
+std::size_t characterLength(const std::string& s, std::size_t i) {
+    std::size_t n = 1;
+    while (i + n < s.size() && (static_cast<unsigned char>(s[i + n]) & 0xC0) == 0x80) ++n;
+    return n;
+}
+
+}  // namespace
+
+bool QuestManager::videoOfferShows(int kind) const {
+    using pw::widget::shown;
+    switch (kind) {
+        case 1: return shown(RevivePanel) && !Failed;
+        case 2: return shown(SuccessPanel) && shown(DblRwrd);
+        case 3: return shown(AtkWatchVideoPnl);
+        default: return false;
+    }
+}
+
+void QuestManager::popUp(const Ref<SceneObject>& button, std::string_view text, int depth) {
+    if (!button) return;
+    pw::Transform* first = button->transform().child(0);
+    if (!first) {
+        pw::log::debug("quest", "QuestManager: {} has no pop-up child", button->name());
+        return;
+    }
+    SceneObject& child = first->object();
+    if (child.activeSelf()) return;  // never stacked
+    child.setActive(true);
+    SceneObject* label = &child;
+    for (int k = 0; k < depth && label; ++k) {
+        pw::Transform* t = label->transform().child(0);
+        label = t ? &t->object() : nullptr;
+    }
+    if (label) pw::widget::setText(Ref<SceneObject>(label), text);
+    startRoutine(hideAfter(Ref<SceneObject>(&child), kPopUpSeconds));
+}
+
+// ---- Pause --------------------------------------------------------------------------------
+
+void QuestManager::Pause() {
+    using pw::widget::shown;
+    if (m_paused) return;
+    // The revive, failure and success panels hold the game themselves.
+    if (shown(RevivePanel) || shown(FailurePanel) || shown(SuccessPanel) || shown(QuestEndPanel)) return;
+    m_paused = PauseState{pw::Time::timeScale(), shown(mapPnl), shown(GameBtns)};
+    pw::widget::show(pausePanel, true);
+    pw::widget::setClickable(pauseBtn, false);
+    pw::widget::show(mapPnl, false);
+    pw::widget::show(GameBtns, false);
+    pw::Time::setTimeScale(0.0f);
+}
+
+void QuestManager::Resume() {
+    using pw::widget::shown;
+    if (!m_paused) return;
+    if (shown(RevivePanel) || shown(FailurePanel) || shown(SuccessPanel) || shown(QuestEndPanel)) return;
+    const PauseState was = *m_paused;
+    m_paused.reset();
+    // A super attack's slow motion, or controls that were hidden, come back as they were.
+    pw::Time::setTimeScale(was.timeScale);
+    pw::widget::show(mapPnl, was.map);
+    pw::widget::show(GameBtns, was.buttons);
+    pw::widget::setClickable(pauseBtn, true);
+    pw::widget::show(pausePanel, false);
+}
+
+// ---- Revive and video rewards -------------------------------------------------------------
+
+void QuestManager::RevivePlayer(bool paid) {
+    // Only the revive offer of a quest not yet failed brings the dog back.
+    if (!videoOfferShows(1)) return;
+    const std::int64_t balance = pw::Wallet::get("coins");
+    TotalScore = std::int32_t(std::clamp<std::int64_t>(balance, INT32_MIN, INT32_MAX));
+    int percent = kVideoRevivePercent;
+    if (paid) {
+        if (balance < kRevivePrice) return;  // the offer stays
+        auto r = pw::Wallet::increase("coins", -kRevivePrice);
+        if (!r) {
+            pw::log::error("quest", "QuestManager: the wallet refused the revive: {}", r.error);
+            return;
+        }
+        TotalScore = std::int32_t(std::clamp<std::int64_t>(pw::Wallet::get("coins"), INT32_MIN, INT32_MAX));
+        percent = kPaidRevivePercent;
+    }
+    if (!status) takeStatus(*this);
+    pw::Time::setTimeScale(1.0f);
+    if (Player) Player->setActive(true);
+    if (StatusC* s = status.get()) {
+        s->Heal(pw::satMul(s->maxHealth, percent) / 100, pw::satMul(s->maxMana, percent) / 100);
+        s->revive();
+    }
+    // A dog that starved would fail again at once: the need that ran out comes back too.
+    PlayerStatus* needs = Player ? Player->getInChildren<PlayerStatus>(true) : nullptr;
+    if (!needs) needs = PlayerStatus::ins;
+    if (needs) needs->refillEmptyNeeds(percent);
+    TagPlayer(true);
+    pw::widget::setClickable(pauseBtn, true);
+    pw::widget::show(RevivePanel, false);
+    if (Player)
+        if (auto* anim = Player->getInChildren<pw::Animator>()) anim->setTrigger("Revive");
+    pw::widget::show(GameBtns, true);
+    pw::widget::show(mapPnl, true);
+    if (ad == 1) clearPendingReward();
+}
+
+void QuestManager::WatchVideoForReviveAndReward(int val) {
+    reward = true;
+    ad = val;
+    if (!videoOfferShows(val)) {
+        pw::log::debug("quest", "QuestManager: no offer of video reward {} shows", val);
+        clearPendingReward();
+        return;
+    }
+    pw::AdNetwork& ads = pw::AdNetwork::get();
+    if (!ads.isRewardedAdReady(rewardedAdUnit)) {
+        // The offer stays; a later press asks again.
+        pw::log::info("quest", "QuestManager: no rewarded video is ready");
+        if (ads.isInitialized() && pw::AdNetwork::validAdUnit(rewardedAdUnit)) ads.loadRewardedAd(rewardedAdUnit);
+        return;
+    }
+    dropVideoListeners();
+    Ref<QuestManager> self(this);
+    const std::string unit = rewardedAdUnit;
+    m_videoPlacement = std::string(videoPlacement(val));
+    const std::string placement = m_videoPlacement;
+    auto ours = [unit, placement](const std::string& id, const pw::AdInfo& info) {
+        return id == unit && info.placement == placement;
+    };
+    m_rewardListener = ads.rewarded.onRewardReceived.add(
+        [self, ours](const std::string& id, const pw::AdReward&, const pw::AdInfo& info) {
+            if (self && ours(id, info) && self->reward) self->videoWatched();
+        });
+    m_hiddenListener = ads.rewarded.onHidden.add([self, ours](const std::string& id, const pw::AdInfo& info) {
+        if (self && ours(id, info)) self->dropVideoListeners();
+    });
+    m_failListener = ads.rewarded.onDisplayFailed.add(
+        [self, ours](const std::string& id, const pw::AdError&, const pw::AdInfo& info) {
+            if (self && ours(id, info)) self->dropVideoListeners();
+        });
+    ads.show(pw::AdFormat::Rewarded, rewardedAdUnit, m_videoPlacement);
+}
+
+void QuestManager::videoWatched() {
+    const int kind = ad;
+    const bool pending = reward;
+    clearPendingReward();
+    if (!pending || !videoOfferShows(kind)) {
+        pw::log::debug("quest", "QuestManager: video reward {} no longer offered", kind);
+        return;
+    }
+    switch (kind) {
+        case 1: RevivePlayer(false); break;
+        case 2: DoubleReward(); break;
+        case 3:
+            if (Player)
+                if (auto* atk = Player->getInChildren<AttackTriggerC>(true)) atk->watchVideoReward();
+            break;
+        default: break;
+    }
+}
+
+void QuestManager::DoubleReward() {
+    // Once per success: the button goes with the payment.
+    if (!videoOfferShows(2)) return;
+    auto r = pw::Wallet::increase("coins", currentScore);
+    if (!r) {
+        pw::log::error("quest", "QuestManager: the wallet refused the double reward: {}", r.error);
+        return;
+    }
+    currentScore = pw::satMul(currentScore, 2);
+    pw::widget::setText(scoreOnSuccess, std::to_string(currentScore));
+    pw::widget::show(DblRwrd, false);
+}
+
+void QuestManager::clearPendingReward() {
+    reward = false;
+    dropVideoListeners();
+}
+
+void QuestManager::dropVideoListeners() {
+    if (!m_rewardListener && !m_hiddenListener && !m_failListener) return;
+    if (pw::AdNetwork* ads = pw::Engine::exists() ? pw::engine().findService<pw::AdNetwork>() : nullptr) {
+        ads->rewarded.onRewardReceived.remove(m_rewardListener);
+        ads->rewarded.onHidden.remove(m_hiddenListener);
+        ads->rewarded.onDisplayFailed.remove(m_failListener);
+    }
+    m_rewardListener = m_hiddenListener = m_failListener = 0;
+}
+
+void QuestManager::lateUpdate() {
+    // A pending reward lasts as long as its offer: a completion after the panel closed is late.
+    if (reward && !videoOfferShows(ad)) clearPendingReward();
+}
+
+// ---- Kid care -----------------------------------------------------------------------------
+
+void QuestManager::OpenCloseCare(bool val) {
+    if (val && currentQuest != 5 && currentQuest != 15) {
+        // The care view belongs to quests 5 and 15; earlier quests tell when it comes.
+        if (currentQuest >= 0 && currentQuest <= 4) popUp(CareBtn, "12", 1);
+        else if (currentQuest >= 6 && currentQuest <= 14) popUp(CareBtn, "25", 1);
+        else if (currentQuest >= 16) pw::widget::setClickable(CareBtn, false);
+        return;
+    }
+    const bool off = !val;
+    pw::widget::show(mapPnl, off);
+    pw::widget::show(Player, off);
+    if (GameBtns)
+        if (pw::Transform* parent = GameBtns->transform().parent()) parent->object().setActive(off);
+    pw::widget::show(MainCam, off);
+    if (GamePlay* gp = GamePlay::ins) {
+        pw::widget::show(gp->EatBtn, false);
+        pw::widget::show(gp->DrinkBtn, false);
+    }
+    pw::widget::show(CareSystem, val);
+    pw::widget::show(careCanvas, val);
+}
+
+// ---- Text cut scenes ----------------------------------------------------------------------
+
+pw::Routine QuestManager::CutSceneController(int i) {
+    if (i < 0 || i >= int(CutScenes.size())) co_return;
+    m_cutScenePlaying = true;
+    pw::Time::setTimeScale(1.0f);
+    if (pw::widget::shown(OtherCam)) OtherCam->setActive(false);
+    pw::widget::show(MainCam, false);
+    pw::widget::show(GameBtns, false);
+    TagPlayer(false);
+    pw::widget::show(CutScenes[std::size_t(i)].CutScene, true);
+
+    pw::widget::show(dialogPnl, true);
+    pw::widget::setText(dialogueText, "");
+    const std::string text = CutScenes[std::size_t(i)].Dialogues;
+    // Each character is due a whole number of letter times after the start, so the typing
+    // takes exactly 0.05 s per character whatever the frame step.
+    const double begun = pw::engine().time().time;
+    int typed = 0;
+    for (std::size_t k = 0; k < text.size();) {
+        k += characterLength(text, k);
+        pw::widget::setText(dialogueText, std::string_view(text).substr(0, k));
+        ++typed;
+        co_await pw::wait(std::max(0.0, begun + kLetterSeconds * typed - pw::engine().time().time));
+    }
+    co_await pw::wait(2.0);
+    co_await pw::wait(currentQuest == 0 ? 5.0 : 2.0);
+    endCutScene(i);
+}
+
+void QuestManager::endCutScene(int i) {
+    m_cutScenePlaying = false;
+    if (i < 0 || i >= int(CutScenes.size())) return;
+    const cutSceneManager& cs = CutScenes[std::size_t(i)];
+    if (cs.CutScene) {
+        cs.CutScene->setActive(false);
+        if (auto* waker = cs.CutScene->get<ActiveEnemyAfterTime>()) waker->DeactivateAll();
+    }
+    pw::widget::show(dialogPnl, false);
+    if (cs.UseAtLevelEnd) endCutSceneFinished();
+    else loadQuest();
+}
+
+void QuestManager::SkipCutScene() {
+    if (!m_cutScenePlaying) return;
+    // Only the cut scene stops: pop-up hides and the quest's own sequences keep running.
+    stopRoutine(m_cutScene);
+    if (cutSceneNo >= 0 && cutSceneNo < int(CutScenes.size()))
+        pw::widget::setText(dialogueText, CutScenes[std::size_t(cutSceneNo)].Dialogues);
+    endCutScene(cutSceneNo);
+}
+
+// ---- Companion, attack and emote buttons --------------------------------------------------
+
+void QuestManager::CallyourClan() {
+    if (!Player || PlayerLevel < Unlock_Clan_At) {
+        popUp(ClanBtn, "You can't Call the Clan.");
+        return;
+    }
+    GamePlay* gp = Player->getInChildren<GamePlay>(true);
+    bool shownOne = false, hiddenOne = false;
+    for (auto& c : companions) {
+        if (!c || !living(*c)) continue;
+        if (auto* f = c->get<AIfriendC>(); f && gp) f->master = gp->Master;
+        (c->activeSelf() ? shownOne : hiddenOne) = true;
+    }
+    if (shownOne) pw::widget::setClickable(ClanBtn, false);
+    if (hiddenOne && gp) gp->CallYourClan();
+}
+
+void QuestManager::CallyourPet() {
+    if (!Player || PlayerLevel < Unlock_Pet_At) {
+        popUp(PetBtn, "Unlocks at Level " + std::to_string(Unlock_Pet_At));
+        return;
+    }
+    if (Pet && Pet->activeSelf()) {
+        pw::widget::setClickable(PetBtn, false);
+        return;
+    }
+    GamePlay* gp = Player->getInChildren<GamePlay>(true);
+    if (!gp) return;
+    if (Pet)
+        if (auto* f = Pet->get<AIfriendC>()) f->master = gp->Master;
+    gp->CallYourPet();
+}
+
+void QuestManager::MagicAttack(int id) {
+    if (id == 0) popUp(FireBallAttackBtn, "You have No Power.");
+    else if (id == 1) popUp(EnergyBallAttackBtn, "You have No Power.");
+}
+
+void QuestManager::CallEmote(int val) {
+    if (!Player) return;
+    if (auto* emotes = Player->getInChildren<PlayerEmotes>(true)) emotes->PlayEmote(val);
+}
+
+// ---- Leaving ------------------------------------------------------------------------------
+
+void QuestManager::GotoHome() {
+    // Home from the success panel records the won level as next does (once, whichever leaves).
+    recordLevelCompleted();
+    pw::Time::setTimeScale(1.0f);
+    m_paused.reset();
+    saveData();
+    pw::widget::show(FailurePanel, false);
+    pw::widget::show(SuccessPanel, false);
+    pw::engine().loadScene("MainMenu");
+}
+
+void QuestManager::ResetGame() {
+    keys::CurrentQuest.set(0);
+    pw::engine().loadScene(pw::engine().sceneName());
+}
+
+void QuestManager::QuestEndNext() {
+    if (questInList()) {
+        NextQuest();
+        return;
+    }
+    // Nothing was played: nothing to record or pay.
+    pw::Time::setTimeScale(1.0f);
+    pw::widget::show(QuestEndPanel, false);
+    pw::engine().loadScene("LevelSelection");
 }
 
 PW_COMPONENT(QuestManager)

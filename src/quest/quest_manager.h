@@ -12,7 +12,9 @@
 // label or button is the object that carries the UI widget.
 #pragma once
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "customization/characters.h"
@@ -186,6 +188,10 @@ public:
     int playerLevel() const override { return PlayerLevel; }
     int skillUnlockLevel(int id) const override { return id == 0 ? UnlockSkill_1_At : UnlockSkill_2_At; }
     void tagPlayer(bool inPlay) override { TagPlayer(inPlay); }
+    // ---- screens ----
+    std::vector<pw::SceneObject*> clanCompanions() override;
+    pw::SceneObject* petCompanion() override { return Pet.get(); }
+    void companionsCalled(bool pet) override;
     // The howl button: the attack controller of Player howls.
     void Howl();
     // Hides `info` after `sec` seconds (the caller shows it first).
@@ -211,6 +217,43 @@ public:
     // The end-of-quest cut scene finished or was skipped: the reward comes out if one is
     // pending, else the quest-end sequence starts.
     void endCutSceneFinished();
+
+    // ---- screens ----
+    // The play scene's screens and buttons: pause, revive, video rewards, double reward, the
+    // kid-care view, the text cut-scene player, the companion, attack and emote buttons, leaving.
+    std::string rewardedAdUnit;  // the ad network's rewarded unit of the scene's video offers
+
+    void Pause();
+    // Back from the pause: what Pause saved (time scale, controls, minimap) comes back; nothing
+    // while the revive, failure or success panel shows.
+    void Resume();
+    // The revive offer's pay button (true: 1000 coins, 70 %) and its video (false: 40 %).
+    void RevivePlayer(bool paid);
+    // A video offer's button: the reward of kind `val` (1 revive, 2 double reward, 3 three more
+    // special attacks) waits for a rewarded video that this press requests.
+    void WatchVideoForReviveAndReward(int val);
+    // The requested video was watched to its end: the pending reward is granted while its offer
+    // still shows, and is cleared either way.
+    void videoWatched();
+    void DoubleReward();
+    void OpenCloseCare(bool val);
+    // The text cut-scene player of entry `i`: the text typed out, then the quest's briefing (a
+    // start cut scene) or its end.
+    pw::Routine CutSceneController(int i);
+    void SkipCutScene();
+    void CallyourClan();
+    void CallyourPet();
+    void MagicAttack(int id);   // feedback of the fire-ball (0) and energy-ball (1) buttons
+    void CallEmote(int val);
+    void GotoHome();
+    void ResetGame();
+    // The final panel's button: after the last quest's success as NextQuest; when the stored
+    // level lies beyond the list, straight back to the level select with nothing recorded.
+    void QuestEndNext();
+    // The offer of reward kind `kind` is on screen (revive panel of a quest not yet failed; the
+    // success panel with its double-reward button; the attack offer).
+    bool videoOfferShows(int kind) const;
+    void lateUpdate() override;  // a pending video reward ends with its offer
 
     // ---- Queries used by the quest logic and its callers ----
     // The current quest record, or null when currentQuest lies outside the list.
@@ -250,4 +293,20 @@ private:
     bool m_endCutScene = false;   // the end-of-quest cut scene is playing
     bool m_successPaid = false;   // QuestCompleted has paid this load of the quest
     bool m_levelRecorded = false; // recordLevelCompleted has run for this success
+    // ---- screens ----
+    // Shows a button's first child with `text` on the label `depth` levels below it (0: the child
+    // itself) for 1.5 s; a child already shown is left alone, so pop-ups never stack.
+    void popUp(const pw::Ref<pw::SceneObject>& button, std::string_view text, int depth = 0);
+    void dropVideoListeners();
+    void clearPendingReward();
+    void endCutScene(int i);  // hides the cut scene and hands on to the briefing or the quest end
+    struct PauseState {
+        float timeScale = 1;
+        bool map = false, buttons = false;
+    };
+    std::optional<PauseState> m_paused;  // what Pause changed, while the pause panel stands
+    pw::RoutineId m_cutScene;            // the running text cut-scene player
+    bool m_cutScenePlaying = false;
+    int m_rewardListener = 0, m_hiddenListener = 0, m_failListener = 0;
+    std::string m_videoPlacement;        // placement of the video this scene requested
 };
