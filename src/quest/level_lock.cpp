@@ -1,18 +1,5 @@
 #include "quest/level_lock.h"
 
-#include <utility>
+#include "quest/level_progress.h"
 
-namespace {
-LevelLockProvider& provider() {
-    static LevelLockProvider p;
-    return p;
-}
-}  // namespace
-
-void setLevelLockProvider(LevelLockProvider p) { provider() = std::move(p); }
-
-bool levelUnlocked(std::string_view world, int level) {
-    if (level < 1) return false;
-    if (provider()) return provider()(world, level);
-    return level == 1;
-}
+bool levelUnlocked(std::string_view world, int level) { return LevelProgress::get().unlocked(world, level); }

@@ -1,13 +1,8 @@
-// Whether a level of a world is open to play, as the menus ask before they start one. The level
-// progress of each world answers through the provider it installs; until one is installed only
-// level 1 counts as open, so no menu ever starts a level the player has not reached.
+// Whether a level of a world is open to play, as the menus ask before they start one: the level
+// progress of that world answers (level 1 is always open; a world never played has only it).
 #pragma once
-#include <functional>
 #include <string_view>
 
-using LevelLockProvider = std::function<bool(std::string_view world, int level)>;
-
-// Installs (or, with an empty function, removes) the answer of the level progress.
-void setLevelLockProvider(LevelLockProvider provider);
-// Level `level` (1-based) of world `world` ("Village" or "City") is unlocked.
+// Level `level` (1-based) of world `world` ("Village" or "City"; any other is the village) is
+// unlocked.
 bool levelUnlocked(std::string_view world, int level);

@@ -15,6 +15,21 @@ std::filesystem::path LevelProgress::file() const {
     return pw::DataDir::file(m_filename + ".dat");
 }
 
+bool LevelProgress::unlocked(std::string_view mode, std::int32_t level) const {
+    if (level < 1) return false;
+    if (level == 1) return true;
+    const auto at = [&](const LevelData& r) { return std::size_t(level) <= r.Levels.size() && r.Levels[std::size_t(level - 1)]; };
+    if (isOpenFor(mode)) return at(m_record);
+    const std::filesystem::path path = pw::DataDir::file(worldOf(mode) + ".dat");
+    std::error_code ec;
+    const auto size = std::filesystem::file_size(path, ec);
+    if (ec || size > level_data::kMaxFileSize) return false;
+    const std::optional<std::string> bytes = pw::readFile(path);
+    if (!bytes) return false;
+    const level_data::ReadResult r = level_data::read(*bytes);
+    return r.data && at(*r.data);
+}
+
 void LevelProgress::open(std::string_view mode, std::int32_t levelCount) {
     m_filename = worldOf(mode);
     m_totalLevels = std::clamp(levelCount, std::int32_t(0), level_data::kMaxLevels);

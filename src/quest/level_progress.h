@@ -37,6 +37,11 @@ public:
     // Replaces the record (kept at least totalLevels long, level 1 unlocked) and writes it.
     void setRecord(LevelData record);
 
+    // Level `level` (1-based) of the world `mode` chooses is unlocked: from the open record, else
+    // read from that world's file without opening it, changing or setting anything aside (a
+    // missing or refused file has only level 1 open).
+    bool unlocked(std::string_view mode, std::int32_t level) const;
+
     // 1 + the highest unlocked level's index (1 when none is).
     std::int32_t currentLevel() const;
 

@@ -484,6 +484,23 @@ protected:
         for (int i = 0; i < 400 && !pw::widget::shown(q->SuccessPanel); ++i) frames(1);
         ASSERT_TRUE(pw::widget::shown(q->SuccessPanel));
     }
+    void leaveAndCheck(bool home) {
+        keys::Mode.set("City");
+        keys::CurrentLevel.set(1);
+        keys::Complete.set(1);
+        QuestManager* q = load(threeQuests());
+        ASSERT_TRUE(q);
+        succeed(q);
+        if (home) q->GotoHome();
+        else q->NextQuest();
+        // The city has as many levels as the play scene has quests.
+        EXPECT_EQ(readRecord("City.dat"), record(3, 2, {3}));
+        EXPECT_FALSE(fs::exists(dataFile("Village.dat")));
+        // Leaving again (home after next, or home twice) records nothing more.
+        keys::Complete.set(2);
+        q->GotoHome();
+        EXPECT_EQ(readRecord("City.dat"), record(3, 2, {3}));
+    }
     quest_test::SceneSetup threeQuests() {
         quest_test::SceneSetup s;
         s.quests = "[" + quest_test::quest("None", 0) + ", " + quest_test::quest("None", 0) + ", " +
@@ -494,22 +511,9 @@ protected:
 
 }  // namespace
 
-TEST_F(QuestProgressTest, NextRecordsTheLevelOnceWithoutVisitingTheGrid) {
-    keys::Mode.set("City");
-    keys::CurrentLevel.set(1);
-    keys::Complete.set(1);
-    QuestManager* q = load(threeQuests());
-    ASSERT_TRUE(q);
-    succeed(q);
-    q->NextQuest();
-    // The city has as many levels as the play scene has quests.
-    EXPECT_EQ(readRecord("City.dat"), record(3, 2, {3}));
-    EXPECT_FALSE(fs::exists(dataFile("Village.dat")));
-    // Home after next (or next twice) records nothing more.
-    keys::Complete.set(2);
-    q->recordLevelCompleted();
-    EXPECT_EQ(readRecord("City.dat"), record(3, 2, {3}));
-}
+// Next or home leaves the success panel: either records the won level, once.
+TEST_F(QuestProgressTest, NextRecordsTheLevelOnceWithoutVisitingTheGrid) { leaveAndCheck(false); }
+TEST_F(QuestProgressTest, HomeRecordsTheLevelOnceWithoutVisitingTheGrid) { leaveAndCheck(true); }
 
 TEST_F(QuestProgressTest, NextUsesTheWorldTheGridOpened) {
     keys::Mode.set("Village");

@@ -16,6 +16,7 @@
 #include "platform/ui/widgets.h"
 #include "quest/daily_mission_timer.h"
 #include "quest/inappurchase.h"
+#include "quest/level_progress.h"
 #include "quest/scene_flow.h"
 #include "test_data_dir.h"
 
@@ -201,12 +202,19 @@ TEST_F(MenusTest, GlassesThenATextureChargesTheTexture) {
 TEST_F(MenusTest, PlayGoesToTheLoadingSceneOrToTheGridForALockedLevel) {
     struct Case {
         int level;
+        int won;  // levels won before, in the stored village progress
         const char* scene;
     };
-    for (const Case& c : {Case{1, "Loading"}, Case{3, "LevelSelection"}}) {
+    for (const Case& c : {Case{1, 0, "Loading"}, Case{3, 0, "LevelSelection"}, Case{3, 2, "Loading"},
+                          Case{4, 2, "LevelSelection"}}) {
+        SCOPED_TRACE(c.level);
         pw::test::FreshInstall install;
         pw::Engine engine;
         useContent(engine);
+        if (c.won > 0) {
+            LevelProgress::get().open("Village", 5);
+            for (int l = 1; l <= c.won; ++l) LevelProgress::get().completeLevel(l, 3);
+        }
         keys::DM_Progress.set(1);
         keys::CurrentLevel.set(c.level);
         pw::Loader loader;
