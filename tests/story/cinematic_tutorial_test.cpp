@@ -156,7 +156,7 @@ TEST_F(CinematicTest, NextMovesSceneBySceneAndTheLastOneStartsTheLesson) {
         seconds(4.6);
         ASSERT_TRUE(on(t->MoveInfo[0].Dialogue));
         t->NextScene();
-        EXPECT_FALSE(on(t->InfoPnl));
+        EXPECT_EQ(on(t->InfoPnl), c.guideFirst) << "the lesson's first hint shows on it";
         EXPECT_FALSE(on(t->MoveInfo[0].Dialogue));
         EXPECT_FALSE(on(t->MoveInfo[0].EndCam));
         if (c.nextPresses == 2) {

@@ -65,7 +65,7 @@ TEST_F(CutSceneTest, StartPlacesThePlayerAndTypesTheFirstLine) {
     EXPECT_TRUE(on(c->DialoguesPnl));
     EXPECT_EQ(c->C_Dialogue, 0);
     EXPECT_EQ(c->IconImage->get<Image>()->sprite, "speaker0");
-    seconds(0.25);
+    seconds(0.22);  // the first letter at once, then one every 0.05 s
     EXPECT_EQ(widget::text(c->DiaglogueFieldl), "aaaaa");
     seconds(0.3);
     EXPECT_EQ(widget::text(c->DiaglogueFieldl), "aaaaaaaaaa");
@@ -134,7 +134,7 @@ class QuestCutSceneTest : public quest_test::QuestTest {
 protected:
     QuestManager* loadWith(bool atEnd, int letters) {
         quest_test::SceneSetup s;
-        s.quests = "[" + quest_test::quest("Herding", 1) + "]";
+        s.quests = "[" + quest_test::quest("Herding", 1) + ", " + quest_test::quest("Fight", 1) + "]";
         s.objectsExtra = R"(, {"id": "cs", "name": "IntroScene", "active": false, "components": [
             {"type": "CutScene", "DialoguesPnl": "@cspnl", "DiaglogueFieldl": "@csline", "Dialogues": [
                 {"Diaglogue": ")" + std::string(std::size_t(letters), 'x') + R"("}]}]},
@@ -201,7 +201,8 @@ TEST_F(QuestCutSceneTest, AnEndCutSceneEndsOnTheSuccessPanelWithTheWalletPaid) {
     EXPECT_FALSE(shown("InstructionPanel")) << "the quest is not loaded again";
     seconds(4);
     EXPECT_TRUE(shown("SuccessPanel"));
-    EXPECT_EQ(coins(), before + 40);
+    EXPECT_GE(q->currentScore, 40 + 100);
+    EXPECT_EQ(coins(), before + q->currentScore);
 }
 
 }  // namespace

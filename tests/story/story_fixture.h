@@ -3,6 +3,7 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -42,6 +43,7 @@ class StoryTest : public ::testing::Test {
 protected:
     void SetUp() override {
         pw::log::clear();
+        if (const char* dir = std::getenv("PAWPRINT_CONTENT")) e.setContentDir(dir);
         quest.theDog = obj("Dog");
         quest.theDog->setTag("Player");
         const char* names[] = {"MainCanvas", "mapPnl", "GameBtns", "TargetPnl", "PauseBtn", "MainCam"};
@@ -55,6 +57,12 @@ protected:
     }
     static bool on(const pw::SceneObject* o) { return o && o->activeSelf(); }
     static bool on(const pw::Ref<pw::SceneObject>& o) { return o && o->activeSelf(); }
+    // A scene load removes every object: the stand-in forgets its own.
+    void forgetObjects() {
+        quest.theDog = nullptr;
+        for (auto*& h : quest.hud) h = nullptr;
+        quest.root0 = nullptr;
+    }
     bool hudOn(GameEvents::StoryHud part) const { return on(quest.hud[int(part)]); }
     void frames(int n) {
         for (int i = 0; i < n; ++i) e.frame(1.0f / 60.0f);

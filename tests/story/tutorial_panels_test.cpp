@@ -67,6 +67,7 @@ TEST_F(PanelsTest, TutorialEndsInTheMainMenuByTheLastNextOrBySkip) {
                 EXPECT_TRUE(on(t->ins[std::size_t(i + 1)].infoText));
             }
         }
+        forgetObjects();
         frames(1);
         const bool ends = c.presses != 4;
         EXPECT_EQ(e.sceneName() == "MainMenu", ends);
@@ -78,8 +79,7 @@ TEST_F(PanelsTest, TutorialEndsInTheMainMenuByTheLastNextOrBySkip) {
             ASSERT_TRUE(e.loadSceneNow("Loading"));  // away from the menu for the next case
         }
         Time::setTimeScale(1.0f);
-        quest.theDog = obj("Dog");
-        for (auto*& h : quest.hud) h = obj("Hud");
+        SetUp();
     }
 }
 
@@ -90,6 +90,7 @@ TEST_F(PanelsTest, TutorialWithoutAQuestOrHintsSkipsWithALine) {
     EXPECT_TRUE(log::contains("no quest 0 object"));
     EXPECT_TRUE(log::contains("no hint 0"));
     t->Next();
+    forgetObjects();
     frames(1);
     EXPECT_EQ(e.sceneName(), "MainMenu");
 }
