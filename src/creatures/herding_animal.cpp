@@ -63,6 +63,7 @@ void HerdingAnimal::describe(pw::Describe<HerdingAnimal>& d) {
     d.op("RunAway", &H::RunAway);
     d.op("RunTowardsTarget", &H::RunTowardsTarget);
     d.op("HurtEnemy", &H::HurtEnemy);
+    d.field("onHerded", &H::onHerded);
     d.op("Kill_Enemy", &H::Kill_Enemy);
 }
 
@@ -179,6 +180,7 @@ void HerdingAnimal::update() {
         }
         if (AS && idleSound && !AS->isPlaying()) AS->playOneShot(idleSound);
         count(LevelType::Herding);
+        pw::invokeAll(onHerded);
         return;
     }
 

@@ -13,6 +13,7 @@
 
 #include "creatures/creature_kit.h"
 #include "game/level_type.h"
+#include "platform/core/bound_call.h"
 #include "platform/core/component.h"
 #include "platform/core/reflect.h"
 #include "platform/core/scene_object.h"
@@ -64,6 +65,8 @@ public:
     pw::Ref<pw::AudioSource> AS;
     pw::Ref<pw::SceneObject> P_Detect;  // the detection volume among the children
     bool destFound = false;
+    // Called once when the animal stands herded at its pen (scene bindings: a lesson's end).
+    std::vector<pw::BoundCall> onHerded;
 
     static void describe(pw::Describe<HerdingAnimal>& d);
 

@@ -36,3 +36,10 @@ pw::SceneObject* GameEvents::compassArrow() { return nullptr; }
 std::vector<pw::SceneObject*> GameEvents::clanCompanions() { return {}; }
 pw::SceneObject* GameEvents::petCompanion() { return nullptr; }
 void GameEvents::companionsCalled(bool) {}
+// ---- story ----
+pw::SceneObject* GameEvents::storyHud(StoryHud) { return nullptr; }
+void GameEvents::checkQuestProgress() {}
+pw::SceneObject* GameEvents::questRoot(int) { return nullptr; }
+bool GameEvents::freeModePlaying() const { return false; }
+bool GameEvents::playStarted() const { return false; }
+void GameEvents::cutSceneFinished() {}

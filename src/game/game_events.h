@@ -97,6 +97,23 @@ public:
     // Companions called to the dog came into view (`pet`: the pet, else the clan): the quest
     // unfreezes them and brings them back with the dog from now on.
     virtual void companionsCalled(bool pet);
+    // ---- story ----
+    // The screen objects the tutorials and cut scenes switch: the quest's HUD layers, its pause
+    // button and the follow camera.
+    enum class StoryHud { MainCanvas, mapPnl, GameBtns, TargetPnl, pauseBtn, MainCam };
+    // That part, or null when the scene has none.
+    virtual pw::SceneObject* storyHud(StoryHud part);
+    // Re-reads the objective counter and shows it (the quest's CheckQuestProgress).
+    virtual void checkQuestProgress();
+    // The root object of quest `index` of the quest list, or null.
+    virtual pw::SceneObject* questRoot(int index);
+    // Free mode is being played (no quest).
+    virtual bool freeModePlaying() const;
+    // The briefing's OK has started play of the quest now loaded.
+    virtual bool playStarted() const;
+    // The scripted cut scene the quest handed over has played its last line: the quest goes on
+    // to its briefing (a start cut scene) or its end (an end cut scene).
+    virtual void cutSceneFinished();
 
 protected:
     GameEvents() = default;

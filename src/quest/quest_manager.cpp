@@ -209,6 +209,8 @@ void QuestManager::describe(pw::Describe<QuestManager>& d) {
     d.op("OpenCloseCare", &Q::OpenCloseCare);
     d.op("CutSceneController", &Q::CutSceneController);
     d.op("SkipCutScene", &Q::SkipCutScene);
+    d.op("ShowNextCutSceneDialogue", &Q::ShowNextCutSceneDialogue);
+    d.field("CS_Script", &Q::CS_Script);
     d.op("CallyourClan", &Q::CallyourClan);
     d.op("CallyourPet", &Q::CallyourPet);
     d.op("MagicAttack", &Q::MagicAttack);
@@ -351,6 +353,7 @@ static void takeStatus(QuestManager& q) {
 
 void QuestManager::loadQuest() {
     currentScore = 0;
+    m_playStarted = false;
     pw::Time::setTimeScale(1.0f);
     pw::widget::show(QuestBtn, false);
     const QuestReqs* qr = currentQuestReqs();
@@ -396,6 +399,7 @@ void QuestManager::removeHerdCopies() {
 
 void QuestManager::StartGame() {
     pw::widget::show(InstructionPanel, false);
+    m_playStarted = true;
     const QuestReqs* qr = currentQuestReqs();
     if (!isInDailyMission && !inFreeMode && qr) {
         // A restart of the quest replaces the copies of the previous start.
@@ -1207,6 +1211,15 @@ pw::Routine QuestManager::CutSceneController(int i) {
     pw::widget::show(MainCam, false);
     pw::widget::show(GameBtns, false);
     TagPlayer(false);
+    // A scripted cut scene plays itself from its switch-on and hands back through
+    // cutSceneFinished; it is handed its id before it starts.
+    if (SceneObject* root = CutScenes[std::size_t(i)].CutScene.get())
+        if (auto* script = root->get<CutScene>()) {
+            CS_Script = script;
+            script->CutScene_ID = CutScenes[std::size_t(i)].id;
+            root->setActive(true);
+            co_return;
+        }
     pw::widget::show(CutScenes[std::size_t(i)].CutScene, true);
 
     pw::widget::show(dialogPnl, true);
@@ -1229,6 +1242,7 @@ pw::Routine QuestManager::CutSceneController(int i) {
 
 void QuestManager::endCutScene(int i) {
     m_cutScenePlaying = false;
+    CS_Script = {};
     if (i < 0 || i >= int(CutScenes.size())) return;
     const cutSceneManager& cs = CutScenes[std::size_t(i)];
     if (cs.CutScene) {
@@ -1244,6 +1258,10 @@ void QuestManager::SkipCutScene() {
     if (!m_cutScenePlaying) return;
     // Only the cut scene stops: pop-up hides and the quest's own sequences keep running.
     stopRoutine(m_cutScene);
+    if (CS_Script) {
+        CS_Script->Skip();
+        CS_Script = {};
+    }
     if (cutSceneNo >= 0 && cutSceneNo < int(CutScenes.size()))
         pw::widget::setText(dialogueText, CutScenes[std::size_t(cutSceneNo)].Dialogues);
     endCutScene(cutSceneNo);
@@ -1323,3 +1341,31 @@ void QuestManager::QuestEndNext() {
 }
 
 PW_COMPONENT(QuestManager)
+
+// ---- story ----------------------------------------------------------------------------------
+
+pw::SceneObject* QuestManager::storyHud(StoryHud part) {
+    switch (part) {
+    case StoryHud::MainCanvas: return MainCanvas.get();
+    case StoryHud::mapPnl: return mapPnl.get();
+    case StoryHud::GameBtns: return GameBtns.get();
+    case StoryHud::TargetPnl: return TargetPnl.get();
+    case StoryHud::pauseBtn: return pauseBtn.get();
+    case StoryHud::MainCam: return MainCam.get();
+    }
+    return nullptr;
+}
+
+pw::SceneObject* QuestManager::questRoot(int index) {
+    if (index < 0 || index >= int(Quest.size())) return nullptr;
+    return Quest[std::size_t(index)].Quest.get();
+}
+
+void QuestManager::cutSceneFinished() {
+    if (!m_cutScenePlaying || !CS_Script) return;
+    endCutScene(cutSceneNo);
+}
+
+void QuestManager::ShowNextCutSceneDialogue() {
+    if (CS_Script) CS_Script->NextDialogue();
+}

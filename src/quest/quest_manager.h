@@ -25,6 +25,7 @@
 #include "platform/storage/wallet.h"
 #include "quest/daily_mission.h"
 #include "quest/quest_reqs.h"
+#include "story/cut_scene.h"
 #include "story/cut_scene_manager.h"
 
 class StatusC;
@@ -209,6 +210,16 @@ public:
     bool inDailyMission() const override { return isInDailyMission; }
     pw::SceneObject* legendaryWarning() override { return legendaryAnimalWarning.get(); }
     pw::SceneObject* compassArrow() override { return Setarrow(); }
+    // ---- story ----
+    pw::Ref<CutScene> CS_Script;  // the scripted cut scene playing, if any
+    pw::SceneObject* storyHud(StoryHud part) override;
+    void checkQuestProgress() override { CheckQuestProgress(); }
+    pw::SceneObject* questRoot(int index) override;
+    bool freeModePlaying() const override { return inFreeMode; }
+    bool playStarted() const override { return m_playStarted; }
+    void cutSceneFinished() override;
+    // The next button of a scripted cut scene.
+    void ShowNextCutSceneDialogue();
 
     // ---- Cut-scene hooks ----
     // A cut scene found for the start (UseAtLevelEnd false) or the end of the current quest is
@@ -309,4 +320,6 @@ private:
     bool m_cutScenePlaying = false;
     int m_rewardListener = 0, m_hiddenListener = 0, m_failListener = 0;
     std::string m_videoPlacement;        // placement of the video this scene requested
+    // ---- story ----
+    bool m_playStarted = false;  // StartGame has run for the quest now loaded
 };

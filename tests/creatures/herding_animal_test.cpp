@@ -68,6 +68,29 @@ TEST_F(HerdingTest, OneHowlRunsThePenAnimalHomeAndCountsItOnce) {
     }
 }
 
+// Receives an animal's onHerded binding.
+struct HerdedProbe : Component {
+    int calls = 0;
+    void Herded() { ++calls; }
+    static void describe(Describe<HerdedProbe>& d) { d.op("Herded", &HerdedProbe::Herded); }
+};
+
+TEST_F(HerdingTest, StandingHerdedAtThePenCallsItsBindingOnce) {
+    quest.type = LevelType::None;  // the binding answers outside a herding quest too
+    SceneObject* pen = point({-12, 0, 12});
+    HerdingAnimal* h = animal({-10, 0, -12}, pen);
+    auto* probe = createObject("Lesson")->add<HerdedProbe>();
+    h->onHerded.push_back({Ref<Handled>(probe), "Herded", {}});
+    frames(1);
+    h->PassTransform(quest.theDog);
+    howlOnce();
+    ASSERT_GE(secondsUntil(10.0f, [&] { return h->FreezeAll; }), 0.0f);
+    EXPECT_EQ(probe->calls, 1);
+    seconds(2.0f);
+    EXPECT_EQ(probe->calls, 1);
+    EXPECT_EQ(quest.herded, 0);
+}
+
 TEST_F(HerdingTest, NoHowlOrTheDogOutOfRangeLeavesTheAnimalIdle) {
     quest.type = LevelType::Herding;
     SceneObject* pen = point({-12, 0, 12});
@@ -148,3 +171,4 @@ TEST_F(HerdingTest, AnimalWithNowhereToRunFleesStraightInsteadOfDrawingForEver) 
 }
 
 }  // namespace
+PW_COMPONENT(HerdedProbe)
