@@ -179,6 +179,41 @@ bool sweepBullet(const ControllerState& k, const Obstacle& o, const Vec3& from, 
     return true;
 }
 
+// Plain ground: a box lying flat (turned about the vertical at most) with the capsule, at both
+// ends of `delta`, over the inside of its top face (inset by the capsule's radius) and its
+// bottom sphere's centre not below that face. There the box is exactly the plane of its top
+// face, which a capsule meets with a little arithmetic instead of a convex sweep. True with the
+// face's height.
+bool overFlatTop(const Obstacle& o, const Vec3& from, const Vec3& delta, float radius, float halfSegment, float& top) {
+    if (!o.collider || o.terrain) return false;
+    const btCollisionShape* shape = o.co->getCollisionShape();
+    if (shape->getShapeType() != BOX_SHAPE_PROXYTYPE) return false;
+    const btTransform& t = o.co->getWorldTransform();
+    const btMatrix3x3& b = t.getBasis();
+    if (std::abs(b[0][1]) > 1e-6f || std::abs(b[2][1]) > 1e-6f || b[1][1] < 1 - 1e-6f) return false;
+    const btVector3 half = static_cast<const btBoxShape*>(shape)->getHalfExtentsWithMargin();
+    top = float(t.getOrigin().y() + half.y());
+    const float hx = float(half.x()) - radius, hz = float(half.z()) - radius;
+    if (hx < 0 || hz < 0) return false;
+    for (const Vec3& e : {from, from + delta}) {
+        if (e.y - halfSegment < top) return false;
+        const btVector3 local = t.invXform(btVector3(e.x, t.getOrigin().y(), e.z));
+        if (std::abs(float(local.x())) > hx || std::abs(float(local.z())) > hz) return false;
+    }
+    return true;
+}
+
+// The capsule against plain ground (overFlatTop): only a move down can meet the face.
+bool sweepFlatTop(float top, const Vec3& from, const Vec3& delta, float radius, float halfSegment, SweepHit& hit) {
+    if (delta.y >= 0) return false;
+    const float gap = from.y - halfSegment - radius - top;
+    if (gap >= -delta.y) return false;
+    hit.t = gap <= 0 ? 0.0f : gap / -delta.y;
+    hit.normal = Vec3(0, 1, 0);
+    hit.point = Vec3(from.x + delta.x * hit.t, top, from.z + delta.z * hit.t);
+    return true;
+}
+
 // Nearest blocking hit along `delta` among the obstacles; grazing contacts (moving along or away
 // from the surface) do not block.
 bool sweep(const ControllerState& k, const Vec3& from, const Vec3& delta, SweepHit& best) {
@@ -188,9 +223,13 @@ bool sweep(const ControllerState& k, const Vec3& from, const Vec3& delta, SweepH
     for (const Obstacle& o : k.obstacles) {
         SweepHit h;
         bool got;
+        float top;
         if (o.terrain) {
             got = sweepTerrain(*o.terrain, from, delta, k.sweepRadius, k.halfSegment, h);
             if (got) h.collider = o.terrain;
+        } else if (k.flatGround && overFlatTop(o, from, delta, k.sweepRadius, k.halfSegment, top)) {
+            got = sweepFlatTop(top, from, delta, k.sweepRadius, k.halfSegment, h);
+            if (got) h.collider = o.collider->collider;
         } else {
             got = sweepBullet(k, o, from, delta, h);
         }
@@ -286,6 +325,7 @@ CollisionFlags CharacterController::move(const Vec3& motion) {
     }
     PhysicsWorld::Impl& w = m_world->impl();
     ControllerState& k = *m_ctl;
+    k.flatGround = m_plainGround;
     const Vec3 offset = s->build.offset;
     const Vec3 start = tr.position() + offset;
     const float R = k.sweepRadius, hs = k.halfSegment;
@@ -322,6 +362,14 @@ CollisionFlags CharacterController::move(const Vec3& motion) {
                     // Straight up where the ground is walkable-ish, so standing never creeps downhill.
                     if (n.y > 0.3f) p.y += (-c + kContactOffset) / n.y;
                     else p += n * (-c + kContactOffset);
+                    pushed = true;
+                }
+                continue;
+            }
+            if (float top; k.flatGround && overFlatTop(o, p, Vec3(0), R, hs, top)) {
+                const float c = p.y - hs - R - top;
+                if (c < -1e-4f) {
+                    p.y += -c + kContactOffset;
                     pushed = true;
                 }
                 continue;
