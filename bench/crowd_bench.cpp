@@ -347,9 +347,13 @@ struct FloorSide {
 
 // One world per side and size, built once (the warm-up is long).
 template <class Side>
+std::map<int, std::unique_ptr<Side>>& sides() {
+    static std::map<int, std::unique_ptr<Side>> all;
+    return all;
+}
+template <class Side>
 Side& side(int n) {
-    static std::map<int, std::unique_ptr<Side>> sides;
-    auto& s = sides[n];
+    auto& s = sides<Side>()[n];
     if (!s) s = std::make_unique<Side>(n);
     return *s;
 }
@@ -390,6 +394,13 @@ int main(int argc, char** argv) {
         ratios.push_back({"BM_CrowdGameFrame" + tail, "BM_CrowdNaiveFloor" + tail, 0.6});
     }
     int rc = pw::bench::runWithRatios(argc, argv, ratios);
+    // The worlds go before the program's statics do (routines of the creatures end with them).
+    for (auto& [n, g] : sides<GameSide>()) {
+        Engine::Scope scope(g->field.e);
+        g->field.e.frame(kDt);  // removals due
+    }
+    sides<GameSide>().clear();
+    sides<FloorSide>().clear();
     std::error_code ec;
     std::filesystem::remove_all(dir, ec);
     return rc;

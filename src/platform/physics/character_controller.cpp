@@ -214,6 +214,74 @@ bool sweepFlatTop(float top, const Vec3& from, const Vec3& delta, float radius, 
     return true;
 }
 
+// Another upright capsule (a controller's: its rotation is ignored): centre, radius, half
+// segment. False for any other obstacle.
+bool uprightCapsule(const Obstacle& o, Vec3& center, float& radius, float& halfSegment) {
+    if (!o.collider || !o.collider->controller) return false;
+    const btCollisionShape* shape = o.co->getCollisionShape();
+    if (shape->getShapeType() != CAPSULE_SHAPE_PROXYTYPE) return false;
+    const auto* cap = static_cast<const btCapsuleShape*>(shape);
+    if (cap->getUpAxis() != 1) return false;
+    center = toVec(o.co->getWorldTransform().getOrigin());
+    radius = float(cap->getRadius());
+    halfSegment = float(cap->getHalfHeight());
+    return true;
+}
+
+// From the nearest point of one upright segment (centre b, half length hb) to that of another
+// (centre a, half length ha): the flat offset and the gap between their heights.
+Vec3 segmentOffset(const Vec3& a, float ha, const Vec3& b, float hb) {
+    float dy = 0;
+    if (a.y - ha > b.y + hb) dy = (a.y - ha) - (b.y + hb);
+    else if (a.y + ha < b.y - hb) dy = (a.y + ha) - (b.y - hb);
+    return Vec3(a.x - b.x, dy, a.z - b.z);
+}
+
+// Two upright capsules: the one moving straight sideways or straight up or down (the only
+// sweeps a move makes) meets the other where the distance of their segments reaches the sum of
+// the radii, solved exactly. False when the sweep is neither (the caller sweeps in full).
+bool sweepCapsules(const Vec3& from, const Vec3& delta, float radius, float halfSegment, const Vec3& other,
+                   float otherRadius, float otherHalf, bool& got, SweepHit& hit) {
+    const bool flat = delta.y == 0, upright = delta.x == 0 && delta.z == 0;
+    if (!flat && !upright) return false;
+    const float sum = radius + otherRadius, sum2 = sum * sum;
+    got = false;
+    float t;
+    const Vec3 v0 = segmentOffset(from, halfSegment, other, otherHalf);
+    if (glm::dot(v0, v0) <= sum2) {
+        t = 0;  // touching already: blocks only when moving in, which the caller tells
+    } else if (flat) {
+        // The height gap stays; the flat offset h0 + d t reaches the rest of the sum.
+        const float k = sum2 - v0.y * v0.y;
+        if (k <= 0) return true;
+        const Vec2 h0(v0.x, v0.z), d(delta.x, delta.z);
+        const float a = glm::dot(d, d), b = 2 * glm::dot(h0, d), c = glm::dot(h0, h0) - k;
+        const float disc = b * b - 4 * a * c;
+        if (a <= 0 || b >= 0 || disc < 0) return true;
+        t = (-b - std::sqrt(disc)) / (2 * a);
+    } else {
+        // The flat offset stays; the height gap closes to what the sum leaves.
+        const float k = sum2 - (v0.x * v0.x + v0.z * v0.z);
+        if (k <= 0) return true;
+        const float rest = std::sqrt(k);
+        const float gap = delta.y > 0 ? (other.y - otherHalf) - (from.y + halfSegment)
+                                      : (from.y - halfSegment) - (other.y + otherHalf);
+        if (gap <= rest) return true;  // the other is behind the move
+        t = (gap - rest) / std::abs(delta.y);
+    }
+    if (t > 1) return true;
+    const Vec3 at = from + delta * t;
+    const Vec3 v = segmentOffset(at, halfSegment, other, otherHalf);
+    const float len = glm::length(v);
+    if (len < 1e-6f) return false;  // on one axis: no direction to tell
+    got = true;
+    hit.t = t;
+    hit.normal = v / len;
+    const Vec3 nearOther(at.x - v.x, at.y - v.y, at.z - v.z);  // the other segment's nearest point
+    hit.point = nearOther + hit.normal * otherRadius;
+    return true;
+}
+
 // Nearest blocking hit along `delta` among the obstacles; grazing contacts (moving along or away
 // from the surface) do not block.
 bool sweep(const ControllerState& k, const Vec3& from, const Vec3& delta, SweepHit& best) {
@@ -223,12 +291,16 @@ bool sweep(const ControllerState& k, const Vec3& from, const Vec3& delta, SweepH
     for (const Obstacle& o : k.obstacles) {
         SweepHit h;
         bool got;
-        float top;
+        float top, orad, ohalf;
+        Vec3 oc;
         if (o.terrain) {
             got = sweepTerrain(*o.terrain, from, delta, k.sweepRadius, k.halfSegment, h);
             if (got) h.collider = o.terrain;
-        } else if (k.flatGround && overFlatTop(o, from, delta, k.sweepRadius, k.halfSegment, top)) {
+        } else if (k.shortcuts && overFlatTop(o, from, delta, k.sweepRadius, k.halfSegment, top)) {
             got = sweepFlatTop(top, from, delta, k.sweepRadius, k.halfSegment, h);
+            if (got) h.collider = o.collider->collider;
+        } else if (k.shortcuts && uprightCapsule(o, oc, orad, ohalf) &&
+                   sweepCapsules(from, delta, k.sweepRadius, k.halfSegment, oc, orad, ohalf, got, h)) {
             if (got) h.collider = o.collider->collider;
         } else {
             got = sweepBullet(k, o, from, delta, h);
@@ -325,7 +397,7 @@ CollisionFlags CharacterController::move(const Vec3& motion) {
     }
     PhysicsWorld::Impl& w = m_world->impl();
     ControllerState& k = *m_ctl;
-    k.flatGround = m_plainGround;
+    k.shortcuts = m_shortcuts;
     const Vec3 offset = s->build.offset;
     const Vec3 start = tr.position() + offset;
     const float R = k.sweepRadius, hs = k.halfSegment;
@@ -366,13 +438,26 @@ CollisionFlags CharacterController::move(const Vec3& motion) {
                 }
                 continue;
             }
-            if (float top; k.flatGround && overFlatTop(o, p, Vec3(0), R, hs, top)) {
+            if (float top; k.shortcuts && overFlatTop(o, p, Vec3(0), R, hs, top)) {
                 const float c = p.y - hs - R - top;
                 if (c < -1e-4f) {
                     p.y += -c + kContactOffset;
                     pushed = true;
                 }
                 continue;
+            }
+            Vec3 oc;
+            float orad, ohalf;
+            if (k.shortcuts && uprightCapsule(o, oc, orad, ohalf)) {
+                const Vec3 v = segmentOffset(p, hs, oc, ohalf);
+                const float len = glm::length(v), depth = R + orad - len;
+                if (len >= 1e-6f) {
+                    if (depth > 1e-4f) {
+                        p += v / len * (depth + kContactOffset);
+                        pushed = true;
+                    }
+                    continue;
+                }
             }
             btVector3 mn, mx;
             o.co->getCollisionShape()->getAabb(o.co->getWorldTransform(), mn, mx);

@@ -238,7 +238,7 @@ struct ControllerState {
     btCollisionObject probe;  // the sweep capsule, for contact tests (never in the world)
     float sweepRadius = 0.5f;
     float halfSegment = 0.5f;  // half the distance between the two sphere centres
-    bool flatGround = true;    // plain ground met by arithmetic (off: every box by a full sweep)
+    bool shortcuts = true;     // plain ground and upright capsules met by arithmetic (off: full sweeps)
     std::vector<Obstacle> obstacles;
     struct Touch {
         Collider* collider;
