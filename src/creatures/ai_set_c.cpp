@@ -165,9 +165,7 @@ void AIsetC::search() {
     pw::PhysicsWorld& physics = pw::engine().service<pw::PhysicsWorld>();
     for (const char* tag : {"Player", "Ally"})
         for (pw::SceneObject* o : pw::engine().findAllWithTag(tag)) {
-            bool touches = false;
-            for (pw::Collider* c : o->getAll<pw::Collider>()) touches = touches || physics.touchesSphere(*c, here, radius);
-            if (!touches) continue;
+            if (!physics.touchesSphere(*o, here, radius)) continue;
             const float sq = pw::sqrMagnitude(o->transform().position() - here);
             if (sq < bestSq) {
                 bestSq = sq;

@@ -310,6 +310,7 @@ TEST(ControllerShortcuts, MoveAsTheFullSweepsDo) {
         using PhysicsScene::box;
         using PhysicsScene::controller;
         using PhysicsScene::floor;
+        using PhysicsScene::make;
         using PhysicsScene::settle;
         void TestBody() override {}
     };
@@ -358,6 +359,27 @@ TEST(ControllerShortcuts, MoveAsTheFullSweepsDo) {
          {Vec3(3, 0, 0.6f)}},
         {"onto another controller's head", [](Scene& s) { s.floor(); }, Vec3(0.3f, 3.5f, 0), Vec3(0, 0, 0), 20,
          {Vec3(0, 0, 0)}},
+        {"into a ball",
+         [](Scene& s) {
+             s.floor();
+             s.make<SphereCollider>("Ball", Vec3(3, 0.4f, 0.3f), true, [](SphereCollider& b) { b.radius = 0.4f; });
+         },
+         Vec3(0, 0.2f, 0), Vec3(0.08f, 0, 0), 50, {}},
+        {"into a moving body's sphere",
+         [](Scene& s) {
+             s.floor();
+             SceneObject* o = createObject("Rabbit");
+             o->setActive(false);
+             o->transform().setPosition(Vec3(3, 0, -0.2f));
+             auto* rb = o->add<Rigidbody>();
+             rb->isKinematic = true;
+             rb->useGravity = false;
+             auto* c = o->add<SphereCollider>();
+             c->center = Vec3(0, 0.25f, 0);
+             c->radius = 0.25f;
+             o->setActive(true);
+         },
+         Vec3(0, 0.2f, 0), Vec3(0.08f, 0, 0), 50, {}},
     };
     struct Step {
         Vec3 at;

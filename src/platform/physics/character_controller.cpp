@@ -214,15 +214,31 @@ bool sweepFlatTop(float top, const Vec3& from, const Vec3& delta, float radius, 
     return true;
 }
 
-// Another upright capsule (a controller's: its rotation is ignored): centre, radius, half
-// segment. False for any other obstacle.
-bool uprightCapsule(const Obstacle& o, Vec3& center, float& radius, float& halfSegment) {
-    if (!o.collider || !o.collider->controller) return false;
+// Another upright capsule (a controller's: its rotation is ignored) or a sphere (a collider of
+// its own, or a body's only shape): centre, radius and half segment (0 for a sphere). False for
+// any other obstacle.
+bool roundObstacle(const Obstacle& o, Vec3& center, float& radius, float& halfSegment) {
     const btCollisionShape* shape = o.co->getCollisionShape();
-    if (shape->getShapeType() != CAPSULE_SHAPE_PROXYTYPE) return false;
+    btTransform at = o.co->getWorldTransform();
+    if (o.body) {
+        if (shape->getShapeType() != COMPOUND_SHAPE_PROXYTYPE) return false;
+        const auto* compound = static_cast<const btCompoundShape*>(shape);
+        if (compound->getNumChildShapes() != 1) return false;
+        shape = compound->getChildShape(0);
+        at = at * compound->getChildTransform(0);
+    } else if (!o.collider) {
+        return false;
+    }
+    if (shape->getShapeType() == SPHERE_SHAPE_PROXYTYPE) {
+        center = toVec(at.getOrigin());
+        radius = float(static_cast<const btSphereShape*>(shape)->getRadius());
+        halfSegment = 0;
+        return true;
+    }
+    if (!o.collider || !o.collider->controller || shape->getShapeType() != CAPSULE_SHAPE_PROXYTYPE) return false;
     const auto* cap = static_cast<const btCapsuleShape*>(shape);
     if (cap->getUpAxis() != 1) return false;
-    center = toVec(o.co->getWorldTransform().getOrigin());
+    center = toVec(at.getOrigin());
     radius = float(cap->getRadius());
     halfSegment = float(cap->getHalfHeight());
     return true;
@@ -237,7 +253,7 @@ Vec3 segmentOffset(const Vec3& a, float ha, const Vec3& b, float hb) {
     return Vec3(a.x - b.x, dy, a.z - b.z);
 }
 
-// Two upright capsules: the one moving straight sideways or straight up or down (the only
+// Two upright capsules (or a capsule and a sphere): the one moving straight sideways or straight up or down (the only
 // sweeps a move makes) meets the other where the distance of their segments reaches the sum of
 // the radii, solved exactly. False when the sweep is neither (the caller sweeps in full).
 bool sweepCapsules(const Vec3& from, const Vec3& delta, float radius, float halfSegment, const Vec3& other,
@@ -299,9 +315,9 @@ bool sweep(const ControllerState& k, const Vec3& from, const Vec3& delta, SweepH
         } else if (k.shortcuts && overFlatTop(o, from, delta, k.sweepRadius, k.halfSegment, top)) {
             got = sweepFlatTop(top, from, delta, k.sweepRadius, k.halfSegment, h);
             if (got) h.collider = o.collider->collider;
-        } else if (k.shortcuts && uprightCapsule(o, oc, orad, ohalf) &&
+        } else if (k.shortcuts && roundObstacle(o, oc, orad, ohalf) &&
                    sweepCapsules(from, delta, k.sweepRadius, k.halfSegment, oc, orad, ohalf, got, h)) {
-            if (got) h.collider = o.collider->collider;
+            if (got) h.collider = o.collider ? o.collider->collider : PhysicsWorld::Impl::colliderOf(o.co, 0);
         } else {
             got = sweepBullet(k, o, from, delta, h);
         }
@@ -448,7 +464,7 @@ CollisionFlags CharacterController::move(const Vec3& motion) {
             }
             Vec3 oc;
             float orad, ohalf;
-            if (k.shortcuts && uprightCapsule(o, oc, orad, ohalf)) {
+            if (k.shortcuts && roundObstacle(o, oc, orad, ohalf)) {
                 const Vec3 v = segmentOffset(p, hs, oc, ohalf);
                 const float len = glm::length(v), depth = R + orad - len;
                 if (len >= 1e-6f) {

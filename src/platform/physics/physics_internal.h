@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/physics/collider.h"
@@ -206,6 +207,8 @@ struct PhysicsWorld::Impl {
     std::vector<RigidbodyState*> bodies;
     std::vector<TerrainCollider*> terrains;
     std::vector<ColliderState*> colliders;  // all in the world, for geometry export
+    // The colliders in the world by object, for queries about one object's colliders.
+    std::unordered_map<const SceneObject*, std::vector<ColliderState*>> byObject;
     // Triggers that meet one object only (Collider::meetsOnly): kept out of the broad phase and
     // tested against that object's colliders alone at each step.
     std::vector<ColliderState*> listeners;

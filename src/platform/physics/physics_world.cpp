@@ -197,6 +197,7 @@ void PhysicsWorld::addCollider(Collider& c) {
     c.m_state = s;
     c.m_world = this;
     m->colliders.push_back(s);
+    m->byObject[s->object].push_back(s);
     if (s->terrain) m->terrains.push_back(s->terrain);
     if (joinsBody(*s)) m->attachToBody(*s, *s->attached->state());
     else m->addStandalone(*s);
@@ -209,6 +210,10 @@ void PhysicsWorld::removeCollider(Collider& c, bool keepContacts) {
     if (s->body) m->detachFromBody(*s);
     else m->removeStandalone(*s);
     eraseValue(m->colliders, s);
+    if (auto it = m->byObject.find(s->object); it != m->byObject.end()) {
+        eraseValue(it->second, s);
+        if (it->second.empty()) m->byObject.erase(it);
+    }
     if (s->terrain) std::erase(m->terrains, s->terrain);
     c.m_state = nullptr;
     c.m_world = nullptr;
@@ -1146,6 +1151,16 @@ int PhysicsWorld::overlapSphere(const Vec3& center, float radius, LayerMask mask
                 sphereTouches(*m, *s, s->co->getCollisionShape(), s->co->getWorldTransform(), q.c, radius))
                 out.push_back(s->collider);
     return int(out.size());
+}
+
+bool PhysicsWorld::touchesSphere(const SceneObject& o, const Vec3& center, float radius) {
+    if (!(radius >= 0)) return false;
+    m->syncIfStale();
+    auto it = m->byObject.find(&o);
+    if (it == m->byObject.end()) return false;
+    for (const ColliderState* s : it->second)
+        if (touchesSphere(*s->collider, center, radius)) return true;
+    return false;
 }
 
 bool PhysicsWorld::touchesSphere(const Collider& c, const Vec3& center, float radius) {
