@@ -253,9 +253,10 @@ Vec3 segmentOffset(const Vec3& a, float ha, const Vec3& b, float hb) {
     return Vec3(a.x - b.x, dy, a.z - b.z);
 }
 
-// Two upright capsules (or a capsule and a sphere): the one moving straight sideways or straight up or down (the only
-// sweeps a move makes) meets the other where the distance of their segments reaches the sum of
-// the radii, solved exactly. False when the sweep is neither (the caller sweeps in full).
+// Two upright capsules (or a capsule and a sphere): the one moving straight sideways or straight
+// up or down (the only sweeps a move makes) meets the other where the distance of their segments
+// reaches the sum of the radii, solved exactly. False when the sweep is neither, or the two
+// stand on one axis (the caller sweeps in full); else true, with `got` telling a hit.
 bool sweepCapsules(const Vec3& from, const Vec3& delta, float radius, float halfSegment, const Vec3& other,
                    float otherRadius, float otherHalf, bool& got, SweepHit& hit) {
     const bool flat = delta.y == 0, upright = delta.x == 0 && delta.z == 0;
