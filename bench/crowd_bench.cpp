@@ -1,16 +1,16 @@
-// Creatures of four kinds gathered in a 40 m square round the dog, a third hostile, a third prey,
-// the rest herding animals and a few companions (100 / 100 / 80 / 20 of 300), on a field with
-// rocks. The dog walks a small circle with the camera behind it.
+// Creatures of the game's own templates gathered in a 40 m square round the dog: per 300, 100
+// hostile (wolves and jaguars hunting the dog, boars), 100 prey rabbits, 80 herding animals
+// (sheep and goats) and 20 clan companions, on a field with rocks. The dog walks a small circle
+// with the camera behind it.
 //
-// Measured: the engine's headless frame with them: navigation agents with the crowd's level of
-// detail, each creature's walking pattern (NavWander), its state machine, a capsule body moved
-// after its agent by one controller move at each fixed step (as the character motor moves it),
-// one sphere overlap round it (its reach) every frame, and the physics step.
-// Baseline, same run, same field and walking pattern: the naive floor: a bare dtCrowd::update of
-// every agent at the library's default avoidance every frame, plus the same controller move and
-// sphere overlap per creature called directly.
-// Ratios for 100, 300 and 500 creatures; the target (at 300) is at most 0.6. Also printed: the
-// same at 300 without the bodies (agents and patterns only), the crowd's own share.
+// Measured: the engine's headless frame with them: every behaviour, its controller moves,
+// overlaps, detection volumes and navigation agents (with the crowd's level of detail), and the
+// physics step.
+// Baseline, same run, same field: the naive floor: a bare dtCrowd::update of one agent per
+// creature at the library's default avoidance every frame (walking a stand-in pattern of each
+// kind: chase, wander, graze and flee, follow), plus one controller move and one sphere overlap
+// per creature called directly.
+// Ratios for 100, 300 and 500 creatures; the target (at 300) is at most 0.6.
 #include <benchmark/benchmark.h>
 
 #include <DetourCommon.h>
@@ -27,17 +27,16 @@
 #include <unistd.h>
 
 #include "bench_ratio.h"
-#include "platform/anim/animator.h"
+#include "creatures/ai_set_c.h"
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
 #include "platform/core/random.h"
 #include "platform/nav/nav_agent.h"
 #include "platform/nav/nav_mesh_service.h"
-#include "platform/nav/nav_wander.h"
 #include "platform/physics/box_collider.h"
 #include "platform/physics/character_controller.h"
 #include "platform/physics/physics_world.h"
-#include "platform/render/mesh_renderer.h"
+#include "platform/core/loader.h"
 #include "platform/storage/paths.h"
 #include "platform/ui/camera.h"
 
@@ -53,20 +52,22 @@ constexpr int kMeasuredFrames = 1200;  // then 20 s measured
 
 // ---- the creatures and the field ------------------------------------------------------------
 
+// The floor's walking patterns, one per kind: hostiles chase the dog once within `notice`, prey
+// wander round their start, herding animals graze and flee the dog, companions follow it.
+enum class Pattern { Chase, Wander, Graze, Follow };
 struct Kind {
-    WanderPattern pattern;
+    Pattern pattern;
     Vec2 idle, move;
     float wanderRadius, walkSpeed, runSpeed, notice, keep, fleeRadius, fleeDistance;
-    const char* model;
 };
 const Kind kKinds[] = {
-    {WanderPattern::Chase, {2, 2}, {3, 3}, 8, 2, 6, 20, 3, 0, 0, "bigcat"},    // hostile
-    {WanderPattern::Wander, {2, 2}, {3, 3}, 10, 4, 6, 0, 0, 0, 0, "dog"},      // prey
-    {WanderPattern::Graze, {3, 8}, {1, 3}, 4, 1, 6, 0, 0, 6, 10, "sheep"},     // herding
-    {WanderPattern::Follow, {2, 2}, {2, 2}, 4, 3.5f, 6, 0, 2.5f, 0, 0, "dog"},  // companion
+    {Pattern::Chase, {2, 2}, {3, 3}, 8, 2, 6, 20, 3, 0, 0},     // hostile
+    {Pattern::Wander, {2, 2}, {3, 3}, 10, 4, 6, 0, 0, 0, 0},    // prey
+    {Pattern::Graze, {3, 8}, {1, 3}, 4, 1, 6, 0, 0, 6, 10},     // herding
+    {Pattern::Follow, {2, 2}, {2, 2}, 4, 3.5f, 6, 0, 2.5f, 0, 0},  // companion
 };
 
-// 100 hostile, 100 prey, 80 herding, 20 companions per 300.
+// The floor's kinds: 100 hostile, 100 prey, 80 herding, 20 companions per 300.
 int kindOf(int i, int n) {
     const int hostile = n / 3, prey = n / 3, herd = n * 80 / 300;
     if (i < hostile) return 0;
@@ -161,15 +162,6 @@ struct Field {
 
 // ---- the engine's frame ---------------------------------------------------------------------
 
-// Moves a creature's body after its agent at each fixed step, as a motor does, and looks round
-// it every frame.
-struct BenchBody : Component {
-    Field* field = nullptr;
-    int index = 0;
-    void fixedUpdate() override { field->moveBody(index, transform().position()); }
-    void lateUpdate() override { field->look(index); }
-};
-
 struct DogWalk : Component {
     long frame = 0;
     Transform* camera = nullptr;
@@ -180,46 +172,57 @@ struct DogWalk : Component {
     }
 };
 
+// The game's creatures, as content makes them: per 300, 40 wolves and 30 jaguars hunting the
+// dog, 30 boars, 100 rabbits, 40 sheep, 40 goats and 20 clan companions (scripts/make-crowd-field
+// lays out the same kinds).
+struct CreatureKind {
+    const char* name;
+    int per300;
+    bool hunts;
+};
+const CreatureKind kCreatures[] = {
+    {"enemy_wolf", 40, true}, {"enemy_jaguar", 30, true}, {"enemy_boar", 30, false}, {"prey_rabbit", 100, false},
+    {"herd_sheep", 40, false}, {"herd_goat", 40, false}, {"companion_clan", 20, false},
+};
+
+// The kind of creature i of n: the shares of 300, the last kind taking what rounding leaves.
+int creatureOf(int i, int n) {
+    int upTo = 0;
+    for (int k = 0; k < int(std::size(kCreatures)) - 1; ++k) {
+        upTo += kCreatures[k].per300 * n / 300;
+        if (i < upTo) return k;
+    }
+    return int(std::size(kCreatures)) - 1;
+}
+
 struct GameSide {
     Field field;
-    std::vector<NavAgent*> agents;
-    GameSide(int n, bool bodies) : field(n, bodies) {
+    GameSide(int n) : field(n, false) {
         std::string error;
-        auto controller = loadAsset<AnimatorController>("crowd_creature", error);
         SceneObject* cam = createObject("Main Camera");
         cam->setTag("MainCamera");
         cam->add<Camera>();
         SceneObject* dog = createObject("Dog");
+        dog->setActive(false);
         dog->setTag("Player");
         dog->add<DogWalk>()->camera = &cam->transform();
+        auto* body = dog->add<CharacterController>();
+        body->center = Vec3(0, 0.6f, 0);
+        body->radius = 0.4f;
+        body->height = 1.2f;
+        dog->setActive(true);
+        std::vector<Asset<ObjectTemplate>> templates;
+        for (const CreatureKind& k : kCreatures) {
+            templates.push_back(loadAsset<ObjectTemplate>(k.name, error));
+            if (!templates.back()) std::fprintf(stderr, "crowd_bench: template %s: %s\n", k.name, error.c_str());
+        }
+        std::mt19937 turn(5);
         for (int i = 0; i < n; ++i) {
-            const Kind& k = kKinds[kindOf(i, n)];
-            SceneObject* o = createObject("Creature");
-            o->transform().setPosition(layout().starts[std::size_t(i)]);
-            auto* r = o->add<MeshRenderer>();
-            r->model = ModelName(k.model);
-            auto* a = o->add<Animator>();
-            a->controller = controller;
-            auto* agent = o->add<NavAgent>();
-            agent->radius = 0.45f;
-            auto* w = o->add<NavWander>();
-            w->pattern = k.pattern;
-            w->idleTime = k.idle;
-            w->moveTime = k.move;
-            w->wanderRadius = k.wanderRadius;
-            w->walkSpeed = k.walkSpeed;
-            w->runSpeed = k.runSpeed;
-            w->noticeRadius = k.notice;
-            w->keepDistance = k.keep;
-            w->fleeRadius = k.fleeRadius;
-            w->fleeDistance = k.fleeDistance;
-            w->speedParameter = "Speed";
-            if (bodies) {
-                auto* b = o->add<BenchBody>();
-                b->field = &field;
-                b->index = i;
-            }
-            agents.push_back(agent);
+            const int k = creatureOf(i, n);
+            const Quat facing = glm::angleAxis(std::uniform_real_distribution<float>(0, 6.2831853f)(turn), Vec3(0, 1, 0));
+            SceneObject* o = instantiate(templates[std::size_t(k)], layout().starts[std::size_t(i)], facing);
+            if (o && kCreatures[k].hunts)
+                if (auto* ai = o->get<AIsetC>()) ai->Agressive = true;
         }
         const int warm = bench::smoke() ? 30 : kWarmUpFrames;
         for (int f = 0; f < warm; ++f) field.e.frame(kDt);
@@ -245,8 +248,7 @@ struct FloorSide {
 
     float draw(Vec2 r) { return std::uniform_real_distribution<float>(std::min(r.x, r.y), std::max(r.x, r.y))(rng); }
 
-    bool bodies;
-    FloorSide(int n, bool withBodies) : field(n, withBodies), bodies(withBodies) {
+    explicit FloorSide(int n) : field(n, true) {
         mesh = field.e.service<NavMeshService>().mesh();
         crowd->init(n, 0.5f, mesh->detour());
         crowd->getEditableFilter(0)->setIncludeFlags(0xffff);
@@ -279,7 +281,7 @@ struct FloorSide {
         crowd->updateAgentParameters(i, &q);
         crowd->requestMoveTarget(i, ref, &p.x);
     }
-    // NavWander's pattern on a bare crowd agent.
+    // The kind's walking pattern on a bare crowd agent.
     void walk(int i, const Vec3& dog) {
         Walker& w = walkers[std::size_t(i)];
         const Kind& k = kKinds[w.kind];
@@ -288,23 +290,23 @@ struct FloorSide {
         const float toDog = glm::length(Vec2(here.x - dog.x, here.z - dog.z));
         bool busy = false;
         switch (k.pattern) {
-            case WanderPattern::Chase: busy = toDog <= k.notice || (w.busy && toDog <= k.notice + 5); break;
-            case WanderPattern::Follow: busy = true; break;
-            case WanderPattern::Graze: busy = toDog <= k.fleeRadius || (w.busy && w.repath > 0); break;
-            case WanderPattern::Wander: break;
+            case Pattern::Chase: busy = toDog <= k.notice || (w.busy && toDog <= k.notice + 5); break;
+            case Pattern::Follow: busy = true; break;
+            case Pattern::Graze: busy = toDog <= k.fleeRadius || (w.busy && w.repath > 0); break;
+            case Pattern::Wander: break;
         }
         if (busy) {
             w.repath -= kDt;
             if (!w.busy || w.repath <= 0) {
                 w.repath = 0.5f;
-                if (k.pattern == WanderPattern::Graze) {
+                if (k.pattern == Pattern::Graze) {
                     Vec3 away = here - dog;
                     away.y = 0;
                     away = glm::normalize(away + Vec3(1e-4f, 0, 0)) * k.fleeDistance;
                     send(i, here + away, k.runSpeed);
                     w.repath = std::max(0.5f, k.fleeDistance / k.runSpeed);
                 } else if (toDog > k.keep) {
-                    send(i, dog, (k.pattern == WanderPattern::Chase || toDog > 2 * k.keep) ? k.runSpeed : k.walkSpeed);
+                    send(i, dog, (k.pattern == Pattern::Chase || toDog > 2 * k.keep) ? k.runSpeed : k.walkSpeed);
                 } else {
                     crowd->resetMoveTarget(i);
                 }
@@ -335,7 +337,7 @@ struct FloorSide {
         const int n = int(walkers.size());
         for (int i = 0; i < n; ++i) walk(i, dog);
         crowd->update(kDt, nullptr);
-        for (int i = 0; i < (bodies ? n : 0); ++i) {
+        for (int i = 0; i < n; ++i) {
             const float* p = crowd->getAgent(i)->npos;
             field.moveBody(i, Vec3(p[0], p[1], p[2]));
             field.look(i);
@@ -345,15 +347,19 @@ struct FloorSide {
 
 // One world per side and size, built once (the warm-up is long).
 template <class Side>
-Side& side(int n, bool bodies) {
-    static std::map<std::pair<int, bool>, std::unique_ptr<Side>> sides;
-    auto& s = sides[{n, bodies}];
-    if (!s) s = std::make_unique<Side>(n, bodies);
+std::map<int, std::unique_ptr<Side>>& sides() {
+    static std::map<int, std::unique_ptr<Side>> all;
+    return all;
+}
+template <class Side>
+Side& side(int n) {
+    auto& s = sides<Side>()[n];
+    if (!s) s = std::make_unique<Side>(n);
     return *s;
 }
 
 void BM_CrowdGameFrame(benchmark::State& state) {
-    GameSide& g = side<GameSide>(int(state.range(0)), state.range(1) != 0);
+    GameSide& g = side<GameSide>(int(state.range(0)));
     Engine::Scope scope(g.field.e);
     for (auto _ : state) g.field.e.frame(kDt);
     const auto& c = g.field.e.service<NavMeshService>().detailCounts();
@@ -364,7 +370,7 @@ void BM_CrowdGameFrame(benchmark::State& state) {
 }
 
 void BM_CrowdNaiveFloor(benchmark::State& state) {
-    FloorSide& f = side<FloorSide>(int(state.range(0)), state.range(1) != 0);
+    FloorSide& f = side<FloorSide>(int(state.range(0)));
     Engine::Scope scope(f.field.e);
     for (auto _ : state) f.step();
 }
@@ -375,21 +381,26 @@ int main(int argc, char** argv) {
     // Cache files go to a private directory, never the user's data.
     auto dir = std::filesystem::temp_directory_path() / ("pawprint-bench-" + std::to_string(::getpid()));
     DataDir::set(dir);
-    // Both sides run the same stretch of their world: the same frames after the same warm-up,
-    // so the creatures are where the other side's are.
+    // Both sides run the same stretch of their world: the same frames after the same warm-up.
     const int frames = bench::smoke() ? 3 : kMeasuredFrames;
-    // Second argument 1: with the bodies' controller moves and overlaps (the measure); 0: the
-    // agents alone, to show the crowd's own share at 300.
-    for (auto [n, bodies] : {std::pair{100, 1}, {300, 1}, {500, 1}, {300, 0}}) {
-        benchmark::RegisterBenchmark("BM_CrowdGameFrame", BM_CrowdGameFrame)->Args({n, bodies})->Iterations(frames)->Unit(benchmark::kMicrosecond);
-        benchmark::RegisterBenchmark("BM_CrowdNaiveFloor", BM_CrowdNaiveFloor)->Args({n, bodies})->Iterations(frames)->Unit(benchmark::kMicrosecond);
+    const int sizes[] = {100, 300, 500};
+    for (int n : sizes) {
+        benchmark::RegisterBenchmark("BM_CrowdGameFrame", BM_CrowdGameFrame)->Arg(n)->Iterations(frames)->Unit(benchmark::kMicrosecond);
+        benchmark::RegisterBenchmark("BM_CrowdNaiveFloor", BM_CrowdNaiveFloor)->Arg(n)->Iterations(frames)->Unit(benchmark::kMicrosecond);
     }
     std::vector<bench::Ratio> ratios;
-    for (auto [n, bodies] : {std::pair{100, 1}, {300, 1}, {500, 1}, {300, 0}}) {
-        const std::string tail = "/" + std::to_string(n) + "/" + std::to_string(bodies) + "/iterations:" + std::to_string(frames);
+    for (int n : sizes) {
+        const std::string tail = "/" + std::to_string(n) + "/iterations:" + std::to_string(frames);
         ratios.push_back({"BM_CrowdGameFrame" + tail, "BM_CrowdNaiveFloor" + tail, 0.6});
     }
     int rc = pw::bench::runWithRatios(argc, argv, ratios);
+    // The worlds go before the program's statics do (routines of the creatures end with them).
+    for (auto& [n, g] : sides<GameSide>()) {
+        Engine::Scope scope(g->field.e);
+        g->field.e.frame(kDt);  // removals due
+    }
+    sides<GameSide>().clear();
+    sides<FloorSide>().clear();
     std::error_code ec;
     std::filesystem::remove_all(dir, ec);
     return rc;

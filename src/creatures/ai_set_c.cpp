@@ -160,15 +160,18 @@ void AIsetC::search() {
     const pw::Vec3 here = transform().position();
     pw::SceneObject* best = nullptr;
     float bestSq = std::numeric_limits<float>::infinity();
-    for (pw::Collider* c : pw::engine().service<pw::PhysicsWorld>().overlapSphere(here, radius)) {
-        pw::SceneObject& o = c->object();
-        if (!o.compareTag("Player") && !o.compareTag("Ally")) continue;
-        const float sq = pw::sqrMagnitude(o.transform().position() - here);
-        if (sq < bestSq) {
-            bestSq = sq;
-            best = &o;
+    // The bodies tagged "Player" or "Ally" whose colliders touch the search sphere: the few
+    // tagged objects are tested, rather than everything within the sphere.
+    pw::PhysicsWorld& physics = pw::engine().service<pw::PhysicsWorld>();
+    for (const char* tag : {"Player", "Ally"})
+        for (pw::SceneObject* o : pw::engine().findAllWithTag(tag)) {
+            if (!physics.touchesSphere(*o, here, radius)) continue;
+            const float sq = pw::sqrMagnitude(o->transform().position() - here);
+            if (sq < bestSq) {
+                bestSq = sq;
+                best = o;
+            }
         }
-    }
     if (best) followTarget = best;
 }
 

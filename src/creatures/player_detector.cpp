@@ -4,6 +4,7 @@
 #include "creatures/herding_animal.h"
 #include "creatures/my_patrolling_ai_script.h"
 #include "game/game_events.h"
+#include "platform/core/engine.h"
 #include "platform/core/log.h"
 #include "platform/physics/sphere_collider.h"
 
@@ -28,6 +29,19 @@ void PlayerDetector::start() {
     if (AI) setRadius(AI->DetectRange, AI->object());
     if (Herdable) setRadius(Herdable->DetectRange, Herdable->object());
     if (Hostile) setRadius(Hostile->DetectRange, Hostile->object());
+    listenForDog();
+}
+
+void PlayerDetector::listenForDog() {
+    // The volume only ever reports the dog, so it meets the dog alone: in a herd, volumes of 25
+    // units would otherwise pair with every animal and every other volume around them. The dog
+    // known last is kept while none is found (out of play), so it is seen again when it is back.
+    if (!myCollider) return;
+    pw::SceneObject* dog = questDog();
+    if (!dog) dog = pw::engine().findWithTag("Player");
+    if (!dog || dog == myCollider->meetsOnly.get()) return;
+    myCollider->meetsOnly = dog;
+    myCollider->refresh();
 }
 
 bool PlayerDetector::isDog(const pw::SceneObject& o) const {
@@ -62,6 +76,7 @@ void PlayerDetector::onTriggerEnter(pw::Collider& other) {
 }
 
 void PlayerDetector::update() {
+    listenForDog();
     // The dog came back into play inside the volume (it was out of play when it entered).
     if (m_dogInside && !m_reported && m_dogInside->compareTag("Player")) entered(*m_dogInside);
 }

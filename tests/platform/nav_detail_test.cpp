@@ -11,7 +11,6 @@
 #include "platform/core/random.h"
 #include "platform/nav/nav_agent.h"
 #include "platform/nav/nav_mesh_service.h"
-#include "platform/nav/nav_wander.h"
 
 using namespace pw;
 
@@ -238,19 +237,54 @@ TEST(NavDetail, ParkedAgentsComeBackWhenSentMovedOrApproached) {
     EXPECT_LT(flat(a->transform().position(), here), 0.01f);
 }
 
+// A creature's walk for the run below, through the agent's public calls only: stands, then
+// walks to a random point near its start; a chaser runs at the dog once within 12 units, by
+// destination or, every other one, by hand along the mesh; a grazer flees it by a velocity.
+struct Walker : Component {
+    enum Kind { Wander, ChaseByPath, ChaseByHand, Graze } kind = Wander;
+    SceneObject* dog = nullptr;
+    Vec3 home{0};
+    float timer = 0;
+    bool walking = false;
+    void start() override { home = transform().position(); }
+    void update() override {
+        NavAgent* a = object().get<NavAgent>();
+        const float dt = Time::deltaTime();
+        const Vec3 here = transform().position(), toDog = dog->transform().position() - here;
+        const bool near = flat(dog->transform().position(), here) < 12;
+        if (near && kind == ChaseByPath) {
+            a->setDestination(dog->transform().position());
+            return;
+        }
+        if (near && kind == ChaseByHand) {
+            a->setStopped(true);
+            transform().setPosition(here + glm::normalize(Vec3(toDog.x, 0, toDog.z)) * 5.0f * dt);
+            return;
+        }
+        if (near && kind == Graze) {
+            a->setVelocity(-glm::normalize(Vec3(toDog.x, 0, toDog.z)) * 4.0f);
+            return;
+        }
+        a->setStopped(false);
+        if ((timer -= dt) > 0) return;
+        walking = !walking;
+        timer = Random::range(1.0f, 3.0f);
+        if (walking) a->setDestination(home + Vec3(Random::range(-6.0f, 6.0f), 0, Random::range(-6.0f, 6.0f)));
+        else a->resetPath();
+    }
+};
+
 // 120 creatures wandering, chasing and grazing around a dog that walks across the field.
 std::vector<Vec3> wanderRun(std::uint64_t seed) {
     Random::seed(seed);
     World w;
     SceneObject* dog = w.dog({-60, 0, 0});
     std::vector<SceneObject*> all;
-    const WanderPattern kinds[] = {WanderPattern::Wander, WanderPattern::Chase, WanderPattern::Graze,
-                                   WanderPattern::Follow};
     for (int i = 0; i < 120; ++i) {
         NavAgent* a = w.agent({float(i % 30) * 5 - 75, 0, float(i / 30) * 8 - 12});
-        auto* wander = a->object().add<NavWander>();
-        wander->pattern = kinds[i % 4];
-        wander->wanderRadius = 6;
+        auto* walker = a->object().add<Walker>();
+        walker->kind = Walker::Kind(i % 4);
+        walker->dog = dog;
         all.push_back(&a->object());
     }
     for (int f = 0; f < 900; ++f) {

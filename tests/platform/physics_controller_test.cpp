@@ -302,3 +302,110 @@ TEST_F(ControllerTest, AMoveFromInsideAnObstacleComesOut) {
 }
 
 }  // namespace
+
+// Plain ground and other controllers are met by arithmetic rather than a convex sweep: walks
+// over every kind of obstacle land where the full sweeps land them, with the same flags.
+TEST(ControllerShortcuts, MoveAsTheFullSweepsDo) {
+    struct Scene : PhysicsScene {
+        using PhysicsScene::box;
+        using PhysicsScene::controller;
+        using PhysicsScene::floor;
+        using PhysicsScene::make;
+        using PhysicsScene::settle;
+        void TestBody() override {}
+    };
+    struct Case {
+        const char* name;
+        void (*scene)(Scene& s);
+        Vec3 start;
+        Vec3 step;  // each move: this plus a fall of 0.3
+        int moves;
+        std::vector<Vec3> others;  // further controllers, standing
+    };
+    const Case cases[] = {
+        {"plain ground", [](Scene& s) { s.floor(); }, Vec3(0, 0.2f, 0), Vec3(0.08f, 0, 0.05f), 80, {}},
+        {"ground turned about the vertical",
+         [](Scene& s) { s.box("Floor", Vec3(0, -0.5f, 0), Vec3(40, 1, 40), true, Vec3(0, 30, 0)); },
+         Vec3(0, 0.2f, 0), Vec3(0.08f, 0, 0.05f), 80, {}},
+        {"off the edge of a platform", [](Scene& s) { s.box("Ledge", Vec3(0, -0.5f, 0), Vec3(4, 1, 4)); },
+         Vec3(0, 0.2f, 0), Vec3(0.1f, 0, 0), 40, {}},
+        {"up a low step",
+         [](Scene& s) {
+             s.floor();
+             s.box("Step", Vec3(6, 0.1f, 0), Vec3(10, 0.2f, 10));
+         },
+         Vec3(0, 0.2f, 0), Vec3(0.1f, 0, 0), 40, {}},
+        {"against a high step",
+         [](Scene& s) {
+             s.floor();
+             s.box("Step", Vec3(6, 0.25f, 0), Vec3(10, 0.5f, 10));
+         },
+         Vec3(0, 0.2f, 0), Vec3(0.1f, 0, 0.01f), 40, {}},
+        {"up a slope",
+         [](Scene& s) {
+             s.floor();
+             s.box("Ramp", Vec3(4, 0, 0), Vec3(6, 0.5f, 6), true, Vec3(0, 0, 20));
+         },
+         Vec3(0, 0.2f, 0), Vec3(0.08f, 0, 0), 60, {}},
+        {"along a wall",
+         [](Scene& s) {
+             s.floor();
+             s.box("Wall", Vec3(2.5f, 2, 0), Vec3(1, 4, 100));
+         },
+         Vec3(0, 0.2f, 0), Vec3(0.07f, 0, 0.07f), 60, {}},
+        {"into another controller", [](Scene& s) { s.floor(); }, Vec3(0, 0.2f, 0), Vec3(0.08f, 0, 0), 50,
+         {Vec3(3, 0, 0)}},
+        {"past another controller", [](Scene& s) { s.floor(); }, Vec3(0, 0.2f, 0), Vec3(0.08f, 0, 0.02f), 60,
+         {Vec3(3, 0, 0.6f)}},
+        {"onto another controller's head", [](Scene& s) { s.floor(); }, Vec3(0.3f, 3.5f, 0), Vec3(0, 0, 0), 20,
+         {Vec3(0, 0, 0)}},
+        {"into a ball",
+         [](Scene& s) {
+             s.floor();
+             s.make<SphereCollider>("Ball", Vec3(3, 0.4f, 0.3f), true, [](SphereCollider& b) { b.radius = 0.4f; });
+         },
+         Vec3(0, 0.2f, 0), Vec3(0.08f, 0, 0), 50, {}},
+        {"into a moving body's sphere",
+         [](Scene& s) {
+             s.floor();
+             SceneObject* o = createObject("Rabbit");
+             o->setActive(false);
+             o->transform().setPosition(Vec3(3, 0, -0.2f));
+             auto* rb = o->add<Rigidbody>();
+             rb->isKinematic = true;
+             rb->useGravity = false;
+             auto* c = o->add<SphereCollider>();
+             c->center = Vec3(0, 0.25f, 0);
+             c->radius = 0.25f;
+             o->setActive(true);
+         },
+         Vec3(0, 0.2f, 0), Vec3(0.08f, 0, 0), 50, {}},
+    };
+    struct Step {
+        Vec3 at;
+        CollisionFlags flags;
+    };
+    auto walk = [](const Case& k, bool shortcuts) {
+        Scene s;
+        k.scene(s);
+        for (const Vec3& o : k.others) s.settle(*s.controller("Other", o + Vec3(0, 0.2f, 0)));
+        CharacterController* c = s.controller("Dog", k.start);
+        c->setSweepShortcuts(shortcuts);
+        std::vector<Step> out;
+        for (int i = 0; i < k.moves; ++i) {
+            const CollisionFlags f = c->move(k.step + Vec3(0, -0.3f, 0));
+            out.push_back({c->transform().position(), f});
+        }
+        return out;
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        const std::vector<Step> fast = walk(k, true), full = walk(k, false);
+        ASSERT_EQ(fast.size(), full.size());
+        for (std::size_t i = 0; i < fast.size(); ++i) {
+            SCOPED_TRACE(i);
+            EXPECT_LT(glm::length(fast[i].at - full[i].at), 3e-3f);
+            EXPECT_EQ(int(fast[i].flags), int(full[i].flags));
+        }
+    }
+}

@@ -213,6 +213,46 @@ TEST_F(PhysicsWorldTest, TriggersMeetOnlyWhatPhysicsMoves) {
     EXPECT_EQ(log->stays, 2);
 }
 
+// A trigger that meets one object: that object's colliders (its children's too) come and go
+// with the usual events, nothing else is paired with it, queries still find it, and pointing it
+// elsewhere takes effect at refresh.
+TEST_F(PhysicsWorldTest, ATriggerMeetingOneObjectHearsThatObjectAlone) {
+    SphereCollider* zone = make<SphereCollider>("Zone", Vec3(0), false, [](SphereCollider& z) {
+        z.isTrigger = true;
+        z.radius = 3;
+    });
+    auto* log = zone->object().add<EventLog>();
+    CharacterController* dog = controller("Dog", Vec3(1, -1, 0));
+    CharacterController* wolf = controller("Wolf", Vec3(-1, -1, 0));
+    BoxCollider* ball = box("Ball", Vec3(0, 0, 1), Vec3(0.5f, 0.5f, 0.5f), false);
+    ball->object().add<Rigidbody>()->useGravity = false;
+    zone->meetsOnly = &dog->object();
+    zone->refresh();
+    frames(3);
+    EXPECT_EQ(log->others, (std::vector<std::string>{"Dog"}));
+    EXPECT_EQ(log->enters, 1);
+    EXPECT_EQ(log->stays, 2);
+    EXPECT_EQ(physics().overlapSphere(Vec3(0, 2.5f, 0), 0.1f).size(), 1u);  // the zone itself
+
+    dog->move(Vec3(10, 0, 0));
+    frames(1);
+    EXPECT_EQ(log->exits, 1);
+
+    // A collider on a child of the object it meets counts as the object's.
+    dog->move(Vec3(-10, 0, 0));
+    SphereCollider* nose = make<SphereCollider>("Nose", dog->transform().position(), false,
+                                                [](SphereCollider& n) { n.radius = 0.2f; }, &dog->object());
+    nose->object().add<Rigidbody>()->isKinematic = true;
+    frames(1);
+    EXPECT_EQ(log->enters, 3);  // the dog and its nose
+
+    zone->meetsOnly = &wolf->object();
+    zone->refresh();
+    frames(1);
+    EXPECT_EQ(log->others.back(), "Wolf");
+    EXPECT_EQ(log->exits, 3);  // the dog and its nose left with the change
+}
+
 // Switches contact off with everything but the player, on entry, as detection volumes do.
 struct Detector : Component {
     int playerEnters = 0, playerExits = 0, others = 0;

@@ -179,6 +179,126 @@ bool sweepBullet(const ControllerState& k, const Obstacle& o, const Vec3& from, 
     return true;
 }
 
+// Plain ground: a box lying flat (turned about the vertical at most) with the capsule, at both
+// ends of `delta`, over the inside of its top face (inset by the capsule's radius) and its
+// bottom sphere's centre not below that face. There the box is exactly the plane of its top
+// face, which a capsule meets with a little arithmetic instead of a convex sweep. True with the
+// face's height.
+bool overFlatTop(const Obstacle& o, const Vec3& from, const Vec3& delta, float radius, float halfSegment, float& top) {
+    if (!o.collider || o.terrain) return false;
+    const btCollisionShape* shape = o.co->getCollisionShape();
+    if (shape->getShapeType() != BOX_SHAPE_PROXYTYPE) return false;
+    const btTransform& t = o.co->getWorldTransform();
+    const btMatrix3x3& b = t.getBasis();
+    if (std::abs(b[0][1]) > 1e-6f || std::abs(b[2][1]) > 1e-6f || b[1][1] < 1 - 1e-6f) return false;
+    const btVector3 half = static_cast<const btBoxShape*>(shape)->getHalfExtentsWithMargin();
+    top = float(t.getOrigin().y() + half.y());
+    const float hx = float(half.x()) - radius, hz = float(half.z()) - radius;
+    if (hx < 0 || hz < 0) return false;
+    for (const Vec3& e : {from, from + delta}) {
+        if (e.y - halfSegment < top) return false;
+        const btVector3 local = t.invXform(btVector3(e.x, t.getOrigin().y(), e.z));
+        if (std::abs(float(local.x())) > hx || std::abs(float(local.z())) > hz) return false;
+    }
+    return true;
+}
+
+// The capsule against plain ground (overFlatTop): only a move down can meet the face.
+bool sweepFlatTop(float top, const Vec3& from, const Vec3& delta, float radius, float halfSegment, SweepHit& hit) {
+    if (delta.y >= 0) return false;
+    const float gap = from.y - halfSegment - radius - top;
+    if (gap >= -delta.y) return false;
+    hit.t = gap <= 0 ? 0.0f : gap / -delta.y;
+    hit.normal = Vec3(0, 1, 0);
+    hit.point = Vec3(from.x + delta.x * hit.t, top, from.z + delta.z * hit.t);
+    return true;
+}
+
+// Another upright capsule (a controller's: its rotation is ignored) or a sphere (a collider of
+// its own, or a body's only shape): centre, radius and half segment (0 for a sphere). False for
+// any other obstacle.
+bool roundObstacle(const Obstacle& o, Vec3& center, float& radius, float& halfSegment) {
+    const btCollisionShape* shape = o.co->getCollisionShape();
+    btTransform at = o.co->getWorldTransform();
+    if (o.body) {
+        if (shape->getShapeType() != COMPOUND_SHAPE_PROXYTYPE) return false;
+        const auto* compound = static_cast<const btCompoundShape*>(shape);
+        if (compound->getNumChildShapes() != 1) return false;
+        shape = compound->getChildShape(0);
+        at = at * compound->getChildTransform(0);
+    } else if (!o.collider) {
+        return false;
+    }
+    if (shape->getShapeType() == SPHERE_SHAPE_PROXYTYPE) {
+        center = toVec(at.getOrigin());
+        radius = float(static_cast<const btSphereShape*>(shape)->getRadius());
+        halfSegment = 0;
+        return true;
+    }
+    if (!o.collider || !o.collider->controller || shape->getShapeType() != CAPSULE_SHAPE_PROXYTYPE) return false;
+    const auto* cap = static_cast<const btCapsuleShape*>(shape);
+    if (cap->getUpAxis() != 1) return false;
+    center = toVec(at.getOrigin());
+    radius = float(cap->getRadius());
+    halfSegment = float(cap->getHalfHeight());
+    return true;
+}
+
+// From the nearest point of one upright segment (centre b, half length hb) to that of another
+// (centre a, half length ha): the flat offset and the gap between their heights.
+Vec3 segmentOffset(const Vec3& a, float ha, const Vec3& b, float hb) {
+    float dy = 0;
+    if (a.y - ha > b.y + hb) dy = (a.y - ha) - (b.y + hb);
+    else if (a.y + ha < b.y - hb) dy = (a.y + ha) - (b.y - hb);
+    return Vec3(a.x - b.x, dy, a.z - b.z);
+}
+
+// Two upright capsules (or a capsule and a sphere): the one moving straight sideways or straight
+// up or down (the only sweeps a move makes) meets the other where the distance of their segments
+// reaches the sum of the radii, solved exactly. False when the sweep is neither, or the two
+// stand on one axis (the caller sweeps in full); else true, with `got` telling a hit.
+bool sweepCapsules(const Vec3& from, const Vec3& delta, float radius, float halfSegment, const Vec3& other,
+                   float otherRadius, float otherHalf, bool& got, SweepHit& hit) {
+    const bool flat = delta.y == 0, upright = delta.x == 0 && delta.z == 0;
+    if (!flat && !upright) return false;
+    const float sum = radius + otherRadius, sum2 = sum * sum;
+    got = false;
+    float t;
+    const Vec3 v0 = segmentOffset(from, halfSegment, other, otherHalf);
+    if (glm::dot(v0, v0) <= sum2) {
+        t = 0;  // touching already: blocks only when moving in, which the caller tells
+    } else if (flat) {
+        // The height gap stays; the flat offset h0 + d t reaches the rest of the sum.
+        const float k = sum2 - v0.y * v0.y;
+        if (k <= 0) return true;
+        const Vec2 h0(v0.x, v0.z), d(delta.x, delta.z);
+        const float a = glm::dot(d, d), b = 2 * glm::dot(h0, d), c = glm::dot(h0, h0) - k;
+        const float disc = b * b - 4 * a * c;
+        if (a <= 0 || b >= 0 || disc < 0) return true;
+        t = (-b - std::sqrt(disc)) / (2 * a);
+    } else {
+        // The flat offset stays; the height gap closes to what the sum leaves.
+        const float k = sum2 - (v0.x * v0.x + v0.z * v0.z);
+        if (k <= 0) return true;
+        const float rest = std::sqrt(k);
+        const float gap = delta.y > 0 ? (other.y - otherHalf) - (from.y + halfSegment)
+                                      : (from.y - halfSegment) - (other.y + otherHalf);
+        if (gap <= rest) return true;  // the other is behind the move
+        t = (gap - rest) / std::abs(delta.y);
+    }
+    if (t > 1) return true;
+    const Vec3 at = from + delta * t;
+    const Vec3 v = segmentOffset(at, halfSegment, other, otherHalf);
+    const float len = glm::length(v);
+    if (len < 1e-6f) return false;  // on one axis: no direction to tell
+    got = true;
+    hit.t = t;
+    hit.normal = v / len;
+    const Vec3 nearOther(at.x - v.x, at.y - v.y, at.z - v.z);  // the other segment's nearest point
+    hit.point = nearOther + hit.normal * otherRadius;
+    return true;
+}
+
 // Nearest blocking hit along `delta` among the obstacles; grazing contacts (moving along or away
 // from the surface) do not block.
 bool sweep(const ControllerState& k, const Vec3& from, const Vec3& delta, SweepHit& best) {
@@ -188,9 +308,17 @@ bool sweep(const ControllerState& k, const Vec3& from, const Vec3& delta, SweepH
     for (const Obstacle& o : k.obstacles) {
         SweepHit h;
         bool got;
+        float top, orad, ohalf;
+        Vec3 oc;
         if (o.terrain) {
             got = sweepTerrain(*o.terrain, from, delta, k.sweepRadius, k.halfSegment, h);
             if (got) h.collider = o.terrain;
+        } else if (k.shortcuts && overFlatTop(o, from, delta, k.sweepRadius, k.halfSegment, top)) {
+            got = sweepFlatTop(top, from, delta, k.sweepRadius, k.halfSegment, h);
+            if (got) h.collider = o.collider->collider;
+        } else if (k.shortcuts && roundObstacle(o, oc, orad, ohalf) &&
+                   sweepCapsules(from, delta, k.sweepRadius, k.halfSegment, oc, orad, ohalf, got, h)) {
+            if (got) h.collider = o.collider ? o.collider->collider : PhysicsWorld::Impl::colliderOf(o.co, 0);
         } else {
             got = sweepBullet(k, o, from, delta, h);
         }
@@ -286,6 +414,7 @@ CollisionFlags CharacterController::move(const Vec3& motion) {
     }
     PhysicsWorld::Impl& w = m_world->impl();
     ControllerState& k = *m_ctl;
+    k.shortcuts = m_shortcuts;
     const Vec3 offset = s->build.offset;
     const Vec3 start = tr.position() + offset;
     const float R = k.sweepRadius, hs = k.halfSegment;
@@ -325,6 +454,27 @@ CollisionFlags CharacterController::move(const Vec3& motion) {
                     pushed = true;
                 }
                 continue;
+            }
+            if (float top; k.shortcuts && overFlatTop(o, p, Vec3(0), R, hs, top)) {
+                const float c = p.y - hs - R - top;
+                if (c < -1e-4f) {
+                    p.y += -c + kContactOffset;
+                    pushed = true;
+                }
+                continue;
+            }
+            Vec3 oc;
+            float orad, ohalf;
+            if (k.shortcuts && roundObstacle(o, oc, orad, ohalf)) {
+                const Vec3 v = segmentOffset(p, hs, oc, ohalf);
+                const float len = glm::length(v), depth = R + orad - len;
+                if (len >= 1e-6f) {
+                    if (depth > 1e-4f) {
+                        p += v / len * (depth + kContactOffset);
+                        pushed = true;
+                    }
+                    continue;
+                }
             }
             btVector3 mn, mx;
             o.co->getCollisionShape()->getAabb(o.co->getWorldTransform(), mn, mx);

@@ -46,6 +46,11 @@ public:
     // Normal of the ground touched by the last move (zero when none).
     Vec3 groundNormal() const { return m_groundNormal; }
 
+    // Plain ground (a box lying flat with the whole capsule over the inside of its top face) and
+    // other controllers' capsules are met by arithmetic instead of a convex sweep, with the same
+    // result. Off: every obstacle by the full sweep (for checks that compare the two).
+    void setSweepShortcuts(bool on) { m_shortcuts = on; }
+
     // World-space capsule: centre, radius and total height after the object's scale.
     Vec3 worldCenter() const;
     float worldRadius() const;
@@ -61,6 +66,7 @@ private:
     Vec3 m_velocity{0};
     Vec3 m_groundNormal{0};
     bool m_warnedDisabled = false;
+    bool m_shortcuts = true;
     mutable std::unique_ptr<ControllerState> m_ctl;  // sweep shape and scratch lists (made with the shape)
 };
 

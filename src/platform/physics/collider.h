@@ -34,6 +34,10 @@ inline constexpr double kMaxColliderSize = 1.0e5;
 class Collider : public Component {
 public:
     bool isTrigger = false;  // reports enter/stay/exit instead of blocking
+    // A trigger that listens for one body only (a creature's detection volume and the dog) meets
+    // only this object and what is under it, so the world never pairs it with anything else.
+    // Empty: it meets everything. Set in code, then refresh().
+    Ref<SceneObject> meetsOnly;
 
     static void describe(Describe<Collider>& d) { d.field("isTrigger", &Collider::isTrigger); }
 

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/physics/collider.h"
@@ -69,6 +70,12 @@ struct QueryOwner {
 // Proxy filter mask: trigger and body bits, the shape kind, then the record's index.
 enum : int { kProxyTrigger = 1, kProxyBody = 2, kProxyKindShift = 2, kProxyIndexShift = 4 };
 
+// A listening trigger touching a collider of the object it meets.
+struct ListenerContact {
+    Collider* trigger;
+    Collider* other;
+};
+
 struct ColliderState {
     Collider* collider = nullptr;
     SceneObject* object = nullptr;
@@ -88,6 +95,7 @@ struct ColliderState {
     Vec3 position{0};
     Quat rotation{1, 0, 0, 0};
     int movingIndex = -1;  // in Impl::moving
+    bool listener = false;  // out of the broad phase: meets only its collider's meetsOnly
 };
 
 struct RigidbodyState {
@@ -154,6 +162,7 @@ struct PhysicsWorld::Impl {
     };
     Party party(const btCollisionObject* co) const;
     bool pairAllowed(const Party& a, const Party& b) const;
+    static bool heardBy(const Party& trigger, const Party& other);
     bool layersCollide(int a, int b) const { return (layerRows[a & 31] >> (b & 31)) & 1u; }
     bool ignored(const Collider& a, const Collider& b) const;
     bool ignoredAny(const Party& a, const Party& b) const;
@@ -198,6 +207,12 @@ struct PhysicsWorld::Impl {
     std::vector<RigidbodyState*> bodies;
     std::vector<TerrainCollider*> terrains;
     std::vector<ColliderState*> colliders;  // all in the world, for geometry export
+    // The colliders in the world by object, for queries about one object's colliders.
+    std::unordered_map<const SceneObject*, std::vector<ColliderState*>> byObject;
+    // Triggers that meet one object only (Collider::meetsOnly): kept out of the broad phase and
+    // tested against that object's colliders alone at each step.
+    std::vector<ColliderState*> listeners;
+    void addListenerContacts(std::vector<ListenerContact>& out);
     std::vector<QueryRecord> queryRecords;
     std::vector<QueryOwner> queryOwners;
     void stampProxy(const btCollisionObject* co);  // layer bit and record index onto its proxy
@@ -216,6 +231,7 @@ struct PhysicsWorld::Impl {
     long syncedSteps = -1;
     long fixedSteps = 0;
     std::vector<const btCollisionObject*> scratchObjects;
+    std::vector<ListenerContact> scratchHeard;
 };
 
 // A controller's own Bullet pieces: the sweep capsule (its capsule grown by the skin width) and
@@ -225,6 +241,7 @@ struct ControllerState {
     btCollisionObject probe;  // the sweep capsule, for contact tests (never in the world)
     float sweepRadius = 0.5f;
     float halfSegment = 0.5f;  // half the distance between the two sphere centres
+    bool shortcuts = true;     // plain ground and upright capsules met by arithmetic (off: full sweeps)
     std::vector<Obstacle> obstacles;
     struct Touch {
         Collider* collider;

@@ -104,6 +104,16 @@ bool PhysicsWorld::Impl::ignoredAny(const Party& a, const Party& b) const {
     return each(a, [&](const Collider& ca) { return each(b, [&](const Collider& cb) { return ignored(ca, cb); }); });
 }
 
+// Whether `other` is what the trigger `t` listens for (everything unless it meets one object only).
+bool PhysicsWorld::Impl::heardBy(const Party& t, const Party& other) {
+    if (!t.trigger || !t.collider) return true;
+    const SceneObject* only = t.collider->collider->meetsOnly.get();
+    if (!only) return true;
+    for (const SceneObject* o = other.object; o; o = o->parent())
+        if (o == only) return true;
+    return false;
+}
+
 bool PhysicsWorld::Impl::pairAllowed(const Party& a, const Party& b) const {
     if ((a.body && a.body->colliders.empty()) || (b.body && b.body->colliders.empty())) return false;
     if (!layersCollide(a.object->layer(), b.object->layer())) return false;
@@ -111,6 +121,7 @@ bool PhysicsWorld::Impl::pairAllowed(const Party& a, const Party& b) const {
     if (a.trigger || b.trigger) {
         // A trigger meets what physics moves; two colliders moved only by code never meet.
         if (!a.movesByPhysics && !b.movesByPhysics) return false;
+        if (!heardBy(a, b) || !heardBy(b, a)) return false;
     } else {
         // Contacts are solved only for dynamic bodies; controllers sweep on their own.
         if (!a.dynamicBody && !b.dynamicBody) return false;
@@ -186,6 +197,7 @@ void PhysicsWorld::addCollider(Collider& c) {
     c.m_state = s;
     c.m_world = this;
     m->colliders.push_back(s);
+    m->byObject[s->object].push_back(s);
     if (s->terrain) m->terrains.push_back(s->terrain);
     if (joinsBody(*s)) m->attachToBody(*s, *s->attached->state());
     else m->addStandalone(*s);
@@ -198,6 +210,10 @@ void PhysicsWorld::removeCollider(Collider& c, bool keepContacts) {
     if (s->body) m->detachFromBody(*s);
     else m->removeStandalone(*s);
     eraseValue(m->colliders, s);
+    if (auto it = m->byObject.find(s->object); it != m->byObject.end()) {
+        eraseValue(it->second, s);
+        if (it->second.empty()) m->byObject.erase(it);
+    }
     if (s->terrain) std::erase(m->terrains, s->terrain);
     c.m_state = nullptr;
     c.m_world = nullptr;
@@ -221,7 +237,9 @@ void PhysicsWorld::Impl::addStandalone(ColliderState& s) {
     queryRecords.emplace_back();
     queryOwners.push_back({&s, s.collider});
     placeCollider(s);
-    world.addCollisionObject(s.co.get());
+    s.listener = s.trigger && s.collider->meetsOnly;
+    if (s.listener) listeners.push_back(&s);
+    else world.addCollisionObject(s.co.get());
     stampProxy(s.co.get());
     if (!s.staticObject) {
         s.movingIndex = int(moving.size());
@@ -231,7 +249,8 @@ void PhysicsWorld::Impl::addStandalone(ColliderState& s) {
 
 void PhysicsWorld::Impl::removeStandalone(ColliderState& s) {
     if (!s.co) return;
-    world.removeCollisionObject(s.co.get());
+    if (s.listener) eraseValue(listeners, &s);
+    else world.removeCollisionObject(s.co.get());
     s.co.reset();
     if (s.queryIndex >= 0) {
         const std::size_t i = std::size_t(s.queryIndex);
@@ -598,6 +617,53 @@ Vec3 velocityOf(Collider& c) {
 
 }  // namespace
 
+namespace {
+
+struct AnyContact : btCollisionWorld::ContactResultCallback {
+    bool touching = false;
+    int child = -1;  // the other side's compound child
+    bool otherIsB = true;
+    btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper*, int, int index0,
+                             const btCollisionObjectWrapper*, int, int index1) override {
+        if (cp.getDistance() <= 0 && !touching) {
+            touching = true;
+            child = otherIsB ? index1 : index0;
+        }
+        return 0;
+    }
+};
+
+// The colliders in the world on `o` and below it.
+void collidersUnder(SceneObject& o, std::vector<Collider*>& out) {
+    for (Collider* c : o.getAll<Collider>())
+        if (c->inWorld()) out.push_back(c);
+    for (Transform* child : o.transform().children()) collidersUnder(child->object(), out);
+}
+
+}  // namespace
+
+void PhysicsWorld::Impl::addListenerContacts(std::vector<ListenerContact>& out) {
+    std::vector<Collider*> targets;
+    for (ColliderState* s : listeners) {
+        SceneObject* only = s->collider->meetsOnly.get();
+        if (!only || !s->co) continue;
+        targets.clear();
+        collidersUnder(*only, targets);
+        const Party me = party(s->co.get());
+        for (Collider* c : targets) {
+            ColliderState* t = c->state();
+            const btCollisionObject* other = t->co ? t->co.get() : (t->body ? t->body->body.get() : nullptr);
+            if (!other || t->listener || !other->getBroadphaseHandle()) continue;
+            if (!pairAllowed(me, party(other))) continue;
+            AnyContact cb;
+            world.contactPairTest(s->co.get(), const_cast<btCollisionObject*>(other), cb);
+            if (!cb.touching) continue;
+            Collider* touched = colliderOf(other, t->body ? cb.child : -1);
+            if (touched) out.push_back({s->collider, touched});
+        }
+    }
+}
+
 void PhysicsWorld::Impl::collectAndDispatch() {
     std::vector<Contact> triggers, touches;
     const int n = dispatcher.getNumManifolds();
@@ -623,6 +689,12 @@ void PhysicsWorld::Impl::collectAndDispatch() {
         Contact c{pairKey(*a, *b), a, b, i};
         if (p0.trigger || p1.trigger) triggers.push_back(c);
         else touches.push_back(c);
+    }
+    {
+        std::vector<ListenerContact>& heard = scratchHeard;
+        heard.clear();
+        addListenerContacts(heard);
+        for (const ListenerContact& h : heard) triggers.push_back({pairKey(*h.trigger, *h.other), h.trigger, h.other, -1});
     }
     auto byKey = [](const Contact& x, const Contact& y) { return x.key < y.key; };
     auto sameKey = [](const Contact& x, const Contact& y) { return x.key == y.key; };
@@ -1072,7 +1144,37 @@ int PhysicsWorld::overlapSphere(const Vec3& center, float radius, LayerMask mask
     q.triggers = includeTriggers;
     btVector3 ext(radius, radius, radius);
     m->broadphase.aabbTest(q.c - ext, q.c + ext, q);
+    // Listening triggers are out of the broad phase; they are few.
+    if (includeTriggers)
+        for (ColliderState* s : m->listeners)
+            if ((mask & layerBit(s->object->layer())) && s->co &&
+                sphereTouches(*m, *s, s->co->getCollisionShape(), s->co->getWorldTransform(), q.c, radius))
+                out.push_back(s->collider);
     return int(out.size());
+}
+
+bool PhysicsWorld::touchesSphere(const SceneObject& o, const Vec3& center, float radius) {
+    if (!(radius >= 0)) return false;
+    m->syncIfStale();
+    auto it = m->byObject.find(&o);
+    if (it == m->byObject.end()) return false;
+    for (const ColliderState* s : it->second)
+        if (touchesSphere(*s->collider, center, radius)) return true;
+    return false;
+}
+
+bool PhysicsWorld::touchesSphere(const Collider& c, const Vec3& center, float radius) {
+    if (!(radius >= 0) || !c.state()) return false;
+    m->syncIfStale();
+    const ColliderState* s = c.state();
+    if (!s) return false;
+    const btVector3 at = toBt(center);
+    if (s->co) return sphereTouches(*m, *s, s->co->getCollisionShape(), s->co->getWorldTransform(), at, radius);
+    if (s->body && s->body->body) {
+        const btTransform t = s->body->body->getWorldTransform() * btTransform(btQuaternion::getIdentity(), toBt(s->build.offset));
+        return sphereTouches(*m, *s, s->build.shape.get(), t, at, radius);
+    }
+    return false;
 }
 
 std::vector<Collider*> PhysicsWorld::overlapSphere(const Vec3& center, float radius, LayerMask mask, bool includeTriggers) {

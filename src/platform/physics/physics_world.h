@@ -69,6 +69,11 @@ public:
                                          bool includeTriggers = true);
     int overlapSphere(const Vec3& center, float radius, LayerMask mask, std::vector<Collider*>& out,
                       bool includeTriggers = true);
+    // Whether `c` (in this world) touches the sphere: the test overlapSphere makes of each
+    // collider it finds, for callers that know the few colliders they look for.
+    bool touchesSphere(const Collider& c, const Vec3& center, float radius);
+    // Whether any collider of `o` (its own, not its children's) in this world touches the sphere.
+    bool touchesSphere(const SceneObject& o, const Vec3& center, float radius);
     // World height of the terrain under (x, z): the first terrain that covers the point, else 0.
     float terrainHeight(float x, float z) const;
     TerrainCollider* terrainAt(float x, float z) const;
