@@ -36,3 +36,9 @@ pw::SceneObject* GameEvents::compassArrow() { return nullptr; }
 std::vector<pw::SceneObject*> GameEvents::clanCompanions() { return {}; }
 pw::SceneObject* GameEvents::petCompanion() { return nullptr; }
 void GameEvents::companionsCalled(bool) {}
+
+// ---- care ----
+void GameEvents::careRefreshed() {}
+void GameEvents::careActionDone() {}
+void GameEvents::careHintShown(pw::SceneObject*, float) {}
+void GameEvents::careGuideEnded() {}

@@ -97,6 +97,16 @@ public:
     // Companions called to the dog came into view (`pet`: the pet, else the clan): the quest
     // unfreezes them and brings them back with the dog from now on.
     virtual void companionsCalled(bool pet);
+    // ---- care ----
+    // The care screen refreshed its counters: the quest re-checks its progress.
+    virtual void careRefreshed();
+    // A care action (eating, playing, washing) was done: the care quests count it.
+    virtual void careActionDone();
+    // The care screen showed `hint`; the quest hides it after `sec` seconds, so the timer runs
+    // on when the screen closes.
+    virtual void careHintShown(pw::SceneObject* hint, float sec);
+    // The care guide ended: the play scene's camera and map come back and the dog is put in play.
+    virtual void careGuideEnded();
 
 protected:
     GameEvents() = default;

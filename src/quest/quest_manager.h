@@ -209,6 +209,11 @@ public:
     bool inDailyMission() const override { return isInDailyMission; }
     pw::SceneObject* legendaryWarning() override { return legendaryAnimalWarning.get(); }
     pw::SceneObject* compassArrow() override { return Setarrow(); }
+    // ---- care ----
+    void careRefreshed() override { CheckQuestProgress(); }
+    void careActionDone() override;
+    void careHintShown(pw::SceneObject* hint, float sec) override;
+    void careGuideEnded() override;
 
     // ---- Cut-scene hooks ----
     // A cut scene found for the start (UseAtLevelEnd false) or the end of the current quest is
