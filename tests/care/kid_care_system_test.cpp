@@ -264,3 +264,28 @@ TEST_F(CareTest, TheControllerLeavesWithItsObject) {
     EXPECT_EQ(KidCareSystem::ins, nullptr);
     EXPECT_EQ(CareController::current(), nullptr);
 }
+
+TEST_F(CareTest, AControllerWithNothingSetSkipsEveryStep) {
+    pw::Loader loader;
+    auto staged = loader.stageScene(pw::Json::parse(R"({"objects": [
+        {"name": "Bare", "components": [{"type": "KidCareSystem", "ToysCount": 1, "washCount": 1}]}]})"), "bare care");
+    ASSERT_TRUE(staged);
+    e->activateLoaded(loader.commit(*staged, e->sceneId()));
+    frames(1);
+    KidCareSystem* kc = KidCareSystem::ins;
+    ASSERT_NE(kc, nullptr);
+    // No gauges read as empty, so the actions run; no items, effects or hands to show.
+    kc->GiveReward(1);
+    kc->CheckWhatIsPickedOrDropped(Item_Type::Bones, false);
+    kc->PerformAction(Item_Type::Bones, nullptr);
+    seconds(1.1f);
+    kc->PerformAction(Item_Type::Wash, nullptr);
+    seconds(5.3f);
+    kc->initiateTutorial();  // no guide panel: nothing
+    EXPECT_EQ(kc->BonesCount, 3);
+    EXPECT_EQ(kc->washCount, 0);
+    EXPECT_FALSE(kc->inAction);
+    EXPECT_EQ(kc->step, 0);
+    find("Bare")->setActive(false);
+    frames(1);
+}
