@@ -103,4 +103,9 @@ void DragDropScript::onTriggerEnter2D(pw::Collider2D& other) {
     if (CareController* kc = kidCare()) kc->PerformAction(item, this);
 }
 
+void DragDropScript::onDisable() {
+    // Hidden while held (the kid took it): its release never comes, so it lies flat again now.
+    setOrder(OwnLayerOrder);
+}
+
 PW_COMPONENT(DragDropScript)

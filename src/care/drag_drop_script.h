@@ -51,6 +51,7 @@ public:
     void onPointerDrag(const pw::PointerEvent& e) override;
     void onPointerUp(const pw::PointerEvent& e) override;
     void onTriggerEnter2D(pw::Collider2D& other) override;
+    void onDisable() override;
 
     // Glides back to InitialPos, one step per frame, then restores the drawing order.
     pw::Routine ReturnToPlace();

@@ -105,6 +105,7 @@ TEST_F(CareTest, DraggingTheBoneOntoTheMouthFeedsTheKid) {
     EXPECT_TRUE(shown("BoneItem"));
     EXPECT_EQ(kc->BonesCount, 0);
     EXPECT_EQ(find("BoneItem")->transform().localPosition(), pw::Vec3(-4, -3, 0));
+    EXPECT_EQ(find("BoneItem")->get<pw::SpriteRenderer>()->sortingOrder, 1);
 }
 
 TEST_F(CareTest, ANonDraggableItemOnlyReportsItsPress) {

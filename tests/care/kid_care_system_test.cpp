@@ -175,7 +175,9 @@ TEST_F(CareTest, PickingUpShowsTheDropHighlightOrTheBoneHintOnce) {
     EXPECT_FALSE(shown("FoodDropEffect"));
     seconds(1.0f);
     kc->CheckWhatIsPickedOrDropped(Item_Type::Bones, false);
-    seconds(0.6f);
+    seconds(0.4f);
+    EXPECT_TRUE(shown("BoneHint"));
+    seconds(0.2f);
     EXPECT_FALSE(shown("BoneHint"));
 
     kc->CheckWhatIsPickedOrDropped(Item_Type::Toy, false);
