@@ -47,6 +47,7 @@ constexpr ActionName kActions[] = {
     {"mark", Kind::Mark},         {"expect", Kind::Expect},         {"press", Kind::Press},
     {"holdAxis", Kind::HoldAxis}, {"holdKey", Kind::HoldKey},       {"holdButton", Kind::HoldButton},
     {"touch", Kind::Touch},       {"loadScene", Kind::LoadScene},
+    {"fingerDown", Kind::FingerDown}, {"fingerMove", Kind::FingerMove}, {"fingerUp", Kind::FingerUp},
 };
 
 struct ProbeName {
@@ -489,12 +490,20 @@ void parseAction(const Json& j, ScriptAction& a, std::set<std::string>& marks, s
             if (auto s = k.num("seconds", "a number of seconds", 0, kMaxSeconds)) a.seconds = *s;
             break;
         }
-        case Kind::Touch: {
+        case Kind::FingerUp:
+            if (const Json* t = k.any("fingerUp"); !t->is_boolean() || !t->get<bool>())
+                k.error("\"fingerUp\" must be true, got " + typeName(*t));
+            break;
+        case Kind::Touch:
+        case Kind::FingerDown:
+        case Kind::FingerMove: {
             // A screen point [x, y], or an object's path: the point where the main camera shows
             // the object (it may be moving).
-            const Json* t = k.any("touch");
+            const char* key = a.kind == Kind::Touch ? "touch" : a.kind == Kind::FingerDown ? "fingerDown" : "fingerMove";
+            const Json* t = k.any(key);
             if (t->is_string()) a.text = t->get<std::string>();
-            else if (!isNumberList(*t) || t->size() != 2) k.error("\"touch\" must be [x, y] or an object path, got " + typeName(*t));
+            else if (!isNumberList(*t) || t->size() != 2)
+                k.error("\"" + std::string(key) + "\" must be [x, y] or an object path, got " + typeName(*t));
             else {
                 a.x = (*t)[0].get<double>();
                 a.y = (*t)[1].get<double>();

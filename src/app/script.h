@@ -41,6 +41,9 @@
 //   {"holdAxis": "Horizontal", "value": 1, "seconds": 2}
 //   {"holdKey": "Space", "seconds": 0.2}   {"holdButton": "Jump", "seconds": 0.2}
 //   {"touch": [960, 540]}                           tap at a screen point (1920x1080 reference)
+//   {"fingerDown": "Care/Items/Bone"}   {"fingerMove": [960, 540]}   {"fingerUp": true}
+//                                                   press, drag and lift one finger (a point or
+//                                                   where the main camera shows an object)
 //   {"loadScene": "MainMenu"}                       load a scene (a plain name) at the end of the frame
 //
 // ---- 3. Probes and expectations -------------------------------------------------------------
@@ -117,14 +120,15 @@ struct ScriptProbe {
 };
 
 struct ScriptAction {
-    enum class Kind { Wait, Frames, Call, Set, TimeScale, Screenshot, Mark, Expect, Press, HoldAxis, HoldKey, HoldButton, Touch, LoadScene };
+    enum class Kind { Wait, Frames, Call, Set, TimeScale, Screenshot, Mark, Expect, Press, HoldAxis, HoldKey, HoldButton, Touch, LoadScene,
+                      FingerDown, FingerMove, FingerUp };
     Kind kind = Kind::Wait;
     std::string where;  // "script.json: /3" or with its label: "script.json: /actions/3 \"label\""
     double at = -1;
     double seconds = 0;   // wait, hold*, within (expect)
     long frames = 0;
     double number = 0;    // timeScale, holdAxis value
-    double x = 0, y = 0;  // touch
+    double x = 0, y = 0;  // touch, fingerDown, fingerMove
     std::string text;     // call/press path, op, key, button, axis, screenshot file, mark name, scene
     std::string component, op;
     std::vector<nlohmann::json> args;  // call: one per parameter, checked in form

@@ -43,3 +43,9 @@ pw::SceneObject* GameEvents::questRoot(int) { return nullptr; }
 bool GameEvents::freeModePlaying() const { return false; }
 bool GameEvents::playStarted() const { return false; }
 void GameEvents::cutSceneFinished() {}
+
+// ---- care ----
+void GameEvents::careRefreshed() {}
+void GameEvents::careActionDone() {}
+void GameEvents::careHintShown(pw::SceneObject*, float) {}
+void GameEvents::careGuideEnded() {}

@@ -114,6 +114,16 @@ public:
     // The scripted cut scene the quest handed over has played its last line: the quest goes on
     // to its briefing (a start cut scene) or its end (an end cut scene).
     virtual void cutSceneFinished();
+    // ---- care ----
+    // The care screen refreshed its counters: the quest re-checks its progress.
+    virtual void careRefreshed();
+    // A care action (eating, playing, washing) was done: the care quests count it.
+    virtual void careActionDone();
+    // The care screen showed `hint`; the quest hides it after `sec` seconds, so the timer runs
+    // on when the screen closes.
+    virtual void careHintShown(pw::SceneObject* hint, float sec);
+    // The care guide ended: the play scene's camera and map come back and the dog is put in play.
+    virtual void careGuideEnded();
 
 protected:
     GameEvents() = default;

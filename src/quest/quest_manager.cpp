@@ -915,6 +915,23 @@ pw::Routine QuestManager::hideAfter(Ref<SceneObject> obj, float seconds) {
     if (obj) obj->setActive(false);
 }
 
+// ---- care ----
+
+void QuestManager::careActionDone() {
+    // The care quests count the actions done on the care screen.
+    const int q = questIndex();
+    if (q == 5 || q == 15) TargetsAchieved = pw::satAdd(TargetsAchieved, 1);
+}
+
+void QuestManager::careHintShown(SceneObject* hint, float sec) { startRoutine(TextInfo(Ref<SceneObject>(hint), sec)); }
+
+void QuestManager::careGuideEnded() {
+    pw::widget::show(MainCam, true);
+    pw::widget::show(mapPnl, true);
+    TagPlayer(true);
+    CheckQuestProgress();
+}
+
 // ---- 9. Cut-scene hooks ---------------------------------------------------------------------
 
 void QuestManager::playCutScene(int index) {

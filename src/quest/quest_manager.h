@@ -220,6 +220,11 @@ public:
     void cutSceneFinished() override;
     // The next button of a scripted cut scene.
     void ShowNextCutSceneDialogue();
+    // ---- care ----
+    void careRefreshed() override { CheckQuestProgress(); }
+    void careActionDone() override;
+    void careHintShown(pw::SceneObject* hint, float sec) override;
+    void careGuideEnded() override;
 
     // ---- Cut-scene hooks ----
     // A cut scene found for the start (UseAtLevelEnd false) or the end of the current quest is

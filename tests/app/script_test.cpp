@@ -113,6 +113,9 @@ TEST(ScriptReader, BadInputIsRefusedWithAReasonBeforeAnythingRuns) {
     } cases[] = {
         {R"([{"expect": {"setting": 5, "equals": 1}}])", "\"setting\" must be a setting's key, got integer 5"},
         {R"([{"touch": ["a", "b"]}])", "\"touch\" must be [x, y] or an object path, got an array"},
+        {R"([{"fingerDown": 5}])", "\"fingerDown\" must be [x, y] or an object path, got integer"},
+        {R"([{"fingerMove": [1, 2, 3]}])", "\"fingerMove\" must be [x, y] or an object path, got an array"},
+        {R"([{"fingerUp": false}])", "\"fingerUp\" must be true, got false"},
         {R"([{"call": "Site/Crane1", "component": 7, "op": "Lift"}])", "\"component\" must be a component class, got integer 7"},
         {R"([{"call": "Site", "op": "Lift", "arg": [1, "a", true]}])", "an argument is a number"},
         {R"([{"call": "Site/Crane1", "component": "Crane", "op": "MoveHook", "args": [[1, "a", 3], 1, null, "x"]}])",

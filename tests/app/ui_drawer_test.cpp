@@ -162,3 +162,34 @@ TEST(RadialFill, TheFanCoversTheFilledShareOfTheRectangle) {
 }
 
 }  // namespace
+
+TEST_F(UiPaint, SpritesStandWhereTheCameraShowsThemInTheirOrderUnderTheScreen) {
+    // An orthographic camera 10 units back showing 10 units of height: 108 pixels a unit.
+    stage(R"({"objects": [
+        {"name": "Cam", "tag": "MainCamera", "position": [0, 0, -10], "components": [{"type": "Camera", "orthographic": true, "orthographicSize": 5}]},
+        {"name": "Top", "position": [1, 0, 0], "components": [{"type": "SpriteRenderer", "color": [1, 0, 0, 1], "size": [2, 1], "sortingOrder": 2}]},
+        {"name": "Under", "position": [0, 0, 0], "components": [{"type": "SpriteRenderer", "color": [0, 1, 0, 1], "sortingOrder": 0}]},
+        {"name": "Hidden", "active": false, "components": [{"type": "SpriteRenderer", "color": [0, 0, 1, 1]}]},
+        {"name": "Behind", "position": [0, 0, -20], "components": [{"type": "SpriteRenderer", "color": [1, 1, 0, 1]}]},
+        {"name": "HUD", "components": [{"type": "Canvas"}], "children": [
+            {"name": "Panel", "components": [{"type": "UiRect", "size": [10, 10]}, {"type": "Image", "color": [1, 1, 1, 1]}]}]}]})");
+    const ImDrawList* dl = paint();
+    Box red = boxOf(dl, IM_COL32(255, 0, 0, 255));
+    EXPECT_NEAR(red.x0, 960, 0.5f);
+    EXPECT_NEAR(red.x1, 960 + 216, 0.5f);
+    EXPECT_NEAR(red.y0, 540 - 54, 0.5f);
+    EXPECT_NEAR(red.y1, 540 + 54, 0.5f);
+    EXPECT_EQ(boxOf(dl, IM_COL32(0, 0, 255, 255)).count, 0);
+    EXPECT_EQ(boxOf(dl, IM_COL32(255, 255, 0, 255)).count, 0);  // behind the camera
+    // Draw order: the lower sorting order first, the screen objects last.
+    auto firstVertex = [&](ImU32 colour) {
+        for (int i = 0; i < dl->VtxBuffer.Size; ++i)
+            if (dl->VtxBuffer[i].col == colour) return i;
+        return -1;
+    };
+    const int green = firstVertex(IM_COL32(0, 255, 0, 255)), redAt = firstVertex(IM_COL32(255, 0, 0, 255));
+    const int white = firstVertex(IM_COL32(255, 255, 255, 255));
+    ASSERT_GE(green, 0);
+    EXPECT_LT(green, redAt);
+    EXPECT_LT(redAt, white);
+}

@@ -8,6 +8,8 @@
 #include "platform/input/input.h"
 #include "platform/input/joystick.h"
 #include "platform/input/touch_button.h"
+#include "platform/render/sprite_renderer.h"
+#include "platform/ui/camera.h"
 #include "platform/ui/button.h"
 #include "platform/ui/image.h"
 #include "platform/ui/panel.h"
@@ -325,8 +327,40 @@ void UiDrawer::drawGuiCommands(Engine& engine, ImDrawList* dl) {
     }
 }
 
+void UiDrawer::drawSprites(Engine& engine, ImDrawList* dl) {
+    const Camera* view = Camera::main();
+    if (!view) return;
+    struct Shown {
+        const SpriteRenderer* sr;
+        float depth;
+    };
+    std::vector<Shown> shown;
+    for (const auto& o : engine.objects()) {
+        if (o->destroyed() || !o->activeInHierarchy()) continue;
+        const SpriteRenderer* sr = o->get<SpriteRenderer>();
+        if (!sr || !sr->enabled()) continue;
+        const float depth = view->worldToScreenPoint(o->transform().position()).z;
+        if (depth > 0) shown.push_back({sr, depth});
+    }
+    // Lower orders first; within an order, farther first.
+    std::stable_sort(shown.begin(), shown.end(), [](const Shown& a, const Shown& b) {
+        return a.sr->sortingOrder != b.sr->sortingOrder ? a.sr->sortingOrder < b.sr->sortingOrder : a.depth > b.depth;
+    });
+    for (const Shown& s : shown) {
+        const Transform& t = s.sr->transform();
+        const Vec3 scale = t.lossyScale();
+        const Vec3 c = t.position();
+        const float hx = 0.5f * s.sr->size.x * std::abs(scale.x), hy = 0.5f * s.sr->size.y * std::abs(scale.y);
+        const Vec3 lo = view->worldToScreenPoint(c - Vec3(hx, hy, 0));
+        const Vec3 hi = view->worldToScreenPoint(c + Vec3(hx, hy, 0));
+        image(dl, ImVec2(lo.x, m_screen.y - hi.y), ImVec2(hi.x, m_screen.y - lo.y), s.sr->sprite, toU32(s.sr->color));
+    }
+}
+
 void UiDrawer::draw(Engine& engine, ImDrawList* dl, Vec2 screen) {
     m_screen = screen;
+    // The world's flat sprites (the care view) stand behind every screen object.
+    drawSprites(engine, dl);
     if (auto* in = engine.findService<InputService>()) {
         m_pointer = in->mousePosition();
         m_pointerDown = in->mouseButton(0);

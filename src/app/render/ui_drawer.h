@@ -1,6 +1,7 @@
 // UiDrawer: draws the UI model with Dear ImGui's draw lists: the screen objects (panels, images
 // with fill amounts, text labels, buttons greyed when not clickable, scroll views clipping their
-// content), the on-screen joystick and touch buttons, and the immediate-mode GUI's commands.
+// content), the on-screen joystick and touch buttons, and the immediate-mode GUI's commands;
+// below them the world's flat sprites as the main camera shows them.
 // Everything is laid out by the UI model in canvas units and screen pixels; this only paints.
 #pragma once
 #include <imgui.h>
@@ -33,6 +34,7 @@ public:
 
 private:
     void drawObject(SceneObject& o, ImDrawList* dl);
+    void drawSprites(Engine& engine, ImDrawList* dl);
     void drawGuiCommands(Engine& engine, ImDrawList* dl);
     void image(ImDrawList* dl, const ImVec2& a, const ImVec2& b, const std::string& sprite, ImU32 col);
     void text(ImDrawList* dl, const ImVec2& a, const ImVec2& b, const std::string& s, float px, ImU32 col,
