@@ -5,6 +5,7 @@
 #include "platform/audio/audio_source.h"
 #include "platform/core/class_reset.h"
 #include "platform/core/engine.h"
+#include "platform/core/log.h"
 #include "platform/core/scene_object.h"
 #include "platform/physics/character_controller.h"
 #include "platform/physics/collider.h"
@@ -67,7 +68,9 @@ void SoundManager::PlaySound(std::string_view name) {
     pw::AudioSource* source = AS.get();
     if (!source) return;
     const pw::Asset<pw::SoundClip>* clip = clipFor(name);
-    if (clip && *clip) source->playOneShot(*clip);
+    if (!clip || !*clip) return;
+    pw::log::info("presentation", "SoundManager: \"{}\" plays \"{}\"", name, clip->name());
+    source->playOneShot(*clip);
 }
 
 bool PropHitSound::isProp(const pw::ControllerHit& hit) {
