@@ -40,7 +40,7 @@ void SoundManager::describe(pw::Describe<SoundManager>& d) {
 
 void SoundManager::start() {
     ins = this;
-    if (pw::AudioSource* s = get<pw::AudioSource>()) AS = pw::Ref<pw::AudioSource>(s);
+    AS = pw::Ref<pw::AudioSource>(get<pw::AudioSource>());
 }
 
 void SoundManager::onDestroy() {
