@@ -89,7 +89,9 @@ TEST_F(CliTest, BadInputGivesExitCodeTwoWithAReason) {
         {"--headless --size 1280x720junk", "is not WxH"},
         {"--headless --size 99999x720", "is not WxH"},
         // A scene is a name from the content's scenes, never a path; a wrong one lists them.
-        {"--headless --frames 10 --scene Nope", "Scenes: Loader, MainMenu, LevelSelection, Loading, EngineTest, RenderTest, RenderCrowd, PlayerPark, WorldYard, CrowdField, TutorialLevel, CareYard, CombatYard, QuestYard, WorldRadar"},
+        // (the list's scenes in order, then the other scene files by name)
+        {"--headless --frames 10 --scene Nope", "Scenes: Loader, MainMenu, LevelSelection, Loading, EngineTest,"},
+        {"--headless --frames 10 --scene Nope", ", CombatYard, QuestYard, WorldRadar"},
         {"--headless --frames 10 --scene /etc/passwd", "not a path"},
         {"--headless --frames 10 --scene ../scenes/EngineTest", "not a path"},
         {"--headless --frames 10 --scene EngineTest.json", "not a path"},

@@ -98,6 +98,13 @@ bool AudioService::anyPlaying(const AudioSource* source) const {
     return false;
 }
 
+std::vector<const SoundClip*> AudioService::playingClips(const AudioSource* source) const {
+    std::vector<const SoundClip*> out;
+    for (const auto& v : m_voices)
+        if (v.source == source && playing(v)) out.push_back(v.clip.get());
+    return out;
+}
+
 float AudioService::voiceTime(int id) const {
     const Voice* v = find(id);
     if (!v || !playing(*v)) return 0.0f;

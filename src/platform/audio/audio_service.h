@@ -47,6 +47,8 @@ public:
     std::size_t voiceCount() const { return m_voices.size(); }
     // The back end's channel of a voice (-1 silent), for tests of the device path.
     int voiceChannel(int id) const;
+    // The clips a source is playing now, oldest voice first (what a player hears from it).
+    std::vector<const SoundClip*> playingClips(const AudioSource* source) const;
 
 private:
     struct Voice {
