@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cmath>
 #include <memory>
 #include <optional>
@@ -30,6 +31,7 @@ protected:
     void SetUp() override {
         install.emplace();
         engine = std::make_unique<pw::Engine>();
+        if (const char* dir = std::getenv("PAWPRINT_CONTENT")) engine->setContentDir(dir);
         pw::log::clear();
         pw::Settings::setString(pw::AdNetwork::kSdkKeySetting, kKey);
     }
