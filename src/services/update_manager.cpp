@@ -26,7 +26,7 @@ void UpdateManager::start() {
 pw::Routine UpdateManager::CheckForUpdate() {
     std::shared_ptr<pw::AppUpdateInfoOperation> op = appUpdateManager->requestInfo();
     pw::log::game("appUpdateInfoResult");
-    co_await pw::until([op] { return op->done; });
+    while (!op->done) co_await pw::nextFrame();
     if (!op->success) {
         pw::log::game("Error appUpdateInfoResult");
         co_return;
@@ -44,7 +44,7 @@ pw::Routine UpdateManager::StartImmediateUpdate(pw::AppUpdateInfo info, pw::AppU
     m_options = options;
     m_request = appUpdateManager->startUpdate(info, options);
     std::shared_ptr<pw::AppUpdateRequestOperation> request = m_request;
-    co_await pw::until([request] { return request->done; });
+    while (!request->done) co_await pw::nextFrame();
 }
 
 PW_COMPONENT(UpdateManager)
