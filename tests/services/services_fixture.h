@@ -46,7 +46,7 @@ protected:
     }
     void seconds(double s) { frames(int(std::lround(s * 60))); }
 
-    // Settings for the three loaded formats and the banner; `only` keeps one loaded unit valid.
+    // Unit settings of the interstitial, rewarded video and banner: a valid id or a placeholder.
     void unitSettings(bool interstitial = true, bool rewarded = true, bool banner = true) {
         pw::Settings::setString(AdMediation::kInterstitialSetting, interstitial ? kInterstitial : "unit-placeholder");
         pw::Settings::setString(AdMediation::kRewardedSetting, rewarded ? kRewarded : "unit-placeholder");
