@@ -51,6 +51,9 @@ void HitOnpoint::describe(pw::Describe<HitOnpoint>& d) {
 
 namespace {
 
+// The placement of the super attack's own rewarded videos on the ad network.
+constexpr const char* kVideoPlacement = "SuperAttack";
+
 void showHud(Hud part, bool on) {
     if (GameEvents* ev = GameEvents::receiver()) pw::widget::show(Ref<SceneObject>(ev->combatHud(part)), on);
 }
@@ -239,18 +242,20 @@ void HitOnpoint::watchVideo() {
     dropAdListeners();
     Ref<HitOnpoint> self(this);
     const std::string unit = rewardedAdUnit;
+    // The combat layer sits below the ad manager: its video is its own request on the network,
+    // told apart from the other screens' by its placement.
     m_rewardListener = ads.rewarded.onRewardReceived.add(
-        [self, unit](const std::string& id, const pw::AdReward&, const pw::AdInfo&) {
-            if (id != unit || !self) return;
+        [self, unit](const std::string& id, const pw::AdReward&, const pw::AdInfo& info) {
+            if (id != unit || info.placement != kVideoPlacement || !self) return;
             if (pw::widget::shown(self->WatchVideoMsg)) self->watchVideoReward();
         });
-    auto done = [self, unit](const std::string& id) {
-        if (id == unit && self) self->dropAdListeners();
+    auto done = [self, unit](const std::string& id, const pw::AdInfo& info) {
+        if (id == unit && info.placement == kVideoPlacement && self) self->dropAdListeners();
     };
-    m_hiddenListener = ads.rewarded.onHidden.add([done](const std::string& id, const pw::AdInfo&) { done(id); });
+    m_hiddenListener = ads.rewarded.onHidden.add([done](const std::string& id, const pw::AdInfo& info) { done(id, info); });
     m_failListener = ads.rewarded.onDisplayFailed.add(
-        [done](const std::string& id, const pw::AdError&, const pw::AdInfo&) { done(id); });
-    ads.showRewardedAd(rewardedAdUnit);
+        [done](const std::string& id, const pw::AdError&, const pw::AdInfo& info) { done(id, info); });
+    ads.show(pw::AdFormat::Rewarded, rewardedAdUnit, kVideoPlacement);
 }
 
 void HitOnpoint::dropAdListeners() {

@@ -430,7 +430,7 @@ void inappurchase::watchVideo(int val) {
     adVal = val;
     ad = true;
     pw::Ref<inappurchase> self(this);
-    m_video.request(rewardedAdUnit, [self] {
+    m_video.request(*this, rewardedAdUnit, [self] {
         if (self && self->ad) self->ifVideoWatched();
     });
 }

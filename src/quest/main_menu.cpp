@@ -34,7 +34,7 @@ void MainMenu::getReward() {
 
 void MainMenu::WatchVideo() {
     pw::Ref<MainMenu> self(this);
-    m_video.request(rewardedAdUnit, [self] {
+    m_video.request(*this, rewardedAdUnit, [self] {
         if (self) self->getReward();
     });
 }

@@ -33,6 +33,7 @@
 #include "player/status_c.h"
 #include "quest/level_manger.h"
 #include "quest/level_progress.h"
+#include "services/ad_mediation.h"
 #include "services/analytics_events.h"
 #include "world/active_enemy_after_time.h"
 #include "world/map_canvas_controller.h"
@@ -1114,6 +1115,28 @@ void QuestManager::WatchVideoForReviveAndReward(int val) {
         return;
     }
     pw::AdNetwork& ads = pw::AdNetwork::get();
+    if (AdMediation* mediation = AdMediation::ins) {
+        // The ad manager raises its reward for this scene's request only.
+        dropVideoListeners();
+        const std::string unit = mediation->RewardedAdUnitId;
+        if (!ads.isRewardedAdReady(unit)) {
+            mediation->ShowRewardedAd(*this);  // "Ad not ready"; the offer stays
+            return;
+        }
+        Ref<QuestManager> self(this);
+        m_mediationListener = AdMediation::onRewardedVideoAdCompletedEvent.add([self](pw::Component* r) {
+            if (self && r == self.get() && self->reward) self->videoWatched();
+        });
+        m_hiddenListener = ads.rewarded.onHidden.add([self, unit](const std::string& id, const pw::AdInfo&) {
+            if (self && id == unit) self->dropVideoListeners();
+        });
+        m_failListener = ads.rewarded.onDisplayFailed.add(
+            [self, unit](const std::string& id, const pw::AdError&, const pw::AdInfo&) {
+                if (self && id == unit) self->dropVideoListeners();
+            });
+        mediation->ShowRewardedAd(*this);
+        return;
+    }
     if (!ads.isRewardedAdReady(rewardedAdUnit)) {
         // The offer stays; a later press asks again.
         pw::log::info("quest", "QuestManager: no rewarded video is ready");
@@ -1180,6 +1203,8 @@ void QuestManager::clearPendingReward() {
 }
 
 void QuestManager::dropVideoListeners() {
+    if (m_mediationListener) AdMediation::onRewardedVideoAdCompletedEvent.remove(m_mediationListener);
+    m_mediationListener = 0;
     if (!m_rewardListener && !m_hiddenListener && !m_failListener) return;
     if (pw::AdNetwork* ads = pw::Engine::exists() ? pw::engine().findService<pw::AdNetwork>() : nullptr) {
         ads->rewarded.onRewardReceived.remove(m_rewardListener);

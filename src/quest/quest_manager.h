@@ -324,6 +324,7 @@ private:
     pw::RoutineId m_cutScene;            // the running text cut-scene player
     bool m_cutScenePlaying = false;
     int m_rewardListener = 0, m_hiddenListener = 0, m_failListener = 0;
+    int m_mediationListener = 0;         // on the ad manager's reward event, for this scene's request
     std::string m_videoPlacement;        // placement of the video this scene requested
     // ---- story ----
     bool m_playStarted = false;  // StartGame has run for the quest now loaded

@@ -13,11 +13,13 @@
 #include "platform/sdk/ad_network.h"
 #include "platform/storage/settings.h"
 #include "platform/storage/wallet.h"
+#include "platform/ui/button.h"
 #include "platform/ui/widgets.h"
 #include "quest/daily_mission_timer.h"
 #include "quest/inappurchase.h"
 #include "quest/level_progress.h"
 #include "quest/scene_flow.h"
+#include "services/ad_mediation.h"
 #include "test_data_dir.h"
 
 namespace {
@@ -141,6 +143,33 @@ TEST_F(MenusTest, FourVideosShowFourOfFiveAndTheFifthOpensFreeModeForGood) {
     load(kMenu);
     EXPECT_TRUE(shown("FM_Btn"));
     EXPECT_FALSE(shown("UnlockFM_Btn"));
+}
+
+TEST_F(MenusTest, WithTheAdManagerTheHubIsPaidForItsOwnVideosOnly) {
+    pw::Settings::setString(pw::AdNetwork::kSdkKeySetting, std::string(86, 'k'));
+    pw::Settings::setString(AdMediation::kRewardedSetting, kUnit);
+    AdMediation* mediation = e.create("App")->add<AdMediation>();
+    load(kMenu);
+    frames(1);
+    pw::AdNetwork& ads = pw::AdNetwork::get();
+    ads.setConfig(pw::AdNetworkConfig{1.0f, 0.1f, 1.0f, 0.1f, {pw::AdErrorCode::NoFill}, 0.0});
+    seconds(0.7f);
+    ASSERT_TRUE(ads.isRewardedAdReady(kUnit));
+
+    const std::int64_t before = pw::Wallet::get("coins");
+    hub()->watchVideo(0);
+    seconds(1.5f);
+    const std::int64_t paid = pw::Wallet::get("coins") - before;
+    EXPECT_GT(paid, 0);
+
+    // Another screen's video: the hub gets nothing.
+    seconds(0.3f);
+    mediation->ShowRewardedAd(*obj("StuntsBtn")->get<pw::Button>());
+    seconds(1.5f);
+    EXPECT_EQ(pw::Wallet::get("coins") - before, paid);
+    EXPECT_TRUE(pw::log::contains("Rewarded ad received reward"));
+    pw::Settings::deleteKey(pw::AdNetwork::kSdkKeySetting);
+    pw::Settings::deleteKey(AdMediation::kRewardedSetting);
 }
 
 // ---- Wardrobe -------------------------------------------------------------------------------

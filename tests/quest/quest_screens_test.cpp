@@ -19,6 +19,7 @@
 #include "player/player_status.h"
 #include "player/status_c.h"
 #include "quest_fixture.h"
+#include "services/ad_mediation.h"
 
 using namespace quest_test;
 using pw::SceneObject;
@@ -357,6 +358,52 @@ TEST_F(ScreensTest, AVideoRequestEndsWithTheSceneAndWithoutAnOfferNothingIsAsked
     EXPECT_EQ(a.rewarded.onRewardReceived.size(), 0u);
     realSeconds(1.2f);  // the completion reaches nobody
     EXPECT_EQ(findAny("Dog")->tag(), "Untagged");
+}
+
+TEST_F(ScreensTest, ThroughTheAdManagerOnlyTheScenesOwnRequestIsPaid) {
+    struct Case {
+        const char* name;
+        int kind;
+        bool foreign;  // another screen's video plays instead, while the offer shows
+        bool granted;
+    };
+    const Case cases[] = {
+        {"revive", 1, false, true},
+        {"double", 2, false, true},
+        {"revive, another screen's video", 1, true, false},
+        {"double, another screen's video", 2, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fresh();
+        pw::Settings::setInt("DM_Progress", 1);
+        pw::Settings::setString(pw::AdNetwork::kSdkKeySetting, std::string(86, 'k'));
+        pw::Settings::setString(AdMediation::kRewardedSetting, kAdUnit);
+        QuestManager* q = play();
+        ASSERT_TRUE(q);
+        AdMediation* m = e().create("App")->add<AdMediation>();
+        frames(1);
+        pw::AdNetworkConfig cfg;
+        cfg.initSeconds = 0.1f;
+        cfg.loadSeconds = 0.2f;
+        cfg.videoSeconds = 1.0f;
+        pw::AdNetwork& a = pw::AdNetwork::get();
+        a.setConfig(cfg);
+        q->currentScore = 250;
+        if (c.kind == 1) q->QuestFail(true);  // time scale 0 while the revive offer shows
+        if (c.kind == 2) q->QuestCompleted();
+        realSeconds(1.0f);
+        ASSERT_TRUE(a.isRewardedAdReady(kAdUnit));
+        if (c.foreign) m->ShowRewardedAd(*findAny("PetBtn")->get<pw::Button>());
+        else q->WatchVideoForReviveAndReward(c.kind);
+        ASSERT_TRUE(a.showing());
+        realSeconds(1.2f);
+        const bool revived = findAny("Dog")->tag() == "Player" && !shown("RevivePanel");
+        EXPECT_EQ(revived && c.kind == 1, c.granted && c.kind == 1);
+        EXPECT_EQ(pw::Wallet::get("coins"), c.kind == 2 && c.granted ? 500 : (c.kind == 2 ? 250 : 0));
+        EXPECT_EQ(AdMediation::onRewardedVideoAdCompletedEvent.size(), 0u) << "the request is over";
+        pw::Settings::deleteKey(AdMediation::kRewardedSetting);
+    }
 }
 
 // ---- Text cut scenes ------------------------------------------------------------------------
