@@ -1,6 +1,7 @@
 #include "services/analytics_events.h"
 
 #include "platform/core/log.h"
+#include "platform/core/reflect_json.h"
 
 void AnalyticsEvents::describe(pw::Describe<AnalyticsEvents>& d) {
     d.op("LogLevelSuccess", &AnalyticsEvents::LogLevelSuccess);
