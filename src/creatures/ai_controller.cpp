@@ -9,6 +9,7 @@
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
 #include "platform/core/random.h"
+#include "platform/core/reflect_json.h"
 #include "platform/nav/nav_agent.h"
 
 // ---- 1. Fields ------------------------------------------------------------------------------
@@ -287,6 +288,12 @@ void AIController::statusDied(StatusC& s, const std::string& tag) {
 
 void AIController::dogInPlay(bool inPlay) {
     for (AIController* c : pw::engine().findObjectsOfType<AIController>(true)) c->PlayerDied = !inPlay;
+}
+
+void EnemyProjectiles::describe(pw::Describe<EnemyProjectiles>& d) {
+    d.field("prefab", &EnemyProjectiles::prefab);
+    d.field("spawnPoints", &EnemyProjectiles::spawnPoints);
+    d.field("attackDelay", &EnemyProjectiles::attackDelay).range(0, 1e6);
 }
 
 PW_COMPONENT(AIController)

@@ -9,6 +9,7 @@
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
 #include "platform/core/random.h"
+#include "platform/core/reflect_json.h"
 #include "platform/nav/nav_agent.h"
 #include "game/map_icon.h"
 #include "player/player_attack_state.h"

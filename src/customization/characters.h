@@ -11,14 +11,14 @@
 struct Items {
     pw::Ref<pw::SceneObject> Object;  // the item's object on the model (shown when equipped)
 
-    static void describe(pw::Describe<Items>& d) { d.field("Object", &Items::Object); }
+    static void describe(pw::Describe<Items>& d);
 };
 
 // One accessory category; item 0 is the default.
 struct Categories {
     std::vector<Items> Item;
 
-    static void describe(pw::Describe<Categories>& d) { d.field("Item", &Categories::Item); }
+    static void describe(pw::Describe<Categories>& d);
 };
 
 // One playable character.
@@ -27,9 +27,5 @@ struct Characters {
     pw::Ref<pw::SceneObject> Arrow;      // its compass arrow
     std::vector<Categories> Category;    // accessory categories in display order
 
-    static void describe(pw::Describe<Characters>& d) {
-        d.field("Character", &Characters::Character);
-        d.field("Arrow", &Characters::Arrow);
-        d.field("Category", &Characters::Category);
-    }
+    static void describe(pw::Describe<Characters>& d);
 };

@@ -4,6 +4,7 @@
 
 #include "platform/audio/audio_service.h"
 #include "platform/core/log.h"
+#include "platform/core/reflect_json.h"
 #include "platform/core/scene_object.h"
 
 namespace pw {
