@@ -251,10 +251,7 @@ void AIController::ExitCollider(pw::SceneObject* playerTransform) {
 
 void AIController::HurtEnemy() {
     if (isDead) return;
-    if (AS && HurtSound) {
-        AS->stop();
-        AS->playOneShot(HurtSound);
-    }
+    creature::replaceWith(AS.get(), HurtSound);
     pw::log::game("Enemy Hurt");
     creature::setTrigger(anim.get(), "Hit");
 }
@@ -262,10 +259,7 @@ void AIController::HurtEnemy() {
 void AIController::Kill_Enemy() {
     if (isDead) return;
     isFollowing = false;
-    if (AS && DeathSoundClip) {
-        AS->stop();
-        AS->playOneShot(DeathSoundClip);
-    }
+    creature::replaceWith(AS.get(), DeathSoundClip);
     pw::log::game("Enemy Dead");
     isDead = true;
     clearMoveFlags();

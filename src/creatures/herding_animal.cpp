@@ -366,10 +366,7 @@ void HerdingAnimal::RunTowardsTarget() {
 
 void HerdingAnimal::HurtEnemy() {
     if (isDead) return;
-    if (AS && HurtSound) {
-        AS->stop();
-        AS->playOneShot(HurtSound);
-    }
+    creature::replaceWith(AS.get(), HurtSound);
     pw::log::game("Enemy Hurt");
     creature::setTrigger(anim.get(), "Hit");
 }
@@ -377,10 +374,7 @@ void HerdingAnimal::HurtEnemy() {
 void HerdingAnimal::Kill_Enemy() {
     if (isDead) return;
     isFollowing = false;
-    if (AS && DeathSoundClip) {
-        AS->stop();
-        AS->playOneShot(DeathSoundClip);
-    }
+    creature::replaceWith(AS.get(), DeathSoundClip);
     pw::log::game("Enemy Dead");
     isDead = true;
     creature::setBool(anim.get(), "run", false);
