@@ -19,6 +19,7 @@ void AudioSource::describe(Describe<AudioSource>& d) {
     d.field("playOnAwake", &AudioSource::playOnAwake);
     d.field("mute", &AudioSource::mute);
     d.field("spatialBlend", &AudioSource::spatialBlend).range(0, 1);
+    d.field("group", &AudioSource::group);
     d.op("Play", &AudioSource::PlayOp);
     d.op("Stop", &AudioSource::StopOp);
 }
