@@ -89,11 +89,13 @@ def check_model(path, joints_expected, clips_expected):
             faults.append(f"accessor {i}: max does not match the data")
         if arr.dtype == np.float32 and not np.all(np.isfinite(arr)):
             faults.append(f"accessor {i}: non-finite values")
+    if faults:  # the rest reads the accessors
+        return faults, 0
     nodes = doc.get("nodes", [])
     names = [n.get("name") for n in nodes]
     mesh_nodes = [n for n in nodes if "mesh" in n]
     if len(mesh_nodes) != 1:
-        return faults + [f"{len(mesh_nodes)} mesh nodes, expected 1"]
+        return faults + [f"{len(mesh_nodes)} mesh nodes, expected 1"], 0
     mn = mesh_nodes[0]
     prims = doc["meshes"][mn["mesh"]]["primitives"]
     tri_total = 0

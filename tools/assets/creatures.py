@@ -2,7 +2,7 @@
 description. Positions in metres, +Y up, facing +Z, left is +X."""
 import numpy as np
 
-from geom import Mesh, ellipsoid, lathe, xf, frame
+from geom import Mesh, ellipsoid, lathe, loft, xf, frame
 from rig import Pose, Skeleton, ease, window
 
 QUAD_JOINTS = ["Root", "Hips", "Spine", "Chest", "Neck", "Head", "Jaw", "EarL", "EarR", "Tail1", "Tail2",
@@ -70,15 +70,31 @@ def quad_body(b, skel):
     m = Mesh(b["name"], b["paints"], skel.for_mesh())
     paints = b["paints"]
     coat = "coat"
-    under = "belly" if "belly" in paints else coat
     chain = [("Hips", r["Hips"]), ("Spine", r["Spine"]), ("Chest", r["Chest"])]
-    # Torso: hips, middle, chest, blended along the spine.
-    hw, hhh, hl = b["hips"]
-    blob(m, r["Hips"] + V(0, 0, 0), (hw, hhh, hl), coat, chain, nu=12, nv=8)
-    bw, bh, bl = b["belly"]
-    blob(m, r["Spine"] + V(0, -0.1 * bh, 0), (bw, bh, bl), under if b.get("belly_blob") else coat, chain, nu=12, nv=8)
-    cw, ch, cl = b["chest"]
-    blob(m, r["Chest"] + V(0, -0.15 * ch, 0), (cw, ch, cl), coat, chain, nu=12, nv=8)
+    # Torso: one smooth loft around the union of a hips, a middle and a chest ellipsoid.
+    keys = [(r["Hips"], b["hips"], 0.0), (r["Spine"], b["belly"], -0.1), (r["Chest"], b["chest"], -0.15)]
+    z0 = r["Hips"][2] - b["hips"][2]
+    z1 = r["Chest"][2] + b["chest"][2]
+    rows = 17
+    zs = z0 + (z1 - z0) * (1 - np.cos(np.pi * np.arange(rows) / (rows - 1))) / 2
+    rx, top, bot = np.zeros(rows), np.full(rows, -np.inf), np.full(rows, np.inf)
+    for centre, (w, h, ln), drop in keys:
+        cy = centre[1] + drop * h
+        s_ = np.sqrt(np.clip(1 - ((zs - centre[2]) / ln) ** 2, 0, 1))
+        inside = s_ > 0
+        rx = np.maximum(rx, w * s_)
+        top = np.where(inside, np.maximum(top, cy + h * s_), top)
+        bot = np.where(inside, np.minimum(bot, cy - h * s_), bot)
+    top[~np.isfinite(top)] = r["Hips"][1]
+    bot[~np.isfinite(bot)] = r["Hips"][1]
+    for _ in range(2):
+        for arr in (rx, top, bot):
+            arr[1:-1] = (arr[:-2] + 2 * arr[1:-1] + arr[2:]) / 4
+    rx[0] = rx[-1] = 0
+    cy_ = (top + bot) / 2
+    ry = (top - bot) / 2
+    ry[0] = ry[-1] = 0
+    m.add(loft(list(zip(zs, cy_, rx, ry)), 16), coat, chain)
     for extra in b.get("torso_extra", []):  # e.g. wool tufts: (offset from Spine, radii)
         off, rad = extra
         blob(m, r["Spine"] + V(*off), rad, coat, chain, nu=8, nv=6)
@@ -100,7 +116,7 @@ def quad_body(b, skel):
     jaw_c = V(0, snout_c[1] - sh_ * 0.75, snout_c[2] - sl * 0.05)
     blob(m, jaw_c, (sw * 0.8, sh_ * 0.4, sl * 0.55), b.get("snout_paint", "muzzle"), "Jaw", nu=8, nv=5)
     blob(m, jaw_c + V(0, sh_ * 0.25, 0.0), (sw * 0.65, sh_ * 0.25, sl * 0.5), "mouth", "Jaw", nu=8, nv=5)
-    er = b.get("eye", 0.16) * hh_
+    er = b.get("eye", 0.2) * hh_
     for sx in (1, -1):
         ec = hd + V(sx * hw_ * 0.55, hh_ * 0.3, hl_ * 0.62)
         blob(m, ec, (er, er, er), "dark", "Head", nu=8, nv=5)
@@ -262,10 +278,13 @@ def quad_clips(b, lengths, events, hostile=False, extra_states=()):
     add("gallop", gait(b, "gallop", lengths.get("gallop", 1)))
     add("happy run", gait(b, "bound", lengths.get("happy run", 1), cycles=2, bounce_scale=1.5, wag=0.6))
 
-    def head_down(p, a, neck=0.9, head=0.4):
+    def head_down(p, a, neck=1.5, head=0.25):
+        # Mouth to the ground: the chest sinks on bent forelegs and the neck swings down.
+        p.pitch("Chest", 0.3 * a).move("Chest", (0, -0.1 * sh * a, 0.02 * sh * a))
         p.pitch("Neck", neck * a).pitch("Head", head * a)
-        p.pitch("Chest", 0.12 * a).move("Chest", (0, -0.04 * sh * a, 0))
-        p.pitch("LegFL1", -0.12 * a).pitch("LegFR1", -0.12 * a)
+        for s_ in "LR":
+            p.pitch("LegF%s1" % s_, -0.75 * a).pitch("LegF%s2" % s_, 0.95 * a).pitch("LegF%s3" % s_, -0.2 * a)
+        p.pitch("Hips", 0.08 * a)
 
     def eat(t):
         L = lengths["eat"]
@@ -281,7 +300,7 @@ def quad_clips(b, lengths, events, hostile=False, extra_states=()):
         L = lengths["drink"]
         p = Pose()
         a = window(t, 0, 0.2, L - 0.2, L) if L > 0.5 else 1
-        head_down(p, a, 1.0, 0.5)
+        head_down(p, a, 1.55, 0.3)
         p.pitch("Jaw", a * 0.15 * max(0, np.sin(2 * np.pi * 6 * t / L)))
         return p
     add("drink", drink)
@@ -290,7 +309,7 @@ def quad_clips(b, lengths, events, hostile=False, extra_states=()):
         L = lengths["howl"]
         p = Pose()
         a = window(t, 0, 0.2 * L, 0.8 * L, L)
-        p.pitch("Neck", -0.8 * a).pitch("Head", -0.5 * a).pitch("Jaw", 0.35 * a)
+        p.pitch("Neck", -0.45 * a).pitch("Head", -0.6 * a).pitch("Jaw", 0.35 * a)
         p.pitch("Hips", 0.12 * a).pitch("Chest", -0.1 * a)
         p.pitch("LegHL1", -0.2 * a).pitch("LegHR1", -0.2 * a).pitch("LegHL2", 0.3 * a).pitch("LegHR2", 0.3 * a)
         p.move("Hips", (0, -0.06 * hh * a, 0))

@@ -209,7 +209,8 @@ def paint_cell(spec, rng, size=CELL):
     pat = spec.get("pattern")
     ink = np.array(spec.get("ink", (0.1, 0.1, 0.1)), float)
     if pat == "spots":
-        m = _blobs(rng, size, spec.get("count", 7), size * 0.07, size * 0.15)
+        k = spec.get("scale", 1.0)
+        m = _blobs(rng, size, spec.get("count", 7), size * 0.07 * k, size * 0.15 * k)
         img = img * (1 - m[..., None]) + ink * m[..., None]
     elif pat == "patches":
         m = _blobs(rng, size, spec.get("count", 4), size * 0.15, size * 0.3)
@@ -245,7 +246,7 @@ def paint_cell(spec, rng, size=CELL):
         yy, xx = np.mgrid[0:size, 0:size]
         n = spec.get("count", 4)
         cw = size / n
-        s = ((xx % cw) > cw * 0.25) & ((xx % cw) < cw * 0.75) & ((yy % cw) > cw * 0.2) & ((yy % cw) < cw * 0.7)
+        s = ((xx % cw) > cw * 0.2) & ((xx % cw) < cw * 0.8) & (yy > size * 0.2) & (yy < size * 0.75)
         img = img * (1 - s[..., None]) + ink * s[..., None]
     amp = spec.get("noise", 0.04)
     if amp:
@@ -303,7 +304,9 @@ class Mesh:
             nrm = nrm @ np.linalg.inv(m)
         nrm = nrm / np.maximum(np.linalg.norm(nrm, axis=1, keepdims=True), 1e-12)
         if uvmode == "updown":
-            uvp = np.stack([uvp[:, 0], 0.5 - 0.5 * nrm[:, 1]], -1)
+            # Along the part, and from its top (0) to its underside (1): coats darken on the
+            # back and pale on the belly, and patterns spread along the body.
+            uvp = np.stack([uvp[:, 1], 0.5 - 0.5 * nrm[:, 1]], -1)
         cx, cy = self.atlas.cell(paint)
         inner = 1 - 2 * MARGIN
         uv = np.stack([(cx + MARGIN + np.clip(uvp[:, 0], 0, 1) * inner) / CELLS,
@@ -371,3 +374,31 @@ class Mesh:
             out["joints"] = Jm.astype(np.uint8)
             out["weights"] = Wm.astype(np.float32)
         return out
+
+
+def loft(sections, nu=14):
+    """A closed tube through elliptical sections [(z, cy, rx, ry), ...] ordered along +Z; the
+    first and last sections should have zero radii to close the ends."""
+    sec = np.asarray(sections, float)
+    ph = np.linspace(0, 2 * np.pi, nu + 1)
+    rows = len(sec)
+    P = np.zeros((rows, nu + 1, 3))
+    for i, (z, cy, rx, ry) in enumerate(sec):
+        P[i, :, 0] = rx * np.cos(ph)
+        P[i, :, 1] = cy + ry * np.sin(ph)
+        P[i, :, 2] = z
+    # Normals from the surface's tangents (u wraps around; rows are clamped at the ends).
+    du = np.roll(P[:, :-1], -1, axis=1) - np.roll(P[:, :-1], 1, axis=1)
+    du = np.concatenate([du, du[:, :1]], axis=1)
+    dv = np.zeros_like(P)
+    dv[1:-1] = P[2:] - P[:-2]
+    dv[0], dv[-1] = P[1] - P[0], P[-1] - P[-2]
+    N = np.cross(du, dv)
+    N[0] = (0, 0, -1)
+    N[-1] = (0, 0, 1)
+    uv = np.stack(np.meshgrid(ph / (2 * np.pi), np.linspace(1, 0, rows)), -1)
+    tris = _grid_tris(rows - 1, nu, True, True)[:, [0, 2, 1]]
+    pos, nrm = P.reshape(-1, 3), N.reshape(-1, 3)
+    a, b, c = pos[tris[:, 0]], pos[tris[:, 1]], pos[tris[:, 2]]
+    keep = np.linalg.norm(np.cross(b - a, c - a), axis=1) > 1e-12
+    return pos, nrm, uv.reshape(-1, 2), tris[keep]

@@ -16,14 +16,14 @@ BIRD_JOINTS = ["Root", "Body", "Neck", "Head", "WingL", "WingR", "Tail", "LegL",
 def bird_build(name):
     if name == "chicken":
         return dict(name=name, s=1.0, body=(0.12, 0.13, 0.17), leg_h=0.15, neck=0.1, head=0.055, beak=0.04,
-                    wing=(0.02, 0.08, 0.13), tail=(0.02, 0.07, 0.09), tail_up=1.2, comb=True,
+                    wing=(0.02, 0.06, 0.11), tail=(0.015, 0.05, 0.07), tail_up=1.4, comb=True,
                     paints={"coat": {"top": c("#e8dcc8"), "under": c("#f4ecde"), "noise": 0.06},
                             "beak": {"top": c("#e8b030")}, "leg": {"top": c("#e8b030")},
                             "comb": {"top": c("#d02820")}, "dark": DARK, "shine": SHINE,
                             "wing": {"top": c("#c8b090"), "under": c("#e8dcc8"), "pattern": "stripes",
                                      "ink": c("#a89070"), "count": 5}})
     return dict(name=name, s=1.0, body=(0.07, 0.07, 0.12), leg_h=0.06, neck=0.05, head=0.045, beak=0.035,
-                wing=(0.012, 0.07, 0.16), tail=(0.012, 0.05, 0.12), tail_up=0.15, comb=False,
+                wing=(0.012, 0.045, 0.1), tail=(0.012, 0.04, 0.09), tail_up=0.15, comb=False,
                 paints={"coat": {"top": c("#3a4a6a"), "under": c("#c8c0b0"), "noise": 0.05},
                         "beak": {"top": c("#e0a030")}, "leg": {"top": c("#6a4a30")},
                         "comb": {"top": c("#d02820")}, "dark": DARK, "shine": SHINE,
@@ -116,7 +116,7 @@ def write_bird(name, out):
         flap = np.sin(w)
         p.move("Root", (0, 0.3 + 0.03 * np.cos(w), 0))
         p.roll("WingL", -1.0 * flap - 0.2).roll("WingR", 1.0 * flap + 0.2)
-        p.yaw("WingL", 0.4).yaw("WingR", -0.4)
+        p.yaw("WingL", -1.3).yaw("WingR", 1.3)
         p.pitch("LegL", 1.2).pitch("LegR", 1.2).pitch("Neck", -0.3).pitch("Tail", -0.2)
         return p
 
@@ -204,7 +204,8 @@ def write_snake(out):
         return p
     fns = {"Idle": idle, "Slither": slither, "Rest": rest, "Strike": strike}
     clips = [(n, lengths[n], fns[n], events.get(n)) for n in lengths]
-    write_model(os.path.join(out, name + ".glb"), name, m, skel, clips)
+    # Rest and Strike play on the head layer over the body's clips.
+    write_model(os.path.join(out, name + ".glb"), name, m, skel, clips, layer_clips=("Rest", "Strike"))
 
 
 def write_all(out, only):

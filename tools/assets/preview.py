@@ -55,11 +55,6 @@ def render(path, clip=None, t=0.0, view="three", size=(480, 360)):
             continue
         n /= ln
         shade = 0.35 + 0.65 * max(0.0, float(n @ light))
-        if tex is not None:
-            u, v = uv[[a, b, d]].mean(0)
-            rgb = tex[min(int(v * tex.shape[0]), tex.shape[0] - 1), min(int(u * tex.shape[1]), tex.shape[1] - 1)] / 255
-        else:
-            rgb = np.array([0.8, 0.8, 0.8])
         xs, ys, zs = sx[[a, b, d]], sy[[a, b, d]], sz[[a, b, d]]
         x0, x1 = max(int(xs.min()), 0), min(int(xs.max()) + 1, W)
         y0, y1 = max(int(ys.min()), 0), min(int(ys.max()) + 1, H)
@@ -77,7 +72,15 @@ def render(path, clip=None, t=0.0, view="three", size=(480, 360)):
         sub = zb[y0:y1, x0:x1]
         draw = inside & (z < sub)
         sub[draw] = z[draw]
-        col[y0:y1, x0:x1][draw] = rgb * shade
+        if tex is not None:
+            tu = l0 * uv[a, 0] + l1 * uv[b, 0] + l2 * uv[d, 0]
+            tv = l0 * uv[a, 1] + l1 * uv[b, 1] + l2 * uv[d, 1]
+            ty = np.clip((tv * tex.shape[0]).astype(int), 0, tex.shape[0] - 1)
+            tx = np.clip((tu * tex.shape[1]).astype(int), 0, tex.shape[1] - 1)
+            rgb = tex[ty, tx] / 255.0
+            col[y0:y1, x0:x1][draw] = rgb[draw] * shade
+        else:
+            col[y0:y1, x0:x1][draw] = 0.8 * shade
     return (np.clip(col, 0, 1) * 255).astype(np.uint8)
 
 

@@ -152,15 +152,18 @@ def barn(m):
         ln = np.hypot(3.0, 3.2)
         ang = np.arctan2(3.0, 3.2) * a
         R = np.array([[np.cos(ang), -np.sin(ang), 0], [np.sin(ang), np.cos(ang), 0], [0, 0, 1]])
-        m.add(box((0.15, ln, 0.06), 2), "white", at=(R, V(0, 1.6, 5.1)), uvmode="param")
+        m.add(box((0.15, ln * 0.95, 0.06), 2), "white", at=(R, V(0, 1.6, 5.1)), uvmode="param")
     m.add(box((1.2, 1.2, 0.1), 2), "darkwood", at=(np.eye(3), V(0, 5.4, 5.03)), uvmode="param")
 
 
 def city_block(m):
-    m.add(box((10, 18, 10), 6), "concrete", at=(np.eye(3), V(0, 9, 0)), uvmode="param")
-    m.add(box((10.4, 0.5, 10.4), 3), "metal", at=(np.eye(3), V(0, 18.25, 0)), uvmode="param")
-    m.add(box((10.2, 3.0, 10.2), 4), "glass", at=(np.eye(3), V(0, 1.5, 0)), uvmode="param")
-    m.add(box((2.0, 1.2, 2.0), 2), "metal", at=(np.eye(3), V(2, 19.1, -2)), uvmode="param")
+    # Six storeys of windows over a glass shop front, with a roof edge and a plant room.
+    m.add(box((10.2, 3.0, 10.2), 3), "glass", at=(np.eye(3), V(0, 1.5, 0)), uvmode="param")
+    m.add(box((10.4, 0.3, 10.4), 2), "metal", at=(np.eye(3), V(0, 3.15, 0)), uvmode="param")
+    for k in range(6):
+        m.add(box((10, 2.5, 10), 2), "concrete", at=(np.eye(3), V(0, 3.3 + 2.5 * k + 1.25, 0)), uvmode="param")
+    m.add(box((10.4, 0.5, 10.4), 3), "metal", at=(np.eye(3), V(0, 18.55, 0)), uvmode="param")
+    m.add(box((2.0, 1.2, 2.0), 2), "metal", at=(np.eye(3), V(2, 19.4, -2)), uvmode="param")
 
 
 def bench(m):
@@ -257,8 +260,12 @@ def glasses(m):
 
 
 def collar(m):
-    m.add(torus(0.09, 0.014, 24, 8), "leather", at=xf(V(0, 0.0, 0.02), (0, 0.75, 0.66)), uvmode="param")
-    blob(m, V(0, -0.09, 0.11), (0.025, 0.03, 0.008), "gold", None, nu=10, nv=6)
+    # Round the default dog's neck a little above the Neck joint, square to the neck's line.
+    d = V(0, np.sin(np.radians(52)), np.cos(np.radians(52)))
+    centre = d * 0.04
+    m.add(torus(0.112, 0.014, 24, 8), "leather", at=xf(centre, d), uvmode="param")
+    front = V(0, -d[2], d[1])
+    blob(m, centre + front * 0.125 + V(0, -0.02, 0), (0.025, 0.03, 0.008), "gold", None, z_dir=front, nu=10, nv=6)
 
 
 PROPS = {"fence": fence, "pen": pen, "tree": tree, "tree_pine": tree_pine, "bush": bush, "rock": rock,

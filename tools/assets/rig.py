@@ -83,13 +83,20 @@ def window(t, a, b, c, d):
     return float(ease((d - t) / (d - c)))
 
 
-def sample_clip(skel, length, fn):
-    """Evaluate fn(t) -> Pose at FPS and return glTF channels (node index per joint name)."""
+def sample_clip(skel, length, fn, full=True):
+    """Evaluate fn(t) -> Pose at FPS and return glTF channels (node index per joint name).
+    A full clip keys every joint (the root and hips also by position), so that a blend toward
+    it settles every joint; a layer clip keys only the joints it moves."""
     frames = max(2, int(round(length * FPS)) + 1)
     times = np.round(np.linspace(0.0, length, frames), 6)
     poses = [fn(float(t)) for t in times]
-    rot_joints = sorted({j for p in poses for j in p.rot}, key=skel.index.get)
-    off_joints = sorted({j for p in poses for j in p.off}, key=skel.index.get)
+    rot_joints = {j for p in poses for j in p.rot}
+    off_joints = {j for p in poses for j in p.off}
+    if full:
+        rot_joints |= set(skel.names)
+        off_joints |= set(skel.names[:2])
+    rot_joints = sorted(rot_joints, key=skel.index.get)
+    off_joints = sorted(off_joints, key=skel.index.get)
     channels = []
     for j in rot_joints:
         q = np.array([p.rot.get(j, IDENTITY) for p in poses])
@@ -110,8 +117,9 @@ def sample_clip(skel, length, fn):
     return out
 
 
-def write_model(path, name, mesh, skeleton=None, clips=()):
-    """clips: list of (name, length, fn, events or None)."""
+def write_model(path, name, mesh, skeleton=None, clips=(), layer_clips=()):
+    """clips: list of (name, length, fn, events or None); layer_clips names the clips that
+    key only the joints they move."""
     data = mesh.arrays()
     g = GltfBuilder()
     tex = g.texture(png_bytes(mesh.atlas.image()))
@@ -138,7 +146,7 @@ def write_model(path, name, mesh, skeleton=None, clips=()):
         skin = g.skin(name, list(range(len(skeleton.names))), ibm, root)
         g.node(name, mesh=mi, skin=skin, top=True)
         for cname, length, fn, events in clips:
-            ch = sample_clip(skeleton, length, fn)
+            ch = sample_clip(skeleton, length, fn, cname not in layer_clips)
             g.animation(cname, [(skeleton.index[j], p, t, v) for j, p, t, v in ch], events)
     blob = g.glb()
     with open(path, "wb") as f:

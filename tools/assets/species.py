@@ -74,7 +74,7 @@ def dog_builds():
     shepherd = dict(
         name="dog", kind="dog", hip_h=0.50, sh_h=0.55, z_hip=-0.26, z_sh=0.24, leg_x=0.085,
         hips=(0.12, 0.13, 0.2), belly=(0.12, 0.13, 0.26), chest=(0.135, 0.17, 0.22),
-        neck_len=0.19, neck_angle=52, neck_thick=0.085, head=(0.095, 0.09, 0.105),
+        neck_len=0.19, neck_angle=52, neck_thick=0.1, head=(0.095, 0.09, 0.105),
         snout=(0.13, 0.045, 0.045), snout_drop=0.3, ears="prick", ear_size=(0.12, 0.045, 0.018),
         tail="bushy", tail_len=0.42, tail_dir=(0, -0.55, -1), tail_thick=0.04, leg_thick=0.036,
         paw=1.1, paints=coat_set("shepherd"))
@@ -191,10 +191,10 @@ def animal_builds():
                     ear_x=0.7, ear_y=0.75, eye=0.13, tail="long", tail_len=0.8, tail_dir=(0, -0.5, -1),
                     tail_tip_scale=1.1, tail_thick=0.035, leg_thick=0.05, paw=1.25, run_gait="gallop")
 
-    def cat_paints(coat, under, pattern=None, ink=None, count=14):
+    def cat_paints(coat, under, pattern=None, ink=None, count=14, scale=1.0):
         spec = {"top": coat, "under": under, "noise": 0.05}
         if pattern:
-            spec.update(pattern=pattern, ink=ink, count=count)
+            spec.update(pattern=pattern, ink=ink, count=count, scale=scale)
         return {"coat": spec, "muzzle": {"top": under, "noise": 0.03}, "ear": {"top": c("#2a2420")},
                 "paw": dict(spec), "tail": dict(spec), "dark": DARK, "shine": SHINE, "mouth": MOUTH,
                 "belly": {"top": under, "noise": 0.03}}
@@ -206,7 +206,7 @@ def animal_builds():
                   paints=cat_paints(c("#d49a44"), c("#f0e2c4"), "rosettes", c("#2a1e14"), 16))
     leopard = dict(cat_base, name="leopard", hip_h=0.5, sh_h=0.48, hips=(0.12, 0.13, 0.18),
                    belly=(0.12, 0.12, 0.28), chest=(0.13, 0.15, 0.2),
-                   paints=cat_paints(c("#dcae62"), c("#f4ead4"), "spots", c("#2a2018"), 16))
+                   paints=cat_paints(c("#dcae62"), c("#f4ead4"), "spots", c("#2a2018"), 40, 0.45))
     hoofed = dict(kind="hoofed", hooves=True, ears="side", eye=0.14, run_gait="gallop")
 
     def hoof_paints(coat, under, muzzle, ear=None, pattern=None, ink=None, count=4, leg=None):
