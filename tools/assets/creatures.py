@@ -280,10 +280,17 @@ def quad_clips(b, lengths, events, hostile=False, extra_states=()):
 
     def head_down(p, a, neck=1.5, head=0.25):
         # Mouth to the ground: the chest sinks on bent forelegs and the neck swings down.
-        p.pitch("Chest", 0.3 * a).move("Chest", (0, -0.1 * sh * a, 0.02 * sh * a))
+        k = 1.0
+        if b.get("hooves"):
+            # Grazers reach down with the neck: it points steeply down, the muzzle to the grass.
+            k = 0.3
+            neck = np.radians(b["neck_angle"] + 62)
+            head = np.radians(85) - neck
+            p.move("Neck", (0, -0.22 * sh * a, 0.04 * sh * a))
+        p.pitch("Chest", 0.3 * a * k).move("Chest", (0, -0.1 * sh * a * k, 0.02 * sh * a * k))
         p.pitch("Neck", neck * a).pitch("Head", head * a)
         for s_ in "LR":
-            p.pitch("LegF%s1" % s_, -0.75 * a).pitch("LegF%s2" % s_, 0.95 * a).pitch("LegF%s3" % s_, -0.2 * a)
+            p.pitch("LegF%s1" % s_, -0.75 * a * k).pitch("LegF%s2" % s_, 0.95 * a * k).pitch("LegF%s3" % s_, -0.2 * a * k)
         p.pitch("Hips", 0.08 * a)
 
     def eat(t):

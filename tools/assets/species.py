@@ -75,7 +75,7 @@ def dog_builds():
         name="dog", kind="dog", hip_h=0.50, sh_h=0.55, z_hip=-0.26, z_sh=0.24, leg_x=0.085,
         hips=(0.12, 0.13, 0.2), belly=(0.12, 0.13, 0.26), chest=(0.135, 0.17, 0.22),
         neck_len=0.19, neck_angle=52, neck_thick=0.1, head=(0.095, 0.09, 0.105),
-        snout=(0.13, 0.045, 0.045), snout_drop=0.3, ears="prick", ear_size=(0.12, 0.045, 0.018),
+        snout=(0.13, 0.045, 0.045), snout_drop=0.3, ears="prick", ear_size=(0.12, 0.05, 0.032),
         tail="bushy", tail_len=0.42, tail_dir=(0, -0.55, -1), tail_thick=0.04, leg_thick=0.036,
         paw=1.1, paints=coat_set("shepherd"))
     hound = dict(shepherd, name="dog_hound", hip_h=0.62, sh_h=0.64, z_hip=-0.28, z_sh=0.26, leg_x=0.075,
@@ -87,7 +87,7 @@ def dog_builds():
     terrier = dict(shepherd, name="dog_terrier", hip_h=0.3, sh_h=0.32, z_hip=-0.17, z_sh=0.15, leg_x=0.075,
                    hips=(0.1, 0.1, 0.12), belly=(0.1, 0.105, 0.16), chest=(0.115, 0.125, 0.14),
                    neck_len=0.13, neck_angle=60, neck_thick=0.065, head=(0.075, 0.075, 0.085),
-                   snout=(0.075, 0.045, 0.045), snout_drop=0.25, ears="prick", ear_size=(0.075, 0.035, 0.015),
+                   snout=(0.075, 0.045, 0.045), snout_drop=0.25, ears="prick", ear_size=(0.075, 0.04, 0.026),
                    tail="bushy", tail_len=0.16, tail_dir=(0, 1, -0.3), tail_thick=0.028, leg_thick=0.034,
                    paw=1.15, paints=coat_set("white"))
     kid = dict(shepherd, name="dog_kid", hip_h=0.24, sh_h=0.25, z_hip=-0.12, z_sh=0.11, leg_x=0.06,
@@ -177,7 +177,7 @@ def animal_builds():
     wolf = dict(dog_builds()[0], name="wolf", kind="wolf", hip_h=0.56, sh_h=0.62, z_hip=-0.32, z_sh=0.28,
                 hips=(0.12, 0.13, 0.17), belly=(0.115, 0.13, 0.24), chest=(0.14, 0.19, 0.2),
                 neck_len=0.2, neck_angle=40, neck_thick=0.085, head=(0.09, 0.085, 0.11),
-                snout=(0.15, 0.045, 0.045), ear_size=(0.1, 0.045, 0.018), tail_len=0.45, tail_thick=0.05,
+                snout=(0.15, 0.045, 0.045), ear_size=(0.1, 0.05, 0.03), tail_len=0.45, tail_thick=0.05,
                 tail_dir=(0, -0.8, -1), extras=[mane],
                 paints=dog_paints({"top": c("#6e6a66"), "under": c("#c9c2b4"), "pattern": "saddle",
                                    "ink": c("#3e3a36"), "noise": 0.08},
@@ -187,8 +187,8 @@ def animal_builds():
     cat_base = dict(kind="cat", hip_h=0.55, sh_h=0.52, z_hip=-0.4, z_sh=0.34, leg_x=0.1,
                     hips=(0.14, 0.15, 0.2), belly=(0.14, 0.14, 0.3), chest=(0.15, 0.17, 0.22),
                     neck_len=0.18, neck_angle=25, neck_thick=0.1, head=(0.11, 0.1, 0.1),
-                    snout=(0.06, 0.065, 0.05), snout_drop=0.25, ears="round", ear_size=(0.08, 0.04, 0.015),
-                    ear_x=0.7, ear_y=0.75, eye=0.13, tail="long", tail_len=0.8, tail_dir=(0, -0.5, -1),
+                    snout=(0.045, 0.06, 0.045), snout_drop=0.4, ears="prick", ear_size=(0.065, 0.045, 0.026),
+                    ear_x=0.62, ear_y=0.7, eye=0.15, nose_paint="nose", tail="long", tail_len=0.8, tail_dir=(0, -0.5, -1),
                     tail_tip_scale=1.1, tail_thick=0.035, leg_thick=0.05, paw=1.25, run_gait="gallop")
 
     def cat_paints(coat, under, pattern=None, ink=None, count=14, scale=1.0):
@@ -196,6 +196,7 @@ def animal_builds():
         if pattern:
             spec.update(pattern=pattern, ink=ink, count=count, scale=scale)
         return {"coat": spec, "muzzle": {"top": under, "noise": 0.03}, "ear": {"top": c("#2a2420")},
+                "nose": {"top": c("#b07870")},
                 "paw": dict(spec), "tail": dict(spec), "dark": DARK, "shine": SHINE, "mouth": MOUTH,
                 "belly": {"top": under, "noise": 0.03}}
     bigcat = dict(cat_base, name="bigcat", paints=cat_paints(c("#c49a5a"), c("#eadcc0")))
