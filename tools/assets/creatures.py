@@ -270,6 +270,10 @@ def quad_clips(b, lengths, events, hostile=False, extra_states=()):
         p.yaw("Head", 0.18 * np.sin(w)).pitch("Head", 0.05 * np.sin(2 * w))
         p.yaw("Tail1", (0.45 if dog_like else 0.15) * np.sin(4 * w)).yaw("Tail2", 0.3 * np.sin(4 * w - 1))
         p.roll("EarL", 0.08 * max(0, np.sin(3 * w))).roll("EarR", -0.08 * max(0, np.sin(3 * w + 2)))
+        if not dog_like or kind == "cat":
+            # Once a cycle the animal lifts its head and calls (a bleat, a moo, a roar).
+            call = window(t, 0.5 * L, 0.62 * L, 0.8 * L, 0.92 * L)
+            p.pitch("Neck", -0.3 * call).pitch("Head", -0.15 * call).pitch("Jaw", 0.4 * call)
         return p
     add("idle", idle)
     add("walk", gait(b, "walk", lengths.get("walk", 1)))
@@ -382,7 +386,22 @@ def quad_clips(b, lengths, events, hostile=False, extra_states=()):
     add("attack2", lunge(lengths.get("attack2", 0.6), 0.3, side=0.5))
     add("attack3", lunge(lengths.get("attack3", 0.8), 0.4, jump=0.5))
 
+    def gore(t):
+        # Hoofed fighters hit with the head: down, a short charge, and a toss up.
+        L = lengths["hit"]
+        p = Pose()
+        low = window(t, 0, 0.3 * L, 0.4 * L, 0.55 * L)
+        toss = window(t, 0.4 * L, 0.55 * L, 0.6 * L, L)
+        p.move("Root", (0, 0, 0.3 * hh * (low + toss) * 0.5))
+        p.pitch("Neck", 0.5 * low - 0.5 * toss).pitch("Head", 0.3 * low - 0.3 * toss)
+        p.pitch("Chest", 0.1 * low - 0.1 * toss)
+        for s_ in "LR":
+            p.pitch("LegH%s1" % s_, 0.3 * low).pitch("LegF%s1" % s_, -0.2 * toss)
+        return p
+
     def hit(t):
+        if b.get("hooves"):
+            return gore(t)
         L = lengths["hit"]
         p = Pose()
         a = window(t, 0, 0.3 * L, 0.45 * L, L)
