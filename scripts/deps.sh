@@ -52,6 +52,9 @@ pawprint_build() {
   local launcher=()
   if command -v ccache >/dev/null 2>&1; then
     launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
+    # Sources built with a precompiled header are cached only when ccache may ignore the
+    # header's own defines and timestamps.
+    export CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
   fi
   if [ ! -f "$dir/CMakeCache.txt" ]; then
     # Line tables only (-g1): stack traces keep file and line, and a clean build costs about a

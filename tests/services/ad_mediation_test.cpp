@@ -207,7 +207,7 @@ TEST_F(AdMediationTest, BadSettingsSkipWithOneLine) {
     const std::vector<Case> cases = {
         {"no key", std::nullopt, true, "is missing or not an SDK key", false},
         {"short key", std::string(20, 'k'), true, "is missing or not an SDK key", false},
-        {"key with a space", std::string(85, 'k') + " ", true, "is missing or not an SDK key", false},
+        {"key with a space", std::string(85, 'k').append(1, ' '), true, "is missing or not an SDK key", false},
         {"placeholder units", kKey, false, "ad unit is not set to a unit id; it is not loaded", true},
     };
     for (const Case& c : cases) {
