@@ -304,7 +304,7 @@ def quest(kind, start_pos, yaw, objective, target_name, targets, children, **fie
 
 
 def wolf(name, x, z, hp=None, **kw):
-    o = obj(name, (x, 0, z), template="enemy_wolf", children=[marker("radar_enemy", 12, name + "Marker")], **kw)
+    o = obj(name, (x, 0, z), template="village_wolf", children=[marker("radar_enemy", 12, name + "Marker")], **kw)
     if hp:
         o["overrides"] = {"StatusC": {"maxHealth": hp, "health": hp}}
     return o
@@ -317,7 +317,9 @@ def boar(name, x, z):
 def big_cat(name, x, z, kind):
     """A big cat: the jaguar, or the cougar and leopard built on the same body."""
     if kind == "jaguar":
-        return obj(name, (x, 0, z), template="enemy_jaguar", children=[marker("radar_enemy", 14, name + "Marker")])
+        return obj(name, (x, 0, z), template="enemy_jaguar", children=[marker("radar_enemy", 14, name + "Marker")],
+                   overrides={"AIsetC": {"Agressive": True, "detectRange": 30, "lostSight": 60,
+                                        "bulletPrefab": "wolf_bite", "attackDelay": 1.0, "approachDistance": 1.7}})
     return obj(name, (x, 0, z), template="village_" + kind, children=[marker("radar_enemy", 14, name + "Marker")])
 
 
@@ -508,7 +510,7 @@ def build_quests(pen_point, pen2_point):
           "Wolves are coming out of the east wood. Beat six of them!",
           "Kill", 6, [obj("WolfDen", (75, 0, -45), [
               {"type": "SphereCollider", "isTrigger": True, "radius": 40},
-              {"type": "SpawnSystem", "SpawnerTag": "Enemy", "enemyPrefab": ["enemy_wolf"], "maxEnemies": 3,
+              {"type": "SpawnSystem", "SpawnerTag": "Enemy", "enemyPrefab": ["village_wolf"], "maxEnemies": 3,
                "spawnDelay": 2, "spawnRadiusMin": 6, "spawnRadiusMax": 12}], [marker("radar_enemy", 18, "DenMarker")])])
 
     # 15: care for the kid again.
@@ -554,7 +556,7 @@ def build_quests(pen_point, pen2_point):
           "Wolf", 4, [obj("NightSpawnA", (40, 0, -40), id="nightspawna", tag="SpawnPoint"),
                       obj("NightSpawnB", (-40, 0, -50), id="nightspawnb", tag="SpawnPoint"),
                       wolf("NightWolf", 10, -30),
-                      obj("NightSpawner", None, [{"type": "spawnEnemy", "enemy": ["enemy_wolf"],
+                      obj("NightSpawner", None, [{"type": "spawnEnemy", "enemy": ["village_wolf"],
                                                   "spawnPoints": ["@nightspawna", "@nightspawnb"], "SpawnLimit": 3,
                                                   "spawnTime": 8}])])
 
@@ -565,7 +567,7 @@ def build_quests(pen_point, pen2_point):
                       big_cat("PackJaguar", 0, 16, "jaguar"),
                       obj("PackSpawner", (0, 0, 0), [
                           {"type": "SphereCollider", "isTrigger": True, "radius": 45},
-                          {"type": "SpawnSystem", "SpawnerTag": "Enemy", "enemyPrefab": ["enemy_wolf"], "maxEnemies": 2,
+                          {"type": "SpawnSystem", "SpawnerTag": "Enemy", "enemyPrefab": ["village_wolf"], "maxEnemies": 2,
                            "spawnDelay": 3, "spawnRadiusMin": 10, "spawnRadiusMax": 18}])])
 
 
