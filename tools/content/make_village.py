@@ -213,7 +213,7 @@ def trees():
             out.append(tree(f"Pine{k}", x, z, "tree_pine", 8))
             k += 1
     # Round trees along the lanes and round the village square.
-    spots = [(-12, -12), (12, -12), (-14, 26), (8, 30), (-36, 12), (36, 8), (-60, -10), (-64, 12), (-30, 70),
+    spots = [(-12, -12), (12, -12), (-14, 26), (2, 36), (-36, 12), (36, 8), (-60, -10), (-64, 12), (-30, 70),
              (-10, 62), (22, 58), (40, 34), (70, 20), (80, -40), (60, -70), (20, -75), (-20, -80), (-55, -75),
              (-82, -30), (-82, 30), (-78, 75), (10, 85), (84, 84), (-84, -84), (84, -84)]
     for n, (x, z) in enumerate(spots):
@@ -270,8 +270,8 @@ def companions():
 def animals():
     """The originals the quests copy (inactive) and the prey that lives in the meadows."""
     out = [
-        obj("Sheep", (40, 0, 40), id="sheep", active=False, template="herd_sheep"),
-        obj("Goat", (42, 0, 40), id="goat", active=False, template="herd_goat"),
+        obj("Sheep", (40, 0, 40), id="sheep", active=False, template="village_sheep"),
+        obj("Goat", (42, 0, 40), id="goat", active=False, template="village_goat"),
         # Goats that head for the garden by themselves (the quest at index 11).
         obj("HungryGoat", (44, 0, 40), id="hungrygoat", active=False, template="village_hungry_goat",
             overrides={"HerdingAnimal": {"TargetPoint": "@gardenpoint"}}),
@@ -311,7 +311,7 @@ def wolf(name, x, z, hp=None, **kw):
 
 
 def boar(name, x, z):
-    return obj(name, (x, 0, z), template="enemy_boar", children=[marker("radar_enemy", 12, name + "Marker")])
+    return obj(name, (x, 0, z), template="village_boar", children=[marker("radar_enemy", 12, name + "Marker")])
 
 
 def big_cat(name, x, z, kind):
@@ -385,7 +385,7 @@ def build_quests(pen_point, pen2_point):
     QUEST_OBJECTS[-1]["children"].append(obj("GoatSpot", (-25, 0, -31), id="q3a"))
 
     # 4: find the bone behind the barn; it goes in the dog's mouth.
-    quest("Find", (10, 0, 0), 0,
+    quest("Find", (6, 0, 0), 0,
           "Your bone is lost! Look behind the red barn, then pick the bone up.",
           "Bone", 1, [check_point("BarnCorner", (26, 0, 30), id="barncorner"), compass("barncorner")],
           CanGetReward=True, RewardItem=reward("bone", "Bone", (22, 0, 31), "bone", "box", "#f4f0e0", (0.8, 0.25, 0.25)))
@@ -526,7 +526,7 @@ def build_quests(pen_point, pen2_point):
     # 17: three lambs hide in the bushes; find them and they run home.
     lambs = []
     for n, (x, z) in enumerate([(-70, 55), (-78, 48), (-66, 70)]):
-        lamb = dormant("herd_sheep", f"Lamb{n}", f"lamb{n}", ("HerdingAnimal",))
+        lamb = dormant("village_sheep", f"Lamb{n}", f"lamb{n}", ("HerdingAnimal",))
         lamb["position"] = [0, 0, 1.5]
         lamb["scale"] = [0.7, 0.7, 0.7]
         lambs.append(check_point(f"LambBush{n}", (x + 2.5, 0, z), flag=False, children=[lamb], id=f"lambbush{n}"))
@@ -540,7 +540,7 @@ def build_quests(pen_point, pen2_point):
           "BigCat", 3, [big_cat("Cougar", -10, 68, "cougar"), big_cat("Leopard", 10, 66, "leopard"),
                         obj("CatSpawnPoint", (20, 0, 80), id="catspawn", tag="SpawnPoint"),
                         obj("CatSpawner", None, [{"type": "spawnEnemy", "enemy": ["village_leopard"],
-                                                  "spawnPoints": ["@catspawn"], "SpawnLimit": 2, "spawnTime": 20}])])
+                                                  "spawnPoints": ["@catspawn"], "SpawnLimit": 1, "spawnTime": 25}])])
 
     # 19: the wolf den: sleeping wolves wake one after another. A hat is the prize.
     sleepers = [wolf(f"DenWolf{n}", 70 + 4 * n, -70, id=f"denwolf{n}", active=False) for n in range(3)]
@@ -607,6 +607,28 @@ def button(id, name, pos, label, op, arg=None, anchor=(1, 0.5), size=(200, 90), 
          "size": list(size)}, {"type": "Image", "color": color}, {"type": "Button", "onClick": [call]}], "children": kids}
 
 
+def status_panel():
+    """Health, stamina, experience, hunger and thirst bars with the dog's level, top left."""
+    def bar(name, id, y, color):
+        return {"name": name + "Back", "components": [
+            {"type": "UiRect", "anchorMin": [0, 1], "anchorMax": [0, 1], "pivot": [0, 1], "position": [70, y], "size": [260, 22]},
+            {"type": "Image", "color": "#00000080"}], "children": [
+            {"id": id, "name": name, "components": [
+                {"type": "UiRect", "anchorMin": [0, 0], "anchorMax": [1, 1], "size": [0, 0]},
+                {"type": "Image", "imageType": "Filled", "color": color, "fillMethod": "Horizontal", "fillAmount": 1}]}]}
+    return {"name": "StatusPanel", "components": [
+        {"type": "UiRect", "anchorMin": [0, 1], "anchorMax": [0, 1], "pivot": [0, 1], "position": [120, -20], "size": [340, 160]}],
+        "children": [
+            {"name": "LevelBox", "components": [{"type": "UiRect", "anchorMin": [0, 1], "anchorMax": [0, 1], "pivot": [0, 1],
+                                                 "size": [60, 60]}, {"type": "Image", "color": "#203040"}],
+             "children": [{"id": "levelno", "name": "LevelNo", "components": [
+                 {"type": "UiRect", "anchorMin": [0, 0], "anchorMax": [1, 1], "size": [0, 0]},
+                 {"type": "Text", "text": "1", "fontSize": 30, "color": "#ffd34a", "alignment": "MiddleCenter"}]}]},
+            bar("HealthBar", "hpbar", 0, "#e03a3a"), bar("StaminaBar", "mpbar", -28, "#3a78e0"),
+            bar("ExpBar", "expbar", -56, "#c0a030"), bar("HungerBar", "eatbar", -84, "#e08a30"),
+            bar("ThirstBar", "drinkbar", -112, "#30b0e0")]}
+
+
 def hud():
     h = jsonc(screens.HUD)
     kids = h["children"]
@@ -621,6 +643,7 @@ def hud():
                 {"name": "InfoText", "components": [{"type": "UiRect", "size": [420, 50]},
                                                     {"type": "Text", "fontSize": 26, "alignment": "MiddleCenter"}]}]})
     kids += [
+        status_panel(),
         button("clanbtn", "ClanBtn", (-20, 110), "Clan", "CallyourClan"),
         button("petbtn", "PetBtn", (-20, 220), "Pet", "CallyourPet"),
         {"id": "legendwarn", "name": "LegendaryWarning", "active": False, "components": [
@@ -660,15 +683,33 @@ def story_canvas():
                                                             "alignment": "MiddleCenter"}]}]}]}], id="storycanvas")
 
 
+def effect(id, name, pos, scale, shape, color):
+    return {"id": id, "name": name, "active": False, "position": list(pos), "scale": list(scale),
+            "components": [{"type": "MeshRenderer", "shape": shape, "color": color, "castShadows": False}]}
+
+
 def dog():
     d = jsonc(screens.DOG)
     d["position"] = [0, 0.05, -30]
+    comps = d["components"]
+    for c in comps:
+        if c["type"] == "GamePlay":
+            c.update({"Mouth": "@mouth", "FindParticles": "@sparkle", "swimEffect": "@ripples", "heartEffect": "@hearts"})
+    # Hunger and thirst (and the stored level and statistics of the dog), and its status bars.
+    at = next(i for i, c in enumerate(comps) if c["type"] == "StatusC") + 1
+    comps[at:at] = [{"type": "PlayerStatus", "EatStatusBar": "@eatbar", "DrinkStatusBar": "@drinkbar"},
+                    {"type": "HealthBarCanvasC", "hpBar": "@hpbar", "mpBar": "@mpbar", "expBar": "@expbar",
+                     "LevelNo": "@levelno"}]
     kids = d["children"]
     kids[:] = [k for k in kids if k.get("name") != "Arrow"]
     kids += [
         {"id": "arrow", "name": "CompassArrow", "active": False, "position": [0, 2.2, 0], "scale": [0.4, 0.4, 0.8],
          "components": [{"type": "MeshRenderer", "shape": "cone", "color": "#ffd040", "castShadows": False}]},
         {"id": "eatpos", "name": "EatPosition", "position": [0, 0.4, 0.9]},
+        {"id": "mouth", "name": "Mouth", "position": [0, 0.5, 0.7]},
+        effect("sparkle", "Sparkle", (0, 1.6, 0), (0.5, 0.5, 0.5), "sphere", "#ffe860"),
+        effect("hearts", "Hearts", (0, 1.8, 0), (0.4, 0.4, 0.4), "sphere", "#ff5080"),
+        effect("ripples", "Ripples", (0, 0.3, 0), (1.6, 0.05, 1.6), "cylinder", "#c8e8ff"),
         {"name": "DogMarker", "components": [{"type": "MapMarker", "markerSprite": "radar_arrow", "markerSize": 1, "isActive": False}]},
     ]
     kids[:] = [k for k in kids if k.get("name") != "DogMarker"]
