@@ -713,6 +713,15 @@ def dog():
         {"name": "DogMarker", "components": [{"type": "MapMarker", "markerSprite": "radar_arrow", "markerSize": 1, "isActive": False}]},
     ]
     kids[:] = [k for k in kids if k.get("name") != "DogMarker"]
+    # The hats of the dog (its accessory category 0): item 0 is bare; 7 and 9 are quest prizes.
+    colours = ["", "#d04040", "#4060d0", "#40a040", "#e0c040", "#a040c0", "#40c0c0", "#40a040", "#f08030", "#d04040"]
+    hats = []
+    for n, colour in enumerate(colours):
+        hat = {"id": f"hat{n}item", "name": f"Hat{n}", "active": False, "position": [0, 0.95, 0.42]}
+        if n:
+            hat["children"] = [look("hat", "cone", (0.3, 0.3, 0.3), colour)]
+        hats.append(hat)
+    kids.append({"name": "Hats", "children": hats})
     return d
 
 
@@ -733,7 +742,8 @@ def legend_zone():
 
 def manager():
     qm = {"type": "QuestManager",
-          "Character": [{"Character": "@dog", "Arrow": "@arrow"}],
+          "Character": [{"Character": "@dog", "Arrow": "@arrow",
+                         "Category": [{"Item": [{"Object": f"@hat{n}item"} for n in range(10)]}]}],
           "Player": "@dog", "FreeMode": "@freestart",
           "mapPnl": "@map", "GameBtns": "@btns", "TargetPnl": "@target", "TargetText": "@targettext",
           "CurrentScore": "@score", "InstructionPanel": "@brief", "InstructionalDiscription": "@brieftext",
