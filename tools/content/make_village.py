@@ -571,6 +571,42 @@ def build_quests(pen_point, pen2_point):
                            "spawnDelay": 3, "spawnRadiusMin": 10, "spawnRadiusMax": 18}])])
 
 
+# ---- daily missions ---------------------------------------------------------------------------
+
+DAILY = []
+
+
+def daily_missions():
+    """Six daily missions, one a day in turn. A mission starts at the start point of the quest
+    with its number, so each mission's animals and flags lie round that place."""
+    plans = [
+        ("Daily mission: beat three wolves by the well road.", "Wolves", 3, 0, 200, 400,
+         [wolf("DailyWolf1", -4, -16), wolf("DailyWolf2", 4, -16), wolf("DailyWolf3", 0, -12)]),
+        ("Daily mission: find the two golden bones near the sheep pen.", "Bones", 0, 2, 150, 300,
+         [check_point("GoldenBone1", (20, 0, -30)), check_point("GoldenBone2", (4, 0, -52))]),
+        ("Daily mission: beat the two boars in the south field.", "Boars", 2, 0, 220, 400,
+         [boar("DailyBoar1", -42, -46), boar("DailyBoar2", -36, -48)]),
+        ("Daily mission: find the three hidden flags round the garden.", "Flags", 0, 3, 150, 350,
+         [check_point("DailyFlag1", (-10, 0, -40)), check_point("DailyFlag2", (-38, 0, -30)),
+          check_point("DailyFlag3", (-25, 0, -58))]),
+        ("Daily mission: a jaguar came to the village! Beat it.", "Jaguar", 1, 0, 300, 600,
+         [big_cat("DailyJaguar", 6, 16, "jaguar")]),
+        ("Daily mission: beat four wolves and reach the flag by the house.", "Wolves and flag", 4, 1, 260, 800,
+         [wolf(f"DailyPackWolf{n}", -20 + 6 * n, -12) for n in range(4)] + [check_point("DailyHouseFlag", (-20, 0, 20))]),
+    ]
+    out = []
+    for n, (text, target, kills, points, life, pay, kids) in enumerate(plans):
+        out.append(obj(f"DailyMission{n}", None, None, kids, id=f"dm{n}", active=False))
+        rec = {"Mission": f"@dm{n}", "Objective": text, "TargetName": target, "MissionReward": pay,
+               "PlayerMaxLife": life}
+        if kills:
+            rec["EnemyKillInLevel"] = kills
+        if points:
+            rec["CheckPointsInLevel"] = points
+        DAILY.append(rec)
+    return out
+
+
 # ---- screens ----------------------------------------------------------------------------------
 
 
@@ -759,7 +795,7 @@ def manager():
           "legendaryAnimalWarning": "@legendwarn", "dialogPnl": "@dialog", "dialogueText": "@dialogtext",
           "MateWithHat": "@matehat", "FoodToEat": "@meat", "PlayerEatPosition": "@eatpos",
           "UnlockSkill_1_At": 2, "UnlockSkill_2_At": 4, "Unlock_Clan_At": 9, "Unlock_Pet_At": 12,
-          "CutScenes": CUT_SCENES, "Quest": QUESTS}
+          "DailyMissions": DAILY, "CutScenes": CUT_SCENES, "Quest": QUESTS}
     return obj("GameManager", None, [qm], id="gm")
 
 
@@ -777,7 +813,7 @@ HEADER = """// The village world ("GamePlay"): the quests of the village in play
 
 
 def build():
-    QUESTS.clear(); QUEST_OBJECTS.clear(); STARTS.clear(); CUT_SCENES.clear(); EXTRA.clear()
+    QUESTS.clear(); QUEST_OBJECTS.clear(); STARTS.clear(); CUT_SCENES.clear(); EXTRA.clear(); DAILY.clear()
     pen1, p1 = pen("SheepPen", (34, -20), "w", "sheeppen")
     pen2, p2 = pen("GoatPen", (-45, -70), "e", "goatpen")
     build_quests("sheeppen", "goatpen")
@@ -802,7 +838,7 @@ def build():
         border(),
         animals(),
         obj("Companions", None, None, companions()),
-    ] + QUEST_OBJECTS + EXTRA + legend_zone() + [
+    ] + QUEST_OBJECTS + daily_missions() + EXTRA + legend_zone() + [
         story_canvas(),
         hud(),
         jsonc(screens.CARE_CANVAS),
