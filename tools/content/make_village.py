@@ -110,6 +110,11 @@ def start(id, pos, yaw=0):
     return obj(id.capitalize(), pos, id=id, rotation=[0, yaw, 0])
 
 
+def spot(id, pos):
+    """A fixed place the compass points at while the quest's enemies move about."""
+    return obj(id.capitalize(), pos, None, None, id=id), compass(id)
+
+
 def compass(target):
     return obj("Compass", None, [{"type": "TrgetCompass", "TargetPoint": "@" + target}])
 
@@ -294,7 +299,10 @@ def quest(kind, start_pos, yaw, objective, target_name, targets, children, **fie
     i = len(QUESTS)
     sid = f"start{i}"
     STARTS.append(start(sid, start_pos, yaw))
-    q = obj(f"Quest{i}", None, None, children, id=f"q{i}", active=False)
+    flat = []
+    for c in children:
+        flat.extend(c if isinstance(c, tuple) else (c,))
+    q = obj(f"Quest{i}", None, None, flat, id=f"q{i}", active=False)
     QUEST_OBJECTS.append(q)
     rec = {"Quest": f"@q{i}", "QuestType": kind, "snake_StartPoint": "@" + sid, "QuestObjective": objective,
            "TargetName": target_name, "Targets": targets}
@@ -376,7 +384,7 @@ def build_quests(pen_point, pen2_point):
     # 2: the first fight, two wolves.
     quest("Fight", (-40, 0, -60), 0,
           "Two wolves are near the farm. Hold the paw button to bite. Beat both wolves!",
-          "Wolf", 2, [wolf("Wolf1", -42, -50, 30), wolf("Wolf2", -37, -49, 30)])
+          "Wolf", 2, [wolf("Wolf1", -42, -50, 30), wolf("Wolf2", -37, -49, 30), spot("q2spot", (-40, 0, -48))])
 
     # 3: scare a goat out of the garden.
     quest("Scare", (-25, 0, -44), 0,
@@ -423,7 +431,7 @@ def build_quests(pen_point, pen2_point):
     # 7: two boars in the east field; a hat is the prize.
     quest("Fight", (50, 0, -10), 0,
           "Wild boars are digging up the field. Beat both of them, then pick up your new hat!",
-          "Boar", 2, [boar("Boar1", 52, 6), boar("Boar2", 58, 8)],
+          "Boar", 2, [boar("Boar1", 52, 6), boar("Boar2", 58, 8), spot("q7spot", (54, 0, 6))],
           CanGetReward=True, RewardItem=reward("hat9", "HatPrize", (52, 0, 0), "hat", "cone", "#d04040", (0.8, 0.6, 0.8)))
 
     # 8: find the kid in the wood; it follows you home.
@@ -499,7 +507,7 @@ def build_quests(pen_point, pen2_point):
     # 13: hunt two boars for dinner; then eat.
     quest("Fight", (-60, 0, 20), 0,
           "Time to hunt! Beat two wild boars by the lake, then eat your dinner.",
-          "Hunt", 2, [boar("Boar1", -66, 34), boar("Boar2", -70, 22)],
+          "Hunt", 2, [boar("Boar1", -66, 34), boar("Boar2", -70, 22), spot("q13spot", (-67, 0, 28))],
           CanGetReward=True, RewardItem=reward("dinner", "Dinner", (-62, 0, 28), "food", "box", "#a03030", (0.6, 0.3, 0.4)))
     EXTRA.append(obj("Meat", (-62, 0.3, 28), [{"type": "MeshRenderer", "model": "food"} if have_model("food")
                                                else {"type": "MeshRenderer", "shape": "box", "color": "#b03030"}],
@@ -511,7 +519,8 @@ def build_quests(pen_point, pen2_point):
           "Kill", 6, [obj("WolfDen", (75, 0, -45), [
               {"type": "SphereCollider", "isTrigger": True, "radius": 40},
               {"type": "SpawnSystem", "SpawnerTag": "Enemy", "enemyPrefab": ["village_wolf"], "maxEnemies": 3,
-               "spawnDelay": 2, "spawnRadiusMin": 6, "spawnRadiusMax": 12}], [marker("radar_enemy", 18, "DenMarker")])])
+               "spawnDelay": 2, "spawnRadiusMin": 6, "spawnRadiusMax": 12}], [marker("radar_enemy", 18, "DenMarker")],
+              id="wolfden"), compass("wolfden")])
 
     # 15: care for the kid again.
     quest("None", (-14, 0, 2), 0,
@@ -538,7 +547,7 @@ def build_quests(pen_point, pen2_point):
     quest("Fight", (-6, 0, 50), 0,
           "Big cats are back at the rocks! Beat three of them. Use your clan and your pet.",
           "BigCat", 3, [big_cat("Cougar", -10, 68, "cougar"), big_cat("Leopard", 10, 66, "leopard"),
-                        obj("CatSpawnPoint", (20, 0, 80), id="catspawn", tag="SpawnPoint"),
+                        obj("CatSpawnPoint", (20, 0, 80), id="catspawn", tag="SpawnPoint"), spot("q18spot", (0, 0, 66)),
                         obj("CatSpawner", None, [{"type": "spawnEnemy", "enemy": ["village_leopard"],
                                                   "spawnPoints": ["@catspawn"], "SpawnLimit": 1, "spawnTime": 25}])])
 
@@ -547,7 +556,8 @@ def build_quests(pen_point, pen2_point):
     quest("Fight", (60, 0, -85), 0,
           "Three wolves sleep in the den. They wake up one by one. Beat them all, then get your prize!",
           "Wolf", 3, sleepers + [obj("DenWaker", None, [{"type": "ActiveEnemyAfterTime", "Activetime": 4, "ShowOnMap": True,
-                                                         "Enemy": [f"@denwolf{n}" for n in range(3)]}])],
+                                                         "Enemy": [f"@denwolf{n}" for n in range(3)]}]),
+                         spot("q19spot", (74, 0, -70))],
           CanGetReward=True, RewardItem=reward("hat7", "HatPrize", (74, 0, -78), "hat", "cone", "#40a040", (0.8, 0.6, 0.8)))
 
     # 20: wolves come at night, from both sides of the village.
@@ -670,6 +680,8 @@ def hud():
     kids = h["children"]
     kids[:] = [radar() if k.get("name") == "mapPnl" else k for k in kids]
     for k in kids:
+        if k.get("name") == "InstructionPanel":
+            k["children"][0]["components"][1]["text"] = "Free play! Roam the village as you like."
         if k.get("name") == "QuestEndPanel":
             k["children"][0]["components"][1]["text"] = "You saved Meadow Village! Every quest is done."
         if k.get("name") == "CareBtn":
