@@ -863,6 +863,14 @@ def render(scene):
     text = json.dumps(scene, indent=1, ensure_ascii=False)
     # Keep short number lists on one line so the file stays readable.
     text = re.sub(r"\[\s+([-0-9.,\s]+?)\s+\]", lambda m: "[" + " ".join(m.group(1).split()) + "]", text)
+
+    # The height field one row (along +X) per line, south to north.
+    def rows(m):
+        values = m.group(2).split(", ")
+        lines = [", ".join(values[k:k + RES]) for k in range(0, len(values), RES)]
+        pad = m.group(1) + "  "
+        return m.group(1) + '"heights": [\n' + pad + (",\n" + pad).join(lines) + "]"
+    text = re.sub(r'( *)"heights": \[([-0-9., ]+)\]', rows, text)
     return HEADER + text + "\n"
 
 
