@@ -193,7 +193,7 @@ def pen(name, centre, gate_side, id):
         else:
             parts.append(fence(f"{name}Fence{side.upper()}", p, q))
     point = obj(name + "Point", (cx, 0, cz), None, [marker("radar_point", 16)], id=id)
-    return obj(name, None, None, parts + [point], static=True), point
+    return obj(name, None, None, parts + [point], static=True)
 
 
 def tree(name, x, z, kind="tree", h=6.0):
@@ -363,7 +363,7 @@ def reward(id, name, pos, model, shape, color, size):
     return "@" + id
 
 
-def build_quests(pen_point, pen2_point):
+def build_quests(pen_point):
     # 0: learn to walk. A text cut scene greets the player first.
     quest("Find", (0, 0, -30), 0,
           "Welcome, pup! Push the stick up (or hold W) to walk. Walk to the yellow flag by the well.",
@@ -758,9 +758,7 @@ def dog():
         effect("sparkle", "Sparkle", (0, 1.6, 0), (0.5, 0.5, 0.5), "sphere", "#ffe860"),
         effect("hearts", "Hearts", (0, 1.8, 0), (0.4, 0.4, 0.4), "sphere", "#ff5080"),
         effect("ripples", "Ripples", (0, 0.3, 0), (1.6, 0.05, 1.6), "cylinder", "#c8e8ff"),
-        {"name": "DogMarker", "components": [{"type": "MapMarker", "markerSprite": "radar_arrow", "markerSize": 1, "isActive": False}]},
     ]
-    kids[:] = [k for k in kids if k.get("name") != "DogMarker"]
     # The hats of the dog (its accessory category 0): item 0 is bare; 7 and 9 are quest prizes.
     colours = ["", "#d04040", "#4060d0", "#40a040", "#e0c040", "#a040c0", "#40c0c0", "#40a040", "#f08030", "#d04040"]
     hats = []
@@ -826,9 +824,10 @@ HEADER = """// The village world ("GamePlay"): the quests of the village in play
 
 def build():
     QUESTS.clear(); QUEST_OBJECTS.clear(); STARTS.clear(); CUT_SCENES.clear(); EXTRA.clear(); DAILY.clear()
-    pen1, p1 = pen("SheepPen", (34, -20), "w", "sheeppen")
-    pen2, p2 = pen("GoatPen", (-45, -70), "e", "goatpen")
-    build_quests("sheeppen", "goatpen")
+    sheep_pen = pen("SheepPen", (34, -20), "w", "sheeppen")
+    # The goats' pen by the south road: a landmark; no quest drives animals into it.
+    goat_pen = pen("GoatPen", (-45, -70), "e", "goatpen")
+    build_quests("sheeppen")
     objects = [
         ground(),
         obj("Sun", None, [{"type": "Light"}], rotation=[50, 30, 0]),
@@ -845,7 +844,7 @@ def build():
             rotation=[30, 0, 0]),
         dog(),
         obj("StartPoints", None, None, STARTS + [obj("FreeStart", (0, 0, -20), id="freestart")]),
-        landmarks([pen1, pen2]),
+        landmarks([sheep_pen, goat_pen]),
         trees(),
         border(),
         animals(),
