@@ -312,14 +312,14 @@ def quest(kind, start_pos, yaw, objective, target_name, targets, children, **fie
 
 
 def wolf(name, x, z, hp=None, **kw):
-    o = obj(name, (x, 0, z), template="village_wolf", children=[marker("radar_enemy", 12, name + "Marker")], **kw)
+    o = obj(name, (x, 0, z), template="village_wolf", **kw)
     if hp:
         o["overrides"] = {"StatusC": {"maxHealth": hp, "health": hp}}
     return o
 
 
 def boar(name, x, z):
-    return obj(name, (x, 0, z), template="village_boar", children=[marker("radar_enemy", 12, name + "Marker")])
+    return obj(name, (x, 0, z), template="village_boar")
 
 
 def big_cat(name, x, z, kind):
@@ -327,8 +327,8 @@ def big_cat(name, x, z, kind):
     if kind == "jaguar":
         return obj(name, (x, 0, z), template="enemy_jaguar", children=[marker("radar_enemy", 14, name + "Marker")],
                    overrides={"AIsetC": {"Agressive": True, "detectRange": 30, "lostSight": 60,
-                                        "bulletPrefab": "wolf_bite", "attackDelay": 1.0, "approachDistance": 1.7}})
-    return obj(name, (x, 0, z), template="village_" + kind, children=[marker("radar_enemy", 14, name + "Marker")])
+                                        "bulletPrefab": "wolf_bite", "attackDelay": 1.4, "approachDistance": 1.7}})
+    return obj(name, (x, 0, z), template="village_" + kind)
 
 
 def dormant(template, name, new_id, off):
@@ -352,7 +352,7 @@ def sleeping_cougar(name, x, z):
     cat = dormant("village_cougar", name, "sleepingcougar", ("AIsetC", "PatrollingAiC", "CharacterMotorC"))
     cat["position"] = [x, 0, z]
     cat["children"] = cat.get("children", []) + [
-        check_point("CougarBed", (0, 0, 0), flag=False), marker("radar_enemy", 14, name + "Marker")]
+        check_point("CougarBed", (0, 0, 0), flag=False)]
     return cat
 
 
@@ -547,7 +547,7 @@ def build_quests(pen_point):
     quest("Fight", (-6, 0, 50), 0,
           "Big cats are back at the rocks! Beat three of them. Use your clan and your pet.",
           "BigCat", 3, [big_cat("Cougar", -10, 68, "cougar"), big_cat("Leopard", 10, 66, "leopard"),
-                        obj("CatSpawnPoint", (20, 0, 80), id="catspawn", tag="SpawnPoint"), spot("q18spot", (0, 0, 66)),
+                        obj("CatSpawnPoint", (6, 0, 74), id="catspawn", tag="SpawnPoint"), spot("q18spot", (0, 0, 66)),
                         obj("CatSpawner", None, [{"type": "spawnEnemy", "enemy": ["village_leopard"],
                                                   "spawnPoints": ["@catspawn"], "SpawnLimit": 1, "spawnTime": 25}])])
 
@@ -563,11 +563,11 @@ def build_quests(pen_point):
     # 20: a wolf raid from both sides of the village.
     quest("Fight", (0, 0, -20), 0,
           "The wolves are back for the sheep, from both sides! Beat four of them.",
-          "Wolf", 4, [obj("NightSpawnA", (40, 0, -40), id="nightspawna", tag="SpawnPoint"),
-                      obj("NightSpawnB", (-40, 0, -50), id="nightspawnb", tag="SpawnPoint"),
-                      wolf("NightWolf", 10, -30),
-                      obj("NightSpawner", None, [{"type": "spawnEnemy", "enemy": ["village_wolf"],
-                                                  "spawnPoints": ["@nightspawna", "@nightspawnb"], "SpawnLimit": 3,
+          "Wolf", 4, [obj("RaidSpawnA", (20, 0, -36), id="raidspawna", tag="SpawnPoint"),
+                      obj("RaidSpawnB", (-20, 0, -38), id="raidspawnb", tag="SpawnPoint"),
+                      wolf("RaidWolf", 10, -30),
+                      obj("RaidSpawner", None, [{"type": "spawnEnemy", "enemy": ["village_wolf"],
+                                                  "spawnPoints": ["@raidspawna", "@raidspawnb"], "SpawnLimit": 3,
                                                   "spawnTime": 8}])])
 
     # 21: the last battle on the village square.
@@ -804,7 +804,7 @@ def manager():
           "ClanBtn": "@clanbtn", "PetBtn": "@petbtn", "companions": ["@clan1", "@clan2"], "Pet": "@pet", "Kid": "@pupkid",
           "legendaryAnimalWarning": "@legendwarn", "dialogPnl": "@dialog", "dialogueText": "@dialogtext",
           "MateWithHat": "@matehat", "FoodToEat": "@meat", "PlayerEatPosition": "@eatpos",
-          "UnlockSkill_1_At": 2, "UnlockSkill_2_At": 4, "Unlock_Clan_At": 9, "Unlock_Pet_At": 12,
+          "UnlockSkill_1_At": 2, "UnlockSkill_2_At": 4, "Unlock_Clan_At": 2, "Unlock_Pet_At": 3,
           "DailyMissions": DAILY, "CutScenes": CUT_SCENES, "Quest": QUESTS}
     return obj("GameManager", None, [qm], id="gm")
 
