@@ -509,9 +509,11 @@ def build_quests(pen_point):
           "Time to hunt! Beat two wild boars by the lake, then eat your dinner.",
           "Hunt", 2, [boar("Boar1", -66, 34), boar("Boar2", -70, 22), spot("q13spot", (-67, 0, 28))],
           CanGetReward=True, RewardItem=reward("dinner", "Dinner", (-62, 0, 28), "food", "box", "#a03030", (0.6, 0.3, 0.4)))
-    EXTRA.append(obj("Meat", (-62, 0.3, 28), [{"type": "MeshRenderer", "model": "food"} if have_model("food")
-                                               else {"type": "MeshRenderer", "shape": "box", "color": "#b03030"}],
-                     id="meat", scale=[0.5, 0.3, 0.4]))
+    # The dinner the dog eats once the reward is picked up; it lies by the prize until then.
+    QUEST_OBJECTS[-1]["children"].append(
+        obj("Meat", (-63, 0.3, 29), [{"type": "MeshRenderer", "model": "food"} if have_model("food")
+                                     else {"type": "MeshRenderer", "shape": "box", "color": "#b03030"}],
+            id="meat", scale=[0.5, 0.3, 0.4]))
 
     # 14: a pack of wolves from the east wood, in waves.
     quest("Fight", (55, 0, -45), 0,
