@@ -480,14 +480,15 @@ def build_quests(pen_point):
              tag="MainCamera", rotation=[10, -35, 0])],
         id="outro10", active=False))
 
-    # 11: hungry goats walk to the garden by themselves; howl them away before one gets there.
+    # 11: hungry goats walk to the garden by themselves (about 20 s away); howl them off before
+    # one gets there.
     quest("Scare", (-45, 0, -42), 0,
           "Hungry goats are walking to the garden! Howl near them to chase them off. Don't let one reach it.",
           "Goats", 3, [compass("gardenpoint")],
           AnimalsInLevel=["@hungrygoat", "@hungrygoat", "@hungrygoat"], AnimalPositions=["@q11a", "@q11b", "@q11c"],
           TargetPosition="@gardenpoint")
-    QUEST_OBJECTS[-1]["children"] += [obj("GoatSpot1", (-62, 0, -26), id="q11a"), obj("GoatSpot2", (-64, 0, -32), id="q11b"),
-                                      obj("GoatSpot3", (-60, 0, -37), id="q11c")]
+    QUEST_OBJECTS[-1]["children"] += [obj("GoatSpot1", (-52, 0, -26), id="q11a"), obj("GoatSpot2", (-54, 0, -31), id="q11b"),
+                                      obj("GoatSpot3", (-51, 0, -36), id="q11c")]
 
     # 12: a jaguar among the rocks. A scripted cut scene shows it first.
     quest("Fight", (0, 0, 48), 0,
