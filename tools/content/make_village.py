@@ -311,8 +311,9 @@ def quest(kind, start_pos, yaw, objective, target_name, targets, children, **fie
     return i
 
 
-def wolf(name, x, z, hp=None, **kw):
-    o = obj(name, (x, 0, z), template="village_wolf", **kw)
+def wolf(name, x, z, hp=None, elder=False, **kw):
+    """A wolf that hunts the dog; an elder one (the later quests) comes at a higher level."""
+    o = obj(name, (x, 0, z), template="village_wolf_elder" if elder else "village_wolf", **kw)
     if hp:
         o["overrides"] = {"StatusC": {"maxHealth": hp, "health": hp}}
     return o
@@ -555,7 +556,7 @@ def build_quests(pen_point):
                                                   "spawnPoints": ["@catspawn"], "SpawnLimit": 1, "spawnTime": 25}])])
 
     # 19: the wolf den: sleeping wolves wake one after another. A hat is the prize.
-    sleepers = [wolf(f"DenWolf{n}", 70 + 4 * n, -70, id=f"denwolf{n}", active=False) for n in range(3)]
+    sleepers = [wolf(f"DenWolf{n}", 70 + 4 * n, -70, elder=True, id=f"denwolf{n}", active=False) for n in range(3)]
     quest("Fight", (60, 0, -85), 0,
           "Three wolves sleep in the den. They wake up one by one. Beat them all, then get your prize!",
           "Wolf", 3, sleepers + [obj("DenWaker", None, [{"type": "ActiveEnemyAfterTime", "Activetime": 4, "ShowOnMap": True,
@@ -568,19 +569,19 @@ def build_quests(pen_point):
           "The wolves are back for the sheep, from both sides! Beat four of them.",
           "Wolf", 4, [obj("RaidSpawnA", (20, 0, -36), id="raidspawna", tag="SpawnPoint"),
                       obj("RaidSpawnB", (-20, 0, -38), id="raidspawnb", tag="SpawnPoint"),
-                      wolf("RaidWolf", 10, -30),
-                      obj("RaidSpawner", None, [{"type": "spawnEnemy", "enemy": ["village_wolf"],
+                      wolf("RaidWolf", 10, -30, elder=True),
+                      obj("RaidSpawner", None, [{"type": "spawnEnemy", "enemy": ["village_wolf_elder"],
                                                   "spawnPoints": ["@raidspawna", "@raidspawnb"], "SpawnLimit": 3,
                                                   "spawnTime": 8}])])
 
     # 21: the last battle on the village square.
     quest("Fight", (0, 0, -25), 0,
           "The whole pack is here with their jaguar! Call your clan and your pet. Win the last battle!",
-          "Kill", 6, [wolf("PackWolf1", -8, -8), wolf("PackWolf2", 8, -8), boar("PackBoar", 0, 10),
+          "Kill", 6, [wolf("PackWolf1", -8, -8, elder=True), wolf("PackWolf2", 8, -8, elder=True), boar("PackBoar", 0, 10),
                       big_cat("PackJaguar", 0, 16, "jaguar"),
                       obj("PackSpawner", (0, 0, 0), [
                           {"type": "SphereCollider", "isTrigger": True, "radius": 45},
-                          {"type": "SpawnSystem", "SpawnerTag": "Enemy", "enemyPrefab": ["village_wolf"], "maxEnemies": 2,
+                          {"type": "SpawnSystem", "SpawnerTag": "Enemy", "enemyPrefab": ["village_wolf_elder"], "maxEnemies": 2,
                            "spawnDelay": 3, "spawnRadiusMin": 10, "spawnRadiusMax": 18}])])
 
 
@@ -776,7 +777,7 @@ def dog():
 
 def legend_zone():
     """Far in the north-east a legendary wolf wakes when the dog comes near (not in the first quests)."""
-    legend = wolf("LegendaryWolf", 86, 40, 160, id="legend", active=False)
+    legend = wolf("LegendaryWolf", 86, 40, 160, elder=True, id="legend", active=False)
     legend["overrides"]["StatusC"].update({"atk": 12, "def": 5, "exp": 120})
     legend["scale"] = [1.4, 1.4, 1.4]
     zone = obj("LegendArea", (80, 0, 40), [{"type": "SphereCollider", "isTrigger": True, "radius": 4},
