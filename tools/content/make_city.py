@@ -279,7 +279,7 @@ def quests():
         point("goatpos11a", "GoatPos11a", (-36, -4)), point("goatpos11b", "GoatPos11b", (-56, -10)),
         point("goatpos11c", "GoatPos11c", (-16, -30)),
         {"id": "penpoint", "name": "PenPoint", "position": [-48, 0, 36], "children": [marker("PenMarker", "radar_point", 18)]},
-        {"id": "stallpoint", "name": "StallPoint", "position": [-36, 0, -32]},
+        {"id": "stallpoint", "name": "StallPoint", "position": [-36, 0, -28]},
     ]}
     bone = {"id": "bone", "name": "Bone", "tag": "Reward", "active": False, "position": [4, 0.3, -6],
             "components": [{"type": "BoxCollider", "isTrigger": True, "size": [1.5, 1, 1.5]},
@@ -370,6 +370,8 @@ def scene():
     quest_objs, starts, animals, bone, records = quests()
     objects = [
         {"name": "Sun", "rotation": [50, 30, 0], "components": [{"type": "Light"}]},
+        # The walking mesh keeps 0.75 m from walls and props: the dog (0.4 m) never grazes a corner.
+        {"name": "NavSettings", "components": [{"type": "NavMeshSettings", "agentRadius": 0.75}]},
         # Day and night: a day lasts ten minutes of play.
         {"id": "sky", "name": "Sky", "components": [{"type": "Sky", "secondsPerDay": 600, "advance": True}]},
         {"id": "maincam", "name": "MainCam", "tag": "MainCamera", "position": [0, 3, -38], "rotation": [12, 0, 0],
