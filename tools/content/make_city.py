@@ -161,13 +161,14 @@ def parks():
         {"type": "BoxCollider", "isTrigger": True, "size": [12, 1, 8], "center": [0, 0.5, 0]}], "children": [
         {"name": "Surface", "position": [0, 0.02, 0], "scale": [12, 0.04, 8],
          "components": [{"type": "MeshRenderer", "shape": "box", "color": "#3070b0", "castShadows": False}]}]})
-    # The pen of Central Park: an 8 m square of fences, gate gap facing east.
+    # The pen of Central Park: a 12 m square of fences with a 5 m gate facing east, roomy
+    # enough that sheep standing herded never block the gate for the rest of the flock.
     pen = {"name": "Pen", "static": True, "position": [-48, 0, 36], "children": [
-        solid("FenceWest", (-4, 0, 0), (0.3, 1.2, 8), "#7a5a3a", "fence"),
-        solid("FenceNorth", (0, 0, 4), (8, 1.2, 0.3), "#7a5a3a", "fence"),
-        solid("FenceSouth", (0, 0, -4), (8, 1.2, 0.3), "#7a5a3a", "fence"),
-        solid("FenceEastA", (4, 0, 3), (0.3, 1.2, 2), "#7a5a3a", "fence"),
-        solid("FenceEastB", (4, 0, -3), (0.3, 1.2, 2), "#7a5a3a", "fence")]}
+        solid("FenceWest", (-6, 0, 0), (0.3, 1.2, 12), "#7a5a3a", "fence"),
+        solid("FenceNorth", (0, 0, 6), (12, 1.2, 0.3), "#7a5a3a", "fence"),
+        solid("FenceSouth", (0, 0, -6), (12, 1.2, 0.3), "#7a5a3a", "fence"),
+        solid("FenceEastA", (6, 0, 4.25), (0.3, 1.2, 3.5), "#7a5a3a", "fence"),
+        solid("FenceEastB", (6, 0, -4.25), (0.3, 1.2, 3.5), "#7a5a3a", "fence")]}
     kids.append(pen)
     # Prey that lives in the parks all the time.
     for i, (x, z) in enumerate([(-30, 56), (-56, 14), (56, -56), (24, -40)]):
@@ -218,7 +219,7 @@ def quests():
     add(3, "Herding", (-28, 30), 270, "Two sheep got out. Howl near them to send them into the pen.", "Sheep", 2,
         AnimalsInLevel=["@sheep", "@sheep"], AnimalPositions=["@sheeppos3a", "@sheeppos3b"], TargetPosition="@penpoint")
     # 4 Fight: one wolf in the alley behind the town hall.
-    add(4, "Fight", (24, 8), 0, "A wolf is in the alley. Bite it until it runs out of health.", "Wolf", 1,
+    add(4, "Fight", (40, 10), 0, "A wolf is in the alley. Bite it until it runs out of health.", "Wolf", 1,
         [{"template": "enemy_wolf", "name": "AlleyWolf", "position": [40, 0, 40],
           "children": [marker("AlleyWolfMarker", "radar_enemy", 14)]}])
     # 5 Find: a lost pup in Central Park, then its bone by the fountain.
@@ -267,8 +268,8 @@ def quests():
 
     starts.append(point("freestart", "FreeStart", (0, -30), 0))
     animals = {"name": "Animals", "children": [
-        {"template": "herd_sheep", "id": "sheep", "name": "Sheep", "active": False, "position": [-70, 0, 70]},
-        {"template": "herd_goat", "id": "goat", "name": "Goat", "active": False, "position": [-68, 0, 70]},
+        {"template": "city_sheep", "id": "sheep", "name": "Sheep", "active": False, "position": [-70, 0, 70]},
+        {"template": "city_goat", "id": "goat", "name": "Goat", "active": False, "position": [-68, 0, 70]},
         {"template": "city_goat_homing", "id": "homegoat", "name": "MarketGoat", "active": False, "position": [-66, 0, 70],
          "overrides": {"HerdingAnimal": {"TargetPoint": "@stallpoint"}}},
         point("goatpos2", "GoatPos2", (25, -30)),
@@ -289,21 +290,21 @@ def quests():
 
 
 def daily_missions():
-    # Six missions, played at the start points of quests 0..5 (the mission number is the quest
-    # index), each won by its kills or its check points.
+    # Six missions; mission n starts where quest n does (its start point and briefing slot) and
+    # plays the quest objects nearest that start, won by its kills or its check points.
     return [
-        {"Mission": "@q4", "Objective": "Daily mission: beat the wolf in the alley.", "TargetName": "Wolf",
-         "MissionReward": 300, "EnemyKillInLevel": 1, "PlayerMaxLife": 250},
-        {"Mission": "@q1", "Objective": "Daily mission: find the flag by the fountain.", "TargetName": "Flag",
+        {"Mission": "@q0", "Objective": "Daily mission: run to the yellow flag as fast as you can.", "TargetName": "Flag",
+         "MissionReward": 200, "CheckPointsInLevel": 1, "PlayerMaxLife": 250},
+        {"Mission": "@q1", "Objective": "Daily mission: find the flag to your left.", "TargetName": "Flag",
          "MissionReward": 200, "CheckPointsInLevel": 1, "PlayerMaxLife": 250},
         {"Mission": "@q7", "Objective": "Daily mission: beat the two boars in East Park.", "TargetName": "Boars",
          "MissionReward": 500, "EnemyKillInLevel": 2, "PlayerMaxLife": 250},
-        {"Mission": "@q0", "Objective": "Daily mission: run to the yellow flag.", "TargetName": "Flag",
-         "MissionReward": 200, "CheckPointsInLevel": 1, "PlayerMaxLife": 250},
-        {"Mission": "@q5", "Objective": "Daily mission: find the lost pup in the park.", "TargetName": "Pup",
+        {"Mission": "@q5", "Objective": "Daily mission: find the lost pup in this park.", "TargetName": "Pup",
          "MissionReward": 400, "CheckPointsInLevel": 1, "PlayerMaxLife": 250},
-        {"Mission": "@q10", "Objective": "Daily mission: beat the jaguar and the wolves.", "TargetName": "Animals",
-         "MissionReward": 800, "EnemyKillInLevel": 3, "PlayerMaxLife": 300},
+        {"Mission": "@q4", "Objective": "Daily mission: beat the wolf in the alley.", "TargetName": "Wolf",
+         "MissionReward": 300, "EnemyKillInLevel": 1, "PlayerMaxLife": 250},
+        {"Mission": "@q10", "Objective": "Daily mission: a jaguar is loose by the station! Beat it and the wolves.",
+         "TargetName": "Animals", "MissionReward": 800, "EnemyKillInLevel": 3, "PlayerMaxLife": 300},
     ]
 
 
