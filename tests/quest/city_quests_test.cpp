@@ -10,10 +10,12 @@
 #include <string>
 #include <vector>
 
+#include "creatures/follow_player.h"
 #include "game/stored_keys.h"
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
 #include "platform/core/random.h"
+#include "platform/storage/wallet.h"
 #include "platform/ui/widgets.h"
 #include "player/status_c.h"
 #include "quest/quest_manager.h"
@@ -52,6 +54,47 @@ protected:
         return won();
     }
 
+    // A fresh install that opens the city at `level` (a daily mission: `mission` >= 0).
+    QuestManager* startCity(int level, int mission = -1) {
+        e.reset();
+        fresh.reset();
+        fresh = std::make_unique<pw::test::FreshInstall>();
+        e = std::make_unique<pw::Engine>();
+        if (const char* dir = std::getenv("PAWPRINT_CONTENT")) e->setContentDir(dir);
+        pw::log::setQuiet(true);
+        pw::Random::seed(3 + level);
+        keys::Mode.set("City");
+        keys::CurrentLevel.set(level);
+        keys::Complete.set(level);
+        if (mission >= 0) {
+            keys::Current_DM.set(mission);
+            keys::DM_Progress.set(1);
+        }
+        if (!e->loadSceneNow("CityMode")) return nullptr;
+        frames(10);
+        dog = find("Dog");
+        return dog ? QuestManager::ins : nullptr;
+    }
+    // Beats every enemy out in the world, the dog beside each.
+    int beatEnemies() {
+        std::vector<StatusC*> enemies;
+        for (const auto& o : e->objects())
+            if (!o->destroyed() && o->activeInHierarchy() && o->compareTag("Enemy"))
+                if (auto* st = o->get<StatusC>()) enemies.push_back(st);
+        for (StatusC* st : enemies) {
+            bring(st->transform().position(), Vec3(2, 0, 0));
+            st->Death();
+            seconds(0.3f);
+        }
+        return int(enemies.size());
+    }
+    // Waits for the panel the quest's end leads to.
+    bool panelShows(const char* name) {
+        pw::Ref<pw::SceneObject> panel(find(name));
+        for (int i = 0; i < 20 * 60 && !pw::widget::shown(panel); ++i) frames(1);
+        return pw::widget::shown(panel);
+    }
+
     std::unique_ptr<pw::test::FreshInstall> fresh;
     std::unique_ptr<pw::Engine> e;
     pw::SceneObject* dog = nullptr;
@@ -80,24 +123,12 @@ TEST_F(CityQuestsTest, EveryQuestCanBeWon) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE("quest " + std::to_string(c.quest));
-        e.reset();
-        fresh.reset();
-        fresh = std::make_unique<pw::test::FreshInstall>();
-        e = std::make_unique<pw::Engine>();
-        if (const char* dir = std::getenv("PAWPRINT_CONTENT")) e->setContentDir(dir);
-        pw::log::setQuiet(true);
-        pw::Random::seed(3 + c.quest);
-        keys::Mode.set("City");
-        keys::CurrentLevel.set(c.quest + 1);
-        keys::Complete.set(c.quest + 1);
-        ASSERT_TRUE(e->loadSceneNow("CityMode"));
-        frames(10);
-        ASSERT_TRUE(QuestManager::ins);
-        QuestManager& qm = *QuestManager::ins;
+        QuestManager* manager = startCity(c.quest + 1);
+        ASSERT_TRUE(manager);
+        QuestManager& qm = *manager;
         ASSERT_EQ(qm.currentQuest, c.quest);
-        ASSERT_EQ(qm.Quest[std::size_t(c.quest)].QuestType, c.type);
-        dog = find("Dog");
-        ASSERT_NE(dog, nullptr);
+        const QuestReqs& quest = qm.Quest[std::size_t(c.quest)];
+        ASSERT_EQ(quest.QuestType, c.type);
         qm.StartGame();
         frames(10);
 
@@ -107,39 +138,65 @@ TEST_F(CityQuestsTest, EveryQuestCanBeWon) {
             bring(s->transform().position());
             seconds(0.5f);
         }
+        if (c.quest == 5) {
+            // The pup found in its hideout follows the dog.
+            pw::SceneObject* pup = find("LostPup", true);
+            ASSERT_NE(pup, nullptr);
+            EXPECT_EQ(pup->parent(), nullptr);
+            ASSERT_NE(pup->get<FollowPlayer>(), nullptr);
+            EXPECT_TRUE(pup->get<FollowPlayer>()->enabled());
+        }
         if (c.type == LevelType::Fight) {
-            // Every enemy of the quest beaten.
-            std::vector<StatusC*> enemies;
-            for (const auto& o : e->objects())
-                if (o->activeInHierarchy() && o->compareTag("Enemy"))
-                    if (auto* st = o->get<StatusC>()) enemies.push_back(st);
-            EXPECT_EQ(int(enemies.size()), qm.Quest[std::size_t(c.quest)].Targets);
-            for (StatusC* st : enemies) {
-                bring(st->transform().position(), Vec3(2, 0, 0));
-                st->Death();
-                seconds(0.3f);
-            }
+            EXPECT_EQ(beatEnemies(), quest.Targets);
         }
         if (!c.animal.empty()) {
             // Howl beside each animal in turn (a herd runs to its pen from wherever it is).
             std::vector<pw::SceneObject*> animals = activeNamed(c.animal);
-            EXPECT_EQ(int(animals.size()), std::max(1, qm.Quest[std::size_t(c.quest)].Targets)) << c.animal;
+            EXPECT_EQ(int(animals.size()), std::max(1, quest.Targets)) << c.animal;
             for (pw::SceneObject* a : animals) {
                 bring(a->transform().position(), Vec3(2.5f, 0, 0));
                 qm.Howl();
                 seconds(4.0f);
             }
         }
-        EXPECT_TRUE(playUntilWon(30.0f)) << "achieved " << qm.TargetsAchieved << " of " << qm.Quest[std::size_t(c.quest)].Targets;
+        EXPECT_TRUE(playUntilWon(30.0f)) << "achieved " << qm.TargetsAchieved << " of " << quest.Targets;
         if (!won() && !c.animal.empty())
             for (pw::SceneObject* a : activeNamed(c.animal))
                 ADD_FAILURE() << c.animal << " at " << a->transform().position().x << ", " << a->transform().position().z;
         // The end sequence (and a level-up show after a fight) leads to the success panel; the
         // last quest's to the panel of the finished world.
-        pw::Ref<pw::SceneObject> panel(find(c.quest == int(cases.size()) - 1 ? "QuestEndPanel" : "SuccessPanel"));
-        for (int i = 0; i < 20 * 60 && !pw::widget::shown(panel); ++i) frames(1);
-        EXPECT_TRUE(pw::widget::shown(panel)) << "failed " << qm.Failed << ", failure panel "
-                                              << pw::widget::shown(pw::Ref<pw::SceneObject>(find("FailurePanel")));
+        EXPECT_TRUE(panelShows(c.quest == int(cases.size()) - 1 ? "QuestEndPanel" : "SuccessPanel"));
+    }
+    e.reset();
+}
+
+// The six daily missions: each briefs its own objective, puts out its objects and is won by
+// its kills and check points, paying its reward.
+TEST_F(CityQuestsTest, EveryDailyMissionCanBeWon) {
+    for (int m = 0; m < 6; ++m) {
+        SCOPED_TRACE("daily mission " + std::to_string(m));
+        QuestManager* qm = startCity(1, m);
+        ASSERT_TRUE(qm);
+        ASSERT_TRUE(qm->isInDailyMission);
+        ASSERT_EQ(qm->DailyMissions.size(), 6u);
+        const DailyMission& record = qm->DailyMissions[std::size_t(m)];
+        EXPECT_EQ(pw::widget::text(pw::Ref<pw::SceneObject>(find("Objective"))), record.Objective);
+        qm->StartGame();
+        frames(10);
+        ASSERT_TRUE(record.Mission && record.Mission->activeInHierarchy());
+        int points = 0;
+        for (pw::Transform* t : record.Mission->transform().children())
+            if (t->object().compareTag("CheckPoint")) {
+                bring(t->position());
+                seconds(0.5f);
+                ++points;
+            }
+        EXPECT_GE(points, record.CheckPointsInLevel);
+        EXPECT_GE(beatEnemies(), record.EnemyKillInLevel);
+        EXPECT_TRUE(playUntilWon(10.0f)) << "kills " << qm->dailyKills << ", check points " << qm->dailyCheckPoints;
+        EXPECT_TRUE(panelShows("SuccessPanel"));
+        EXPECT_GE(pw::Wallet::get("coins"), record.MissionReward);
+        EXPECT_EQ(keys::DM_Progress.get(), 2);
     }
     e.reset();
 }

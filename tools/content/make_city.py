@@ -80,6 +80,18 @@ def checkpoint(oid, name, pos, size=(4, 2, 4), flag=True, hidden=False):
     return o
 
 
+def lost_pup(cp):
+    """Puts a pup in a check point: found, it follows the dog home."""
+    cp.setdefault("children", []).append(
+        {"name": "LostPup", "position": [0, -0.95, 0], "components": [
+            {"type": "CharacterController", "center": [0, 0.3, 0], "radius": 0.25, "height": 0.6},
+            {"type": "FollowPlayer", "enabled": False}],
+         "children": [{"name": "Body", "scale": [0.55, 0.55, 0.55],
+                       "components": [model_or_shape("dog_kid", "sphere", "#e0c090") if ALL_MODELS else
+                                      {"type": "MeshRenderer", "model": "dog", "color": "#e0c090"}]}]})
+    return cp
+
+
 def point(oid, name, pos, yaw=0):
     x, z = pos
     return {"id": oid, "name": name, "position": [x, 0.05, z], "rotation": [0, yaw, 0]}
@@ -224,7 +236,7 @@ def quests():
           "children": [marker("AlleyWolfMarker", "radar_enemy", 14)]}])
     # 5 Find: a lost pup in Central Park, then its bone by the fountain.
     add(5, "Find", (-12, 24), 270, "A pup is lost in the park. Find it, then fetch the bone.", "Pup", 1,
-        [checkpoint("cp5", "PupHideout", (-56, 56), flag=False)], CanGetReward=True, RewardItem="@bone")
+        [lost_pup(checkpoint("cp5", "PupHideout", (-56, 56), flag=False))], CanGetReward=True, RewardItem="@bone")
     # 6 Find: the race down the avenue against the fox.
     fox_route = [(-2, -40), (-3, -20), (-3, 0), (-3, 20), (-2, 44)]
     race = [
