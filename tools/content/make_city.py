@@ -232,7 +232,7 @@ def quests():
         AnimalsInLevel=["@sheep", "@sheep"], AnimalPositions=["@sheeppos3a", "@sheeppos3b"], TargetPosition="@penpoint")
     # 4 Fight: one wolf in the alley behind the town hall.
     add(4, "Fight", (40, 10), 0, "A wolf is in the alley. Bite it until it runs out of health.", "Wolf", 1,
-        [{"template": "enemy_wolf", "name": "AlleyWolf", "position": [40, 0, 40],
+        [{"template": "city_wolf", "name": "AlleyWolf", "position": [40, 0, 40],
           "children": [marker("AlleyWolfMarker", "radar_enemy", 14)]}])
     # 5 Find: a lost pup in Central Park, then its bone by the fountain.
     add(5, "Find", (-12, 24), 270, "A pup is lost in the park. Find it, then fetch the bone.", "Pup", 1,
@@ -267,11 +267,11 @@ def quests():
         AnimalsInLevel=["@goat", "@goat"], AnimalPositions=["@goatpos9a", "@goatpos9b"])
     # 10 Fight: a jaguar loose by the station, with two wolves.
     add(10, "Fight", (40, -62), 90, "A jaguar got out of the zoo! Beat it and its two wolf friends.", "Animals", 3,
-        [{"template": "enemy_jaguar", "name": "StationJaguar", "position": [66, 0, -60],
+        [{"template": "city_jaguar", "name": "StationJaguar", "position": [66, 0, -60],
           "children": [marker("JaguarMarker", "radar_enemy", 18)]},
-         {"template": "enemy_wolf", "name": "StationWolf1", "position": [60, 0, -52],
+         {"template": "city_wolf", "name": "StationWolf1", "position": [60, 0, -52],
           "children": [marker("StationWolf1Marker", "radar_enemy", 14)]},
-         {"template": "enemy_wolf", "name": "StationWolf2", "position": [70, 0, -50],
+         {"template": "city_wolf", "name": "StationWolf2", "position": [70, 0, -50],
           "children": [marker("StationWolf2Marker", "radar_enemy", 14)]}])
     # 11 Scare (reversed herding): goats walk to the market stalls; howl to turn them back.
     add(11, "Scare", (-36, -20), 180, "Goats are walking to the market! Howl to turn each one back before it gets there.",
