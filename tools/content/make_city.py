@@ -43,13 +43,32 @@ def model_or_shape(model, shape, color):
     return {"type": "MeshRenderer", "shape": shape, "color": color}
 
 
-def solid(name, pos, size, color, model=None, shape="box", y_base=True):
-    """A static box collider with its look. `pos` is the ground point under its middle."""
+# Models stretched to the box they stand for, from the size the generator takes them to have
+# (metres, x y z); correct these once the model files are in. Other models keep their size.
+FIT = {"city_block": (20.0, 20.0, 20.0), "fence": (0.3, 1.2, 2.0)}
+
+
+def look(model, shape, color, size, centre_y):
+    """The drawn part of a prop: its model (unscaled, or fitted to `size`) or a shape of `size`."""
+    if model and (ALL_MODELS or model in KNOWN_MODELS):
+        o = {"name": "Model", "components": [{"type": "MeshRenderer", "model": model}]}
+        if model in FIT:
+            o["scale"] = [size[i] / FIT[model][i] for i in range(3)]
+        return o
+    return {"name": "Shape", "position": [0, centre_y, 0], "scale": list(size),
+            "components": [{"type": "MeshRenderer", "shape": shape, "color": color}]}
+
+
+def solid(name, pos, size, color, model=None, shape="box", yaw=0):
+    """A static box of `size` standing on the point `pos` (turned by `yaw`), with its look."""
     x, y, z = pos
     sx, sy, sz = size
-    look = model_or_shape(model, shape, color) if model else {"type": "MeshRenderer", "shape": shape, "color": color}
-    return {"name": name, "static": True, "position": [x, y + (sy / 2 if y_base else 0), z], "scale": [sx, sy, sz],
-            "components": [{"type": "BoxCollider"}, look]}
+    o = {"name": name, "static": True, "position": [x, y, z],
+         "components": [{"type": "BoxCollider", "size": [sx, sy, sz], "center": [0, sy / 2, 0]}],
+         "children": [look(model, shape, color, size, sy / 2)]}
+    if yaw:
+        o["rotation"] = [0, yaw, 0]
+    return o
 
 
 def flat(name, pos, size, color):
@@ -71,8 +90,9 @@ def checkpoint(oid, name, pos, size=(4, 2, 4), flag=True, hidden=False):
          "components": [{"type": "BoxCollider", "isTrigger": True, "size": list(size)}]}
     kids = []
     if flag:
-        kids.append({"name": "Flag", "position": [0, 0.5, 0], "scale": [0.25, 3, 0.25],
-                     "components": [model_or_shape("flag", "cylinder", "#f0d030")]})
+        flag_look = look("flag", "cylinder", "#f0d030", (0.25, 3, 0.25), 1.5)
+        flag_look["position"] = [0, -1 + flag_look.get("position", [0, 0, 0])[1], 0]
+        kids.append(flag_look)
     if not hidden:
         kids.append(marker(name + "Marker", "radar_point", 18))
     if kids:
@@ -162,12 +182,13 @@ def parks():
     ]
     trees = [(-60, 20), (-60, 50), (-20, 50), (-20, 20), (-50, 64), (20, -20), (60, -20), (20, -60), (50, -60), (64, -45)]
     for i, (x, z) in enumerate(trees):
-        kids.append({"name": "Tree%d" % (i + 1), "static": True, "position": [x, 0, z], "children": [
-            solid("Trunk", (0, 0, 0), (0.6, 3, 0.6), "#6a4a2a", shape="cylinder"),
-            {"name": "Crown", "position": [0, 4, 0], "scale": [3.5, 3.5, 3.5],
-             "components": [model_or_shape("tree", "sphere", "#2f6a2a")]}]})
+        tree = solid("Tree%d" % (i + 1), (x, 0, z), (0.6, 3, 0.6), "#6a4a2a", "tree", shape="cylinder")
+        if not (ALL_MODELS or "tree" in KNOWN_MODELS):
+            tree["children"].append({"name": "Crown", "position": [0, 4, 0], "scale": [3.5, 3.5, 3.5],
+                                     "components": [{"type": "MeshRenderer", "shape": "sphere", "color": "#2f6a2a"}]})
+        kids.append(tree)
     for i, (x, z, yaw) in enumerate([(-30, 24, 0), (-46, 24, 0), (30, -24, 180), (46, -24, 180)]):
-        kids.append(solid("Bench%d" % (i + 1), (x, 0, z), (2, 0.5, 0.6), "#7a5a3a", "bench"))
+        kids.append(solid("Bench%d" % (i + 1), (x, 0, z), (2, 0.5, 0.6), "#7a5a3a", "bench", yaw=yaw))
     # The pond of East Park: water to swim in and drink from.
     kids.append({"name": "Pond", "tag": "Swim", "position": [44, 0, -46], "components": [
         {"type": "BoxCollider", "isTrigger": True, "size": [12, 1, 8], "center": [0, 0.5, 0]}], "children": [
@@ -177,8 +198,8 @@ def parks():
     # enough that sheep standing herded never block the gate for the rest of the flock.
     pen = {"name": "Pen", "static": True, "position": [-48, 0, 36], "children": [
         solid("FenceWest", (-6, 0, 0), (0.3, 1.2, 12), "#7a5a3a", "fence"),
-        solid("FenceNorth", (0, 0, 6), (12, 1.2, 0.3), "#7a5a3a", "fence"),
-        solid("FenceSouth", (0, 0, -6), (12, 1.2, 0.3), "#7a5a3a", "fence"),
+        solid("FenceNorth", (0, 0, 6), (0.3, 1.2, 12), "#7a5a3a", "fence", yaw=90),
+        solid("FenceSouth", (0, 0, -6), (0.3, 1.2, 12), "#7a5a3a", "fence", yaw=90),
         solid("FenceEastA", (6, 0, 4.25), (0.3, 1.2, 3.5), "#7a5a3a", "fence"),
         solid("FenceEastB", (6, 0, -4.25), (0.3, 1.2, 3.5), "#7a5a3a", "fence")]}
     kids.append(pen)
@@ -194,8 +215,7 @@ def street_props():
             (-24, 8.5, 90), (-60, -8.5, 270), (8.5, -64, 180), (-8.5, 66, 0)]
     colors = ["#c03030", "#3050c0", "#e0c030", "#30a050", "#e0e0e0", "#303030"]
     for i, (x, z, yaw) in enumerate(cars):
-        c = solid("Car%d" % (i + 1), (x, 0, z), (1.9, 1.5, 4.2) if yaw % 180 == 0 else (4.2, 1.5, 1.9), colors[i % len(colors)], "car")
-        kids.append(c)
+        kids.append(solid("Car%d" % (i + 1), (x, 0, z), (1.9, 1.5, 4.2), colors[i % len(colors)], "car", yaw=yaw))
     lamps = [(-7, -20), (7, -20), (-7, 20), (7, 20), (20, 7), (-20, -7), (40, -7), (-40, 7)]
     for i, (x, z) in enumerate(lamps):
         kids.append(solid("Lamp%d" % (i + 1), (x, 0, z), (0.25, 4.5, 0.25), "#404048", "lamp_post", shape="cylinder"))
@@ -253,13 +273,13 @@ def quests():
     ]
     add(6, "Find", (2, -40), 0, "Race the fox up the avenue! Be first at the yellow flag.", "Finish", 1, race)
     # 7 Fight: two boars dig up East Park.
-    add(7, "Fight", (24, -20), 90, "Two boars are digging up the park. Chase them off in a fight.", "Boar", 2,
+    add(7, "Fight", (24, -20), 90, "Two boars are digging up the park. Beat them both.", "Boar", 2,
         [{"template": "enemy_boar", "name": "ParkBoar1", "position": [50, 0, -30],
           "children": [marker("Boar1Marker", "radar_enemy", 14)]},
          {"template": "enemy_boar", "name": "ParkBoar2", "position": [56, 0, -36],
           "children": [marker("Boar2Marker", "radar_enemy", 14)]}])
     # 8 Herding: three sheep from the square back to the pen.
-    add(8, "Herding", (-14, 14), 270, "Three sheep ran to the square. Bring them all back to the pen.", "Sheep", 3,
+    add(8, "Herding", (-14, 14), 270, "Three sheep ran off to the square. Howl near them to send them back to the pen.", "Sheep", 3,
         AnimalsInLevel=["@sheep", "@sheep", "@sheep"],
         AnimalPositions=["@sheeppos8a", "@sheeppos8b", "@sheeppos8c"], TargetPosition="@penpoint")
     # 9 Scare: two goats in the market.
