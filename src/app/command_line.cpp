@@ -63,13 +63,14 @@ std::vector<std::string> availableScenes(const std::filesystem::path& contentDir
     const std::filesystem::path folder = contentDir / "scenes";
     std::vector<std::string> errors;
     std::vector<std::string> scenes;
-    for (auto& name : Loader::readSceneList(folder / "list.json", errors))
-        if (plainName(name) && std::find(scenes.begin(), scenes.end(), name) == scenes.end()) scenes.push_back(name);
+    for (const char* list : {Loader::kSceneListFile, Loader::kTestSceneListFile})
+        for (auto& name : Loader::readSceneList(folder / list, errors))
+            if (plainName(name) && std::find(scenes.begin(), scenes.end(), name) == scenes.end()) scenes.push_back(name);
     std::vector<std::string> others;
     std::error_code ec;
     for (const auto& entry : std::filesystem::directory_iterator(folder, ec)) {
         const auto& p = entry.path();
-        if (p.extension() != ".json" || p.filename() == "list.json" || !entry.is_regular_file(ec)) continue;
+        if (p.extension() != ".json" || Loader::isSceneListFile(p) || !entry.is_regular_file(ec)) continue;
         std::string name = p.stem().string();
         if (plainName(name) && std::find(scenes.begin(), scenes.end(), name) == scenes.end()) others.push_back(name);
     }

@@ -20,8 +20,9 @@ std::string finiteNumberProblem(const std::string& text, double lo, double hi);
 // Reads "WxH" (digits only, each side within the window limits). False for anything else.
 bool parseWindowSize(const std::string& text, int& width, int& height);
 
-// The scenes a run may start in: the scene list's names in build order, then the other scene
-// files of content/scenes (fixture scenes), sorted by name.
+// The scenes a run may start in: the player's scene list in build order, then the test scenes'
+// list (content/scenes/test_list.json) in its order, then any other scene files of
+// content/scenes, sorted by name.
 std::vector<std::string> availableScenes(const std::filesystem::path& contentDir);
 
 // Empty when `name` is one of `scenes`; otherwise a short message that names the scenes.

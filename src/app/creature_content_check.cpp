@@ -8,6 +8,7 @@
 
 #include "creatures/herding_animal.h"
 #include "platform/core/json_text.h"
+#include "platform/core/loader.h"
 
 namespace fs = std::filesystem;
 using Json = nlohmann::json;
@@ -141,7 +142,7 @@ std::vector<std::string> checkCreatureContent(const fs::path& contentDir) {
     for (const char* folder : {"templates", "scenes"}) {
         std::vector<fs::path> files;
         for (auto& entry : fs::recursive_directory_iterator(contentDir / folder, ec))
-            if (entry.path().extension() == ".json" && entry.path().filename() != "list.json") files.push_back(entry.path());
+            if (entry.path().extension() == ".json" && !pw::Loader::isSceneListFile(entry.path())) files.push_back(entry.path());
         std::sort(files.begin(), files.end());
         for (const fs::path& file : files) {
             auto doc = readJson(file);

@@ -101,6 +101,7 @@ void inappurchase::describe(pw::Describe<inappurchase>& d) {
     d.op("ChooseGame", &H::ChooseGame);
     d.op("GoToFreeMode", &H::GoToFreeMode);
     d.op("chooseWorld", &H::chooseWorld);
+    d.op("ChooseMode", &H::ChooseMode);
     d.op("GoToLevelSelection", &H::GoToLevelSelection);
     d.op("GotoHome", &H::GotoHome);
     d.op("ExitWindow", &H::ExitWindow);
@@ -223,6 +224,12 @@ void inappurchase::chooseWorld(int x) {
     } else if (x == 0) {
         pw::engine().loadScene(menus::kLevelSelection);
     }
+}
+
+void inappurchase::ChooseMode(std::string world) {
+    keys::Mode.set(world == "City" ? "City" : "Village");
+    keys::FreeMode.set(0);
+    pw::engine().loadScene(menus::kLevelSelection);
 }
 
 void inappurchase::GoToLevelSelection() { pw::engine().loadScene(menus::kLevelSelection); }

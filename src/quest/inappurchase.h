@@ -71,6 +71,9 @@ public:
     void ChooseGame();
     void GoToFreeMode(int FreeMode);
     void chooseWorld(int x);
+    // The world buttons: stores "Mode" ("City" for "City", "Village" for anything else), clears
+    // "FreeMode" and opens the level grid of that world.
+    void ChooseMode(std::string world);
     void GoToLevelSelection();
     void GotoHome();
     void ExitWindow();

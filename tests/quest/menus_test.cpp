@@ -263,6 +263,32 @@ TEST_F(MenusTest, PlayGoesToTheLoadingSceneOrToTheGridForALockedLevel) {
     }
 }
 
+// The world buttons: the stored world is one of the two whatever the button says, free mode is
+// cleared and that world's level grid opens.
+TEST_F(MenusTest, TheWorldButtonsStoreTheWorldAndOpenItsGrid) {
+    struct Case {
+        const char* button;
+        const char* mode;
+    };
+    for (const Case& c : {Case{"City", "City"}, Case{"Village", "Village"}, Case{"city", "Village"}, Case{"", "Village"}}) {
+        SCOPED_TRACE(c.button);
+        pw::test::FreshInstall install;
+        pw::Engine engine;
+        useContent(engine);
+        keys::FreeMode.set(1);
+        keys::Mode.set("Elsewhere");
+        pw::Loader loader;
+        auto staged = loader.stageScene(pw::Json::parse(kMenu), "menu");
+        ASSERT_TRUE(staged);
+        engine.activateLoaded(loader.commit(*staged, engine.sceneId()));
+        inappurchase::ins->ChooseMode(c.button);
+        EXPECT_EQ(keys::Mode.get(), c.mode);
+        EXPECT_EQ(keys::FreeMode.get(), 0);
+        engine.frame(1.0f / 60);
+        EXPECT_EQ(engine.sceneName(), "LevelSelection");
+    }
+}
+
 TEST_F(MenusTest, WorldOneWithoutItsSceneIsOffAndLoadsNothing) {
     load(kMenu);
     EXPECT_FALSE(clickable("StuntsBtn"));

@@ -89,9 +89,10 @@ TEST_F(CliTest, BadInputGivesExitCodeTwoWithAReason) {
         {"--headless --size 1280x720junk", "is not WxH"},
         {"--headless --size 99999x720", "is not WxH"},
         // A scene is a name from the content's scenes, never a path; a wrong one lists them.
-        // (the list's scenes in order, then the other scene files by name)
-        {"--headless --frames 10 --scene Nope", "Scenes: Loader, MainMenu, LevelSelection, Loading, EngineTest,"},
-        {"--headless --frames 10 --scene Nope", ", CombatYard, GamePlay, QuestYard, WorldRadar"},
+        // (the player's list in order, then the test scenes' list in order)
+        {"--headless --frames 10 --scene Nope",
+         "Scenes: Loader, MainMenu, LevelSelection, Loading, GamePlay, CityMode, Customization, TutorialLevel, EngineTest,"},
+        {"--headless --frames 10 --scene Nope", ", QuestYard, CombatYard, WorldYard, WorldRadar,"},
         {"--headless --frames 10 --scene /etc/passwd", "not a path"},
         {"--headless --frames 10 --scene ../scenes/EngineTest", "not a path"},
         {"--headless --frames 10 --scene EngineTest.json", "not a path"},
@@ -120,6 +121,15 @@ TEST_F(CliTest, AFailingExpectationExitsOneAndNamesIt) {
     EXPECT_EQ(r.code, 1) << r.output;
     EXPECT_NE(r.output.find("s.json: /2: expectation failed: active flag of \"HUD/WinPanel\" is false, expected true"),
               std::string::npos) << r.output;
+}
+
+// With no scene named the run starts where a player's does: the first scene of the player's list.
+TEST_F(CliTest, ARunWithoutASceneStartsAtTheLoader) {
+    std::string out = (dir / "state.json").string();
+    Outcome r = pawprint(data + "--headless --frames 3 --dump-state '" + out + "'");
+    ASSERT_EQ(r.code, 0) << r.output;
+    std::ifstream in(out);
+    EXPECT_EQ(nlohmann::json::parse(in)["scene"], "Loader");
 }
 
 TEST_F(CliTest, DumpStateWritesSceneSettingsWalletAndLog) {
@@ -228,6 +238,30 @@ TEST_F(CliTest, ContentCheckNamesFileAndPath) {
     EXPECT_EQ(r.code, 2);
     EXPECT_NE(r.output.find("A.json: /objects/0/name: expected a string"), std::string::npos) << r.output;
     EXPECT_NE(r.output.find("unused.json"), std::string::npos) << r.output;
+}
+
+// The test scenes' list: its names need files, stay out of the player's list, and are offered
+// by --help after the player's scenes.
+TEST_F(CliTest, TheTestSceneListIsCheckedAndOffered) {
+    fs::create_directories(dir / "content" / "scenes");
+    std::ofstream(dir / "content/scenes/list.json") << R"({"scenes": ["A"]})";
+    std::ofstream(dir / "content/scenes/A.json") << R"({"objects": []})";
+    std::ofstream(dir / "content/scenes/T.json") << R"({"objects": []})";
+    std::ofstream(dir / "content/scenes/test_list.json") << R"({"scenes": ["T", "A", "Gone"]})";
+    const std::string content = "--content '" + (dir / "content").string() + "'";
+    Outcome r = pawprint("--check-content " + content);
+    EXPECT_EQ(r.code, 2);
+    EXPECT_NE(r.output.find("test_list.json: scene \"Gone\" has no file"), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("test_list.json: scene \"A\" is in the player's scene list too"), std::string::npos) << r.output;
+    EXPECT_EQ(r.output.find("test_list.json: /"), std::string::npos) << "the list is not read as a scene\n" << r.output;
+
+    std::ofstream(dir / "content/scenes/test_list.json") << R"({"scenes": ["T"]})";
+    r = pawprint("--check-content " + content);
+    EXPECT_EQ(r.code, 0) << r.output;
+    r = pawprint(data + content + " --headless --frames 1 --scene Nope");
+    EXPECT_NE(r.output.find("Scenes: A, T"), std::string::npos) << r.output;
+    r = pawprint(data + content + " --headless --frames 1 --scene T");
+    EXPECT_EQ(r.code, 0) << r.output;
 }
 
 // The kept crashing and hanging inputs as content: the check finishes, names each and exits 2.

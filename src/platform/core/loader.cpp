@@ -416,8 +416,19 @@ std::vector<std::string> checkContent(const std::filesystem::path& contentDir) {
     for (auto& name : list)
         if (!std::filesystem::exists(contentDir / "scenes" / (name + ".json")))
             errors.push_back((contentDir / "scenes/list.json").string() + ": scene \"" + name + "\" has no file");
+    // The test scenes' list is optional; when present, each of its names has a file and none is
+    // in the player's list as well.
+    const std::filesystem::path testList = contentDir / "scenes" / Loader::kTestSceneListFile;
+    if (std::filesystem::exists(testList)) {
+        for (auto& name : Loader::readSceneList(testList, errors)) {
+            if (!std::filesystem::exists(contentDir / "scenes" / (name + ".json")))
+                errors.push_back(testList.string() + ": scene \"" + name + "\" has no file");
+            if (std::find(list.begin(), list.end(), name) != list.end())
+                errors.push_back(testList.string() + ": scene \"" + name + "\" is in the player's scene list too");
+        }
+    }
     for (auto& entry : std::filesystem::recursive_directory_iterator(contentDir / "scenes", ec)) {
-        if (entry.path().extension() != ".json" || entry.path().filename() == "list.json") continue;
+        if (entry.path().extension() != ".json" || Loader::isSceneListFile(entry.path())) continue;
         Loader l;
         if (!l.stageFile(entry.path()))
             for (auto& t : l.errorTexts()) errors.push_back(t);

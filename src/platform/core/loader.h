@@ -69,6 +69,14 @@ public:
     std::vector<std::string> errorTexts() const;
 
     static std::vector<std::string> readSceneList(const std::filesystem::path& path, std::vector<std::string>& errors);
+    // The scene list a player sees (content/scenes/list.json: build indices, the loader first)
+    // and the list of test and fixture scenes beside it (content/scenes/test_list.json: no build
+    // index; they load by name). Neither file is a scene.
+    static constexpr const char* kSceneListFile = "list.json";
+    static constexpr const char* kTestSceneListFile = "test_list.json";
+    static bool isSceneListFile(const std::filesystem::path& file) {
+        return file.filename() == kSceneListFile || file.filename() == kTestSceneListFile;
+    }
 
 private:
     struct Scope;
