@@ -1,0 +1,118 @@
+// The built-in player (--autoplay) on its fixture yard: it wins a quest of every kind through the
+// input kit and the game's own screens, leaves the levels starred, plays the same for a seed, and
+// reports a quest it cannot win with a non-zero exit.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include "quest/level_data.h"
+#include "scenarios/pawprint_run.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using pw::test::Outcome;
+using pw::test::pawprint;
+
+class AutoplayTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir = fs::temp_directory_path() /
+              ("pawprint-autoplay-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "-" +
+               std::to_string(::getpid()));
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+    }
+    void TearDown() override { fs::remove_all(dir); }
+
+    Outcome play(const std::string& data, const std::string& extra) {
+        return pawprint("--headless --autoplay --data-dir '" + (dir / data).string() + "' " + extra);
+    }
+    fs::path dir;
+};
+
+// The quest lines of a run without their real times: "quest 0 Fight won 11.28 s".
+std::vector<std::string> questLines(const std::string& output) {
+    static const std::regex line(R"(pawprint: autoplay (quest \d+ \w+ \w+ [0-9.]+ s( \(\d+ plays\))?) real [0-9.]+ s)");
+    std::vector<std::string> out;
+    for (std::sregex_iterator it(output.begin(), output.end(), line), end; it != end; ++it) out.push_back((*it)[1]);
+    return out;
+}
+
+TEST_F(AutoplayTest, WinsEveryQuestOfTheYardAndStarsItsLevels) {
+    Outcome r = play("data", "--scene AutoplayYard --seed 1");
+    ASSERT_EQ(r.code, 0) << r.output;
+    const std::vector<std::string> lines = questLines(r.output);
+    const char* expected[][2] = {{"0", "Fight"}, {"1", "Herding"}, {"2", "Scare"}, {"3", "Find"}, {"4", "None"}, {"5", "Find"}};
+    ASSERT_EQ(lines.size(), std::size(expected)) << r.output;
+    for (std::size_t i = 0; i < lines.size(); ++i)
+        EXPECT_EQ(lines[i].rfind(std::string("quest ") + expected[i][0] + " " + expected[i][1] + " won ", 0), 0u) << lines[i];
+    EXPECT_NE(r.output.find("autoplay played 6 quest(s), won 6"), std::string::npos) << r.output;
+
+    // Played from the level grid, so each win is recorded as its level's: six levels with three
+    // stars, the seventh open.
+    auto progress = level_data::read(pw::test::slurp(dir / "data" / "Village.dat"));
+    ASSERT_TRUE(progress.data) << progress.error;
+    ASSERT_GE(progress.data->Stars.size(), 7u);
+    for (std::size_t i = 0; i < 6; ++i) EXPECT_EQ(progress.data->Stars[i], 3) << "level " << i + 1;
+    EXPECT_TRUE(progress.data->Levels[6]);
+}
+
+TEST_F(AutoplayTest, ASeedPlaysTheSameGameTimesAgain) {
+    Outcome a = play("a", "--scene AutoplayYard --seed 7");
+    Outcome b = play("b", "--scene AutoplayYard --seed 7");
+    ASSERT_EQ(a.code, 0) << a.output;
+    EXPECT_EQ(questLines(a.output), questLines(b.output));
+    EXPECT_EQ(questLines(a.output).size(), 6u);
+}
+
+TEST_F(AutoplayTest, AQuestThatCannotBeWonIsRetriedThenFailsTheRun) {
+    // A copy of the content where the fox of the race (quest index 5) outruns any dog.
+    const fs::path content = dir / "content";
+    const char* from = std::getenv("PAWPRINT_CONTENT");
+    ASSERT_TRUE(from && *from) << "the suite names the content in PAWPRINT_CONTENT";
+    const fs::path source = from;
+    fs::create_directories(content / "scenes");
+    for (const auto& entry : fs::directory_iterator(source))
+        if (entry.path().filename() != "scenes") fs::create_directory_symlink(entry.path(), content / entry.path().filename());
+    for (const char* scene : {"list.json", "LevelSelection.json", "Loading.json"})
+        fs::copy_file(source / "scenes" / scene, content / "scenes" / scene);
+    std::string yard = pw::test::slurp(source / "scenes" / "AutoplayYard.json");
+    const std::string fox = R"("path": "@foxroute", "speed": 5,)";
+    ASSERT_NE(yard.find(fox), std::string::npos);
+    yard.replace(yard.find(fox), fox.size(), R"("path": "@foxroute", "speed": 80,)");
+    std::ofstream(content / "scenes" / "AutoplayYard.json") << yard;
+
+    Outcome r = play("data", "--scene AutoplayYard --seed 1 --content '" + content.string() + "'");
+    EXPECT_EQ(r.code, 1) << r.output;
+    const std::vector<std::string> lines = questLines(r.output);
+    ASSERT_EQ(lines.size(), 6u) << r.output;
+    EXPECT_EQ(lines[5].rfind("quest 5 Find lost ", 0), 0u) << lines[5];
+    EXPECT_NE(lines[5].find("(3 plays)"), std::string::npos) << lines[5];
+    EXPECT_NE(r.output.find("stopped: quest 5 was lost 3 times"), std::string::npos) << r.output;
+}
+
+TEST_F(AutoplayTest, FlagsThatCannotGoWithIt) {
+    const struct {
+        const char* args;
+        const char* says;
+    } cases[] = {
+        {"--autoplay --scene AutoplayYard", "--autoplay plays headless"},
+        {"--headless --autoplay --replay /dev/null", "cannot be given with --script or --replay"},
+        {"--headless --autoplay --scene NoSuchScene", "NoSuchScene"},
+    };
+    for (const auto& c : cases) {
+        Outcome r = pawprint(std::string("--data-dir '") + (dir / "data").string() + "' " + c.args);
+        EXPECT_EQ(r.code, 2) << c.args << "\n" << r.output;
+        EXPECT_NE(r.output.find(c.says), std::string::npos) << c.args << "\n" << r.output;
+    }
+}
+
+}  // namespace
