@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include "care/drag_drop_script.h"
+#include "care/kid_care_system.h"
 #include "creatures/herding_animal.h"
 #include "game/stored_keys.h"
 #include "platform/core/bound_call.h"
@@ -16,7 +18,10 @@
 #include "platform/nav/nav_mesh_service.h"
 #include "platform/physics/collider.h"
 #include "platform/storage/wallet.h"
+#include "platform/input/collider_2d.h"
 #include "platform/ui/button.h"
+#include "platform/ui/camera.h"
+#include "platform/ui/widgets.h"
 #include "player/game_play.h"
 #include "player/player_mecanim_animation_c.h"
 #include "player/player_status.h"
@@ -53,15 +58,15 @@ void eachBelow(SceneObject* root, F&& f) {
     for (Transform* c : root->transform().children()) eachBelow(&c->object(), f);
 }
 
-// The shown, clickable button below `root` whose bound calls include `op`.
-Button* buttonWithOp(SceneObject* root, std::string_view op, bool clickableOnly) {
+// The shown, clickable button below `root` whose bound calls include `op` (with `arg`).
+Button* buttonWithOp(SceneObject* root, std::string_view op, std::optional<int> arg) {
     Button* found = nullptr;
     eachBelow(root, [&](SceneObject& o) {
         if (found || !o.activeInHierarchy()) return;
         Button* b = o.get<Button>();
-        if (!b || !b->enabled() || (clickableOnly && !b->interactable)) return;
+        if (!b || !b->enabled() || !b->interactable) return;
         for (const BoundCall& call : b->onClick)
-            if (call.op == op) {
+            if (call.op == op && (!arg || valueAs<int>(call.arg) == arg)) {
                 found = b;
                 return;
             }
@@ -131,9 +136,9 @@ void Autoplay::stop(std::string reason) {
 
 // ---- screens --------------------------------------------------------------------------------
 
-bool Autoplay::click(Engine& engine, SceneObject* root, std::string_view op, bool clickableOnly) {
+bool Autoplay::click(Engine& engine, SceneObject* root, std::string_view op, std::optional<int> arg) {
     if (m_now < m_nextPress) return false;
-    Button* b = buttonWithOp(root, op, clickableOnly);
+    Button* b = buttonWithOp(root, op, arg);
     if (!b) return false;
     std::string why;
     if (!engine.service<InputService>().pressButtonObject(&b->object(), &why)) return false;
@@ -277,6 +282,10 @@ void Autoplay::playScene(Engine& engine, QuestManager& q) {
         click(engine, q.InstructionPanel.get(), "StartGame");
         return;
     }
+    if (shown(q.careCanvas)) {
+        care(engine, q);
+        return;
+    }
     if (!q.playStarted() || q.questOver()) return;
     if (engine.time().time - m_questStart > kQuestTimeLimit) {
         stop("quest " + std::to_string(m_quest) + " took longer than " + std::to_string(int(kQuestTimeLimit)) + " s");
@@ -371,6 +380,11 @@ void Autoplay::play(Engine& engine, QuestManager& q, const QuestReqs& qr) {
     // A reward that has come out is picked up.
     if (qr.CanGetReward && shown(qr.RewardItem)) {
         goTo(engine, dog, qr.RewardItem->transform().position(), 0.3f);
+        return;
+    }
+    // A quest with a counter and nothing to go to: the kid may need care, through its button.
+    if (qr.QuestType == LevelType::None && qr.Targets > 0 && q.CareSystem && shown(q.CareBtn) && !hasMarker(engine, qr)) {
+        if (m_now >= m_nextCareOpen && click(engine, q.CareBtn.get(), "OpenCloseCare", 1)) m_nextCareOpen = m_now + 3.0;
         return;
     }
     switch (qr.QuestType) {
@@ -468,8 +482,8 @@ bool Autoplay::feed(Engine& engine, QuestManager& q, SceneObject& dog, bool want
     const bool hungry = needs && needs->EatStatus > 0 && needs->CurrentEatStatus < 0.35f * float(needs->EatStatus);
     const bool thirsty = needs && needs->DrinkStatus > 0 && needs->CurrentDrinkStatus < 0.35f * float(needs->DrinkStatus);
     const bool hurt = s && s->maxHealth > 0 && s->health < s->maxHealth / 3;
-    if (shown(gp->DrinkBtn) && (thirsty || wantIt)) return click(engine, gp->DrinkBtn.get(), "DrinkWater", true) || true;
-    if (shown(gp->EatBtn) && (hungry || hurt || wantIt)) return click(engine, gp->EatBtn.get(), "EatAnAnimal", true) || true;
+    if (shown(gp->DrinkBtn) && (thirsty || wantIt)) return click(engine, gp->DrinkBtn.get(), "DrinkWater") || true;
+    if (shown(gp->EatBtn) && (hungry || hurt || wantIt)) return click(engine, gp->EatBtn.get(), "EatAnAnimal") || true;
     const Vec3 here = dog.transform().position();
     if (thirsty || (wantIt && !hungry)) {
         if (SceneObject* water = nearest(livingWithTag(engine, "Swim"), here)) {
@@ -497,6 +511,91 @@ void Autoplay::wander(Engine& engine, SceneObject& dog) {
         m_wanderGoal = nav.hasMesh() && nav.samplePosition(guess, 10.0f, hit) ? hit.position : guess;
     }
     goTo(engine, dog, m_wanderGoal, 1.5f);
+}
+
+// ---- the care view --------------------------------------------------------------------------
+
+namespace {
+
+// The finger the care view's drags use.
+constexpr std::int64_t kCareFinger = -4000;
+
+// Where a finger touches `o` on screen: the middle of its 2D collider, else its position.
+std::optional<Vec2> screenPointOf(const SceneObject& o) {
+    const Camera* view = Camera::main();
+    if (!view) return std::nullopt;
+    Vec3 aim = o.transform().position();
+    if (const Collider2D* c2 = o.get<Collider2D>()) aim = Vec3(c2->center(), c2->planeZ());
+    const Vec3 p = view->worldToScreenPoint(aim);
+    if (p.z <= 0) return std::nullopt;
+    return Vec2(p.x, p.y);
+}
+
+}  // namespace
+
+bool Autoplay::dragging(Engine& engine) {
+    if (m_drag.frame < 0) return false;
+    InputService& input = engine.service<InputService>();
+    const int f = m_drag.frame++;
+    const auto from = m_drag.item ? screenPointOf(*m_drag.item) : std::nullopt;
+    const auto to = m_drag.zone ? screenPointOf(*m_drag.zone) : std::nullopt;
+    // Down on the item, a short hold, a glide of six frames to the drop place, a rest, up.
+    constexpr int kDown = 0, kGlide = 3, kGlideFrames = 6, kUp = kGlide + kGlideFrames + 2;
+    if (f == kDown) {
+        if (!from || !to) {
+            m_drag.frame = -1;
+            return false;
+        }
+        m_dragFrom = *from;
+        m_dragTo = *to;
+        input.touchDown(kCareFinger, m_dragFrom);
+    } else if (f >= kGlide && f < kGlide + kGlideFrames) {
+        const float t = float(f - kGlide + 1) / float(kGlideFrames);
+        input.touchMove(kCareFinger, m_dragFrom + (m_dragTo - m_dragFrom) * t);
+    } else if (f >= kUp) {
+        input.touchUp(kCareFinger);
+        m_drag.frame = -1;
+        m_nextPress = m_now + 0.25;
+    }
+    return true;
+}
+
+void Autoplay::care(Engine& engine, QuestManager& q) {
+    if (dragging(engine)) return;
+    KidCareSystem* kid = engine.findObjectOfType<KidCareSystem>();
+    if (!kid) return;
+    SceneObject* screen = q.careCanvas.get();
+    if (shown(kid->GuidePnl)) {
+        click(engine, screen, "initiateTutorial");
+        return;
+    }
+    if (kid->inAction || m_now < m_nextPress) return;
+    // The counter is full (or the quest is over): back to the world, where the quest's end shows.
+    const QuestReqs* qr = q.currentQuestReqs();
+    if (q.questOver() || (qr && q.TargetsAchieved >= qr->Targets)) {
+        click(engine, screen, "OpenCloseCare", 0);
+        return;
+    }
+    const bool hungry = widget::fill(kid->Hunger) != 1.0f;
+    const bool sad = widget::fill(kid->Mood) != 1.0f;
+    // The first item the kid wants and the screen has left, with where it is dropped.
+    for (DragDropScript* item : engine.findObjectsOfType<DragDropScript>()) {
+        if (!item->object().activeInHierarchy() || !item->Draggable) continue;
+        const Item_Type kind = item->item;
+        const bool wanted = (kind == Item_Type::Bones && hungry && kid->BonesCount > 0) ||
+                            (kind == Item_Type::Toy && sad && kid->ToysCount > 0) ||
+                            (kind == Item_Type::Wash && sad && kid->washCount > 0);
+        if (!wanted) continue;
+        SceneObject* zone = nearest(livingWithTag(engine, kind == Item_Type::Bones ? "ForFood" : "ForToys"),
+                                    item->object().transform().position());
+        if (!zone) continue;
+        m_drag = {&item->object(), zone, 0};
+        dragging(engine);
+        return;
+    }
+    // Nothing left to give: the screen's item rewards (bones 1, toys 3).
+    if (hungry && kid->BonesCount <= 0 && click(engine, screen, "watchVideoToGetItems", 1)) return;
+    if (sad && kid->ToysCount <= 0 && kid->washCount <= 0) click(engine, screen, "watchVideoToGetItems", 3);
 }
 
 }  // namespace pw

@@ -12,6 +12,7 @@
 #pragma once
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -73,7 +74,8 @@ private:
     void playScene(Engine& engine, QuestManager& q);
     void levelGrid(Engine& engine);
     void loadingScreen(Engine& engine);
-    bool click(Engine& engine, SceneObject* root, std::string_view op, bool clickableOnly = true);
+    // Presses the shown button below `root` bound to `op` (with the argument `arg`, when given).
+    bool click(Engine& engine, SceneObject* root, std::string_view op, std::optional<int> arg = std::nullopt);
     void finishQuest(Engine& engine, const QuestManager& q, bool won);
     void stop(std::string reason);
 
@@ -95,6 +97,9 @@ private:
     static bool hasMarker(Engine& engine, const QuestReqs& qr) { return !markers(engine, qr).empty(); }
     bool feed(Engine& engine, QuestManager& q, SceneObject& dog, bool wantIt);
     void wander(Engine& engine, SceneObject& dog);
+    // The kid's care view: the guide read through, items dragged onto the kid by a finger.
+    void care(Engine& engine, QuestManager& q);
+    bool dragging(Engine& engine);
 
     std::string m_worldScene;
     std::vector<AutoplayResult> m_results;
@@ -129,6 +134,13 @@ private:
     double m_nextSkill = 0;
     double m_nextPress = 0;
     Vec3 m_wanderGoal{1e9f};
+    double m_nextCareOpen = 0;
+    // A finger dragging a care item to where it is dropped, one step per frame.
+    struct Drag {
+        Ref<SceneObject> item, zone;
+        int frame = -1;  // -1: no drag
+    } m_drag;
+    Vec2 m_dragFrom{0}, m_dragTo{0};
 };
 
 }  // namespace pw

@@ -50,19 +50,21 @@ TEST_F(AutoplayTest, WinsEveryQuestOfTheYardAndStarsItsLevels) {
     Outcome r = play("data", "--scene AutoplayYard --seed 1");
     ASSERT_EQ(r.code, 0) << r.output;
     const std::vector<std::string> lines = questLines(r.output);
-    const char* expected[][2] = {{"0", "Fight"}, {"1", "Herding"}, {"2", "Scare"}, {"3", "Find"}, {"4", "None"}, {"5", "Find"}};
+    // The kid's care view (quest index 5) is played by its buttons and by dragging its items.
+    const char* expected[][2] = {{"0", "Fight"}, {"1", "Herding"}, {"2", "Scare"}, {"3", "Find"},
+                                 {"4", "None"},  {"5", "None"},    {"6", "Find"}};
     ASSERT_EQ(lines.size(), std::size(expected)) << r.output;
     for (std::size_t i = 0; i < lines.size(); ++i)
         EXPECT_EQ(lines[i].rfind(std::string("quest ") + expected[i][0] + " " + expected[i][1] + " won ", 0), 0u) << lines[i];
-    EXPECT_NE(r.output.find("autoplay played 6 quest(s), won 6"), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("autoplay played 7 quest(s), won 7"), std::string::npos) << r.output;
 
-    // Played from the level grid, so each win is recorded as its level's: six levels with three
-    // stars, the seventh open.
+    // Played from the level grid, so each win is recorded as its level's: seven levels with three
+    // stars, the eighth open.
     auto progress = level_data::read(pw::test::slurp(dir / "data" / "Village.dat"));
     ASSERT_TRUE(progress.data) << progress.error;
-    ASSERT_GE(progress.data->Stars.size(), 7u);
-    for (std::size_t i = 0; i < 6; ++i) EXPECT_EQ(progress.data->Stars[i], 3) << "level " << i + 1;
-    EXPECT_TRUE(progress.data->Levels[6]);
+    ASSERT_GE(progress.data->Stars.size(), 8u);
+    for (std::size_t i = 0; i < 7; ++i) EXPECT_EQ(progress.data->Stars[i], 3) << "level " << i + 1;
+    EXPECT_TRUE(progress.data->Levels[7]);
 }
 
 TEST_F(AutoplayTest, ASeedPlaysTheSameGameTimesAgain) {
@@ -70,11 +72,11 @@ TEST_F(AutoplayTest, ASeedPlaysTheSameGameTimesAgain) {
     Outcome b = play("b", "--scene AutoplayYard --seed 7");
     ASSERT_EQ(a.code, 0) << a.output;
     EXPECT_EQ(questLines(a.output), questLines(b.output));
-    EXPECT_EQ(questLines(a.output).size(), 6u);
+    EXPECT_EQ(questLines(a.output).size(), 7u);
 }
 
 TEST_F(AutoplayTest, AQuestThatCannotBeWonIsRetriedThenFailsTheRun) {
-    // A copy of the content where the fox of the race (quest index 5) outruns any dog.
+    // A copy of the content where the fox of the race (quest index 6) outruns any dog.
     const fs::path content = dir / "content";
     const char* from = std::getenv("PAWPRINT_CONTENT");
     ASSERT_TRUE(from && *from) << "the suite names the content in PAWPRINT_CONTENT";
@@ -93,10 +95,10 @@ TEST_F(AutoplayTest, AQuestThatCannotBeWonIsRetriedThenFailsTheRun) {
     Outcome r = play("data", "--scene AutoplayYard --seed 1 --content '" + content.string() + "'");
     EXPECT_EQ(r.code, 1) << r.output;
     const std::vector<std::string> lines = questLines(r.output);
-    ASSERT_EQ(lines.size(), 6u) << r.output;
-    EXPECT_EQ(lines[5].rfind("quest 5 Find lost ", 0), 0u) << lines[5];
-    EXPECT_NE(lines[5].find("(3 plays)"), std::string::npos) << lines[5];
-    EXPECT_NE(r.output.find("stopped: quest 5 was lost 3 times"), std::string::npos) << r.output;
+    ASSERT_EQ(lines.size(), 7u) << r.output;
+    EXPECT_EQ(lines[6].rfind("quest 6 Find lost ", 0), 0u) << lines[6];
+    EXPECT_NE(lines[6].find("(3 plays)"), std::string::npos) << lines[6];
+    EXPECT_NE(r.output.find("stopped: quest 6 was lost 3 times"), std::string::npos) << r.output;
 }
 
 TEST_F(AutoplayTest, FlagsThatCannotGoWithIt) {
