@@ -272,7 +272,8 @@ void Autoplay::playScene(Engine& engine, QuestManager& q) {
         click(engine, q.pausePanel.get(), "Resume");
         return;
     }
-    if (q.inCutScene || shown(q.dialogPnl)) {
+    // A cut scene on screen: its dialogue box, or a scripted scene's own objects.
+    if (shown(q.dialogPnl) || (q.CS_Script && q.CS_Script->object().activeInHierarchy())) {
         // Skip where the screen offers it, else read on (scripted scenes) or wait.
         for (SceneObject* root : engine.rootObjects())
             if (click(engine, root, "SkipCutScene") || click(engine, root, "ShowNextCutSceneDialogue")) break;
