@@ -23,6 +23,8 @@
 #include "platform/ui/camera.h"
 #include "platform/ui/widgets.h"
 #include "player/game_play.h"
+#include "player/player_animation_c.h"
+#include "player/player_input_controller_c.h"
 #include "player/player_mecanim_animation_c.h"
 #include "player/player_status.h"
 #include "player/status_c.h"
@@ -167,8 +169,9 @@ void Autoplay::step(Engine& engine, float frameTime) {
         return;
     }
 
-    if (QuestManager* q = QuestManager::ins; q && scene == m_worldScene) {
-        playScene(engine, *q);
+    if (scene == m_worldScene) {
+        if (QuestManager* q = QuestManager::ins) playScene(engine, *q);
+        else stop("the scene \"" + scene + "\" has no quests to play");
     } else if (scene == "LevelSelection") {
         levelGrid(engine);
     } else if (engine.findObjectOfType<loading>()) {
@@ -234,15 +237,16 @@ void Autoplay::playScene(Engine& engine, QuestManager& q) {
         stop("the play scene plays a daily mission or free mode, not a quest");
         return;
     }
-    if (q.GameEnd && !m_resultTaken && shown(q.QuestEndPanel) && !q.questInList()) {
+    if (q.GameEnd && !q.questInList()) {
         stop(m_results.empty() ? "no quest left to play" : "");
-        m_finished = true;
         return;
     }
-    // The screens, in the order they cover each other.
-    if (shown(q.QuestEndPanel)) {
+    // The screens, in the order they cover each other. The world's last quest won: its final
+    // panel's button, when the scene has the panel.
+    if (q.GameEnd && q.questInList() && q.isCompleted) {
         if (!m_resultTaken) finishQuest(engine, q, true);
-        if (click(engine, q.QuestEndPanel.get(), "QuestEndNext")) m_finished = true;
+        if (!q.QuestEndPanel) stop("");
+        else if (shown(q.QuestEndPanel) && click(engine, q.QuestEndPanel.get(), "QuestEndNext")) m_finished = true;
         return;
     }
     if (shown(q.SuccessPanel)) {
@@ -302,7 +306,11 @@ void Autoplay::playScene(Engine& engine, QuestManager& q) {
 void Autoplay::hold(Engine& engine, std::string_view button) { engine.service<InputService>().holdButton(button, m_dt); }
 
 void Autoplay::keepRunning(Engine& engine, bool run) {
-    if (PlayerMecanimAnimationC::isRunning == run || m_now < m_nextRunToggle) return;
+    // The run switch the dog's controls use: the state-machine driver's or the clip player's.
+    const QuestManager* q = QuestManager::ins;
+    const PlayerInputControllerC* controls = q && q->Player ? q->Player->getInChildren<PlayerInputControllerC>() : nullptr;
+    const bool running = controls && !controls->useMecanim ? PlayerAnimationC::isRunning : PlayerMecanimAnimationC::isRunning;
+    if (running == run || m_now < m_nextRunToggle) return;
     engine.service<InputService>().holdKey(Key::R, m_dt);
     m_nextRunToggle = m_now + 0.5;
 }
@@ -403,9 +411,12 @@ void Autoplay::play(Engine& engine, QuestManager& q, const QuestReqs& qr) {
     }
 }
 
-bool Autoplay::fight(Engine& engine, QuestManager& q, SceneObject& dog, float maxRange) {
+bool Autoplay::fight(Engine& engine, QuestManager& q, SceneObject& dog, float maxRange, std::string_view tag) {
     const Vec3 here = dog.transform().position();
-    SceneObject* enemy = nearest(livingWithTag(engine, "Enemy"), here);
+    std::vector<SceneObject*> foes = livingWithTag(engine, tag);
+    // Only what a bite can hurt: a creature with a status.
+    std::erase_if(foes, [](SceneObject* o) { return !o->get<StatusC>(); });
+    SceneObject* enemy = nearest(foes, here);
     if (!enemy) return false;
     const Vec3 at = enemy->transform().position();
     const float d = flatDistance(here, at);
@@ -497,6 +508,8 @@ bool Autoplay::feed(Engine& engine, QuestManager& q, SceneObject& dog, bool want
             goTo(engine, dog, food->transform().position(), 1.0f, false);
             return true;
         }
+        // No carcass in view: hunt the nearest prey for one.
+        if (fight(engine, q, dog, 60.0f, "Animals")) return true;
     }
     return false;
 }

@@ -14,6 +14,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "game/level_type.h"
@@ -89,7 +90,8 @@ private:
     void keepRunning(Engine& engine, bool run);
 
     // ---- strategies ----
-    bool fight(Engine& engine, QuestManager& q, SceneObject& dog, float maxRange);
+    // Closes in on the nearest living creature tagged `tag` within `maxRange` and bites it.
+    bool fight(Engine& engine, QuestManager& q, SceneObject& dog, float maxRange, std::string_view tag = "Enemy");
     void herd(Engine& engine, QuestManager& q, const QuestReqs& qr, SceneObject& dog);
     void find(Engine& engine, QuestManager& q, const QuestReqs& qr, SceneObject& dog);
     // The places the quest shows to go to (check points, rewards) that the dog can still touch.

@@ -101,6 +101,14 @@ TEST_F(AutoplayTest, AQuestThatCannotBeWonIsRetriedThenFailsTheRun) {
     EXPECT_NE(r.output.find("stopped: quest 6 was lost 3 times"), std::string::npos) << r.output;
 }
 
+TEST_F(AutoplayTest, ASceneWithoutQuestsEndsTheRunAtOnce) {
+    Outcome r = play("data", "--scene EngineTest --seed 1");
+    EXPECT_EQ(r.code, 1) << r.output;
+    EXPECT_NE(r.output.find("autoplay played 0 quest(s), won 0, stopped: the scene \"EngineTest\" has no quests"),
+              std::string::npos)
+        << r.output;
+}
+
 TEST_F(AutoplayTest, FlagsThatCannotGoWithIt) {
     const struct {
         const char* args;
