@@ -109,14 +109,14 @@ SceneObject* nearest(const std::vector<SceneObject*>& list, const Vec3& from) {
 
 }  // namespace
 
-std::string formatAutoplayResult(const AutoplayResult& r, bool withRealTime) {
+std::string formatAutoplayResult(const AutoplayResult& r) {
     char text[160];
     const auto type = EnumNames<LevelType>::names[std::size_t(std::clamp(int(r.type), 0, 4))];
     int n = std::snprintf(text, sizeof text, "quest %d %.*s %s %.2f s", r.index, int(type.size()), type.data(),
                           r.won ? "won" : "lost", r.gameSeconds);
     if (r.attempts > 1 && n > 0 && std::size_t(n) < sizeof text)
         n += std::snprintf(text + n, sizeof text - std::size_t(n), " (%d plays)", r.attempts);
-    if (withRealTime && n > 0 && std::size_t(n) < sizeof text)
+    if (n > 0 && std::size_t(n) < sizeof text)
         std::snprintf(text + n, sizeof text - std::size_t(n), " real %.2f s", r.realSeconds);
     return text;
 }
@@ -443,7 +443,11 @@ void Autoplay::herd(Engine& engine, QuestManager& q, const QuestReqs& qr, SceneO
     const Vec3 here = dog.transform().position();
     std::vector<SceneObject*> loose;
     for (HerdingAnimal* a : engine.findObjectsOfType<HerdingAnimal>())
-        if (a->object().activeInHierarchy() && !a->FreezeAll) loose.push_back(&a->object());
+        // Herded, on its way to the pen, bolted or dead: nothing more to do with it (in the
+        // reversed quest the animals walk to the point by themselves and are driven off).
+        if (a->object().activeInHierarchy() && !a->FreezeAll && !a->isDead && !a->RunningAway &&
+            (!a->isFollowing || a->MoveToTarget))
+            loose.push_back(&a->object());
     SceneObject* animal = nearest(loose, here);
     if (!animal) {
         find(engine, q, qr, dog);

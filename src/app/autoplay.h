@@ -4,9 +4,11 @@
 // (the movement axes, the attack and run controls, key presses, and clicks on the on-screen
 // buttons). It never moves the dog or calls the game's operations itself.
 //
-// Between quests it follows the game's own flow: the success panel's next button, the level
-// grid's button of the next level, the loading scene. A scene that the loading scene does not lead
-// to (a fixture scene started with --scene) is started again the way --scene started it.
+// The run starts on the level grid, where a player picks a level, and between quests it follows
+// the game's own flow: the success panel's next button, the grid's button of the next level, the
+// loading scene. The one step no player makes: when the loading scene leads to another world than
+// the one played (a fixture scene named with --scene), that scene is started again as --scene
+// started it.
 //
 // Contents: results, the player, screens, movement, strategies.
 #pragma once
@@ -24,7 +26,6 @@
 
 namespace pw {
 class Engine;
-class Button;
 }  // namespace pw
 class QuestManager;
 struct QuestReqs;
@@ -42,13 +43,13 @@ struct AutoplayResult {
     double realSeconds = 0;
 };
 
-// "quest 3 Find won 41.52 s (real 0.84 s)"; `withRealTime` false leaves the real time out, so two
-// runs of one seed compare equal.
-std::string formatAutoplayResult(const AutoplayResult& r, bool withRealTime = true);
+// "quest 3 Find won 41.52 s real 0.84 s", with " (3 plays)" after the game time when it took
+// retries. All but the real time repeats for a seed.
+std::string formatAutoplayResult(const AutoplayResult& r);
 
 class Autoplay {
 public:
-    // Retries of a failed quest before the run gives up.
+    // Plays of a quest (the first and its retries) before the run gives up on it.
     static constexpr int kMaxAttempts = 3;
     // Game seconds a quest may take, and a screen may stay unanswered, before the run gives up.
     static constexpr double kQuestTimeLimit = 600.0;
