@@ -195,6 +195,12 @@ void Autoplay::loadingScreen(Engine& engine) {
     const loading* l = engine.findObjectOfType<loading>();
     const std::string& dest = menus::chosenWorld() == "City" ? l->CityScene : l->VillageScene;
     if (dest == m_worldScene || m_nextPress > m_now) return;
+    // The other world: its progress is the other world's file, so only its own menus lead there.
+    if (m_worldScene == l->VillageScene || m_worldScene == l->CityScene) {
+        stop("the menus chose the " + menus::chosenWorld() + ", whose scene is \"" + dest + "\", not \"" +
+             m_worldScene + "\"");
+        return;
+    }
     // The loading scene leads elsewhere: start the played scene as --scene did.
     log::info("autoplay", "Autoplay: the loading scene leads to \"{}\"; starting \"{}\" again", dest, m_worldScene);
     engine.loadScene(m_worldScene);
