@@ -49,6 +49,8 @@ float flatDistance(const Vec3& a, const Vec3& b) { return glm::length(flat(b - a
 
 // From the dog's middle to a foe's middle: a bite lands within this.
 constexpr float kBiteReach = 2.0f;
+// Seconds without making a metre of way while walking somewhere: stuck.
+constexpr double kStuckSeconds = 2.5;
 
 bool shown(const Ref<SceneObject>& o) { return o && o->activeInHierarchy(); }
 
@@ -341,16 +343,35 @@ bool Autoplay::unstick(Engine& engine, SceneObject& dog) {
         m_lastMoved = m_now;
     }
     if (m_now < m_unstickUntil) {
-        // Back off while turning, then jump, and look for a fresh path.
+        // Back off a step, then walk round to the side point (a jump on the way), then take a
+        // fresh path.
         InputService& input = engine.service<InputService>();
-        input.holdAxis("Vertical", -0.6f, m_dt);
-        input.holdAxis("Horizontal", float(m_unstickTurn), m_dt);
-        if (m_unstickUntil - m_now < 0.3) hold(engine, "Jump");
+        if (m_now < m_backOffUntil) {
+            input.holdAxis("Vertical", -0.6f, m_dt);
+            return true;
+        }
+        if (flatDistance(here, m_detour) < 1.0f) {
+            m_unstickUntil = -1;
+            return false;
+        }
+        steer(engine, dog, m_detour, 1.0f);
+        if (m_now - m_backOffUntil < m_dt * 1.5) hold(engine, "Jump");
         return true;
     }
-    if (m_now - m_lastMoved > 2.5) {
-        m_unstickUntil = m_now + 1.0;
-        m_unstickTurn = -m_unstickTurn;
+    if (m_now - m_lastMoved > kStuckSeconds) {
+        // Stuck against something the walking mesh does not know: sidestep, to alternate sides
+        // and a wider step each time it happens again before a goal is reached.
+        ++m_stuckCount;
+        const Vec3 ahead = flat(dog.transform().forward());
+        const Vec3 side = glm::cross(kUp, glm::length(ahead) > 1e-3f ? glm::normalize(ahead) : kForward);
+        const float sign = m_stuckCount % 2 == 1 ? 1.0f : -1.0f;
+        const float width = 3.0f + 2.0f * float(m_stuckCount);
+        m_detour = here - ahead * 1.5f + side * (sign * width);
+        NavHit hit;
+        NavMeshService& nav = engine.service<NavMeshService>();
+        if (nav.hasMesh() && nav.samplePosition(m_detour, 3.0f, hit)) m_detour = hit.position;
+        m_backOffUntil = m_now + 0.5;
+        m_unstickUntil = m_now + 0.5 + 1.0 + width / 6.0;
         m_lastMoved = m_now;
         m_pathGoal = Vec3(1e9f);
         return true;
@@ -362,6 +383,7 @@ bool Autoplay::goTo(Engine& engine, SceneObject& dog, const Vec3& target, float 
     const Vec3 here = dog.transform().position();
     if (flatDistance(here, target) <= reach) {
         m_lastMoved = m_now;  // standing at the goal is not being stuck
+        m_stuckCount = 0;
         return true;
     }
     if (unstick(engine, dog)) return false;

@@ -130,8 +130,9 @@ private:
     // Stuck detection: where the dog stood when it was last seen making way.
     Vec3 m_lastPlace{1e9f};
     double m_lastMoved = 0;
-    double m_unstickUntil = -1;
-    int m_unstickTurn = 1;
+    double m_unstickUntil = -1, m_backOffUntil = -1;
+    Vec3 m_detour{0};
+    int m_stuckCount = 0;  // times stuck since a goal was last reached
     double m_nextRunToggle = 0;
     double m_nextHowl = 0;
     double m_nextSkill = 0;

@@ -35,6 +35,24 @@ protected:
     Outcome play(const std::string& data, const std::string& extra) {
         return pawprint("--headless --autoplay --data-dir '" + (dir / data).string() + "' " + extra);
     }
+    // A copy of the content whose yard has `from` replaced by `to` (the rest links to the real
+    // content); empty when the yard has no `from`.
+    fs::path yardWith(const std::string& from, const std::string& to) {
+        const char* real = std::getenv("PAWPRINT_CONTENT");
+        if (!real || !*real) return {};
+        const fs::path source = real, content = dir / "content";
+        fs::create_directories(content / "scenes");
+        for (const auto& entry : fs::directory_iterator(source))
+            if (entry.path().filename() != "scenes") fs::create_directory_symlink(entry.path(), content / entry.path().filename());
+        for (const char* scene : {"list.json", "LevelSelection.json", "Loading.json"})
+            fs::copy_file(source / "scenes" / scene, content / "scenes" / scene);
+        std::string yard = pw::test::slurp(source / "scenes" / "AutoplayYard.json");
+        const std::size_t at = yard.find(from);
+        if (at == std::string::npos) return {};
+        yard.replace(at, from.size(), to);
+        std::ofstream(content / "scenes" / "AutoplayYard.json") << yard;
+        return content;
+    }
     fs::path dir;
 };
 
@@ -76,22 +94,9 @@ TEST_F(AutoplayTest, ASeedPlaysTheSameGameTimesAgain) {
 }
 
 TEST_F(AutoplayTest, AQuestThatCannotBeWonIsRetriedThenFailsTheRun) {
-    // A copy of the content where the fox of the race (quest index 6) outruns any dog.
-    const fs::path content = dir / "content";
-    const char* from = std::getenv("PAWPRINT_CONTENT");
-    ASSERT_TRUE(from && *from) << "the suite names the content in PAWPRINT_CONTENT";
-    const fs::path source = from;
-    fs::create_directories(content / "scenes");
-    for (const auto& entry : fs::directory_iterator(source))
-        if (entry.path().filename() != "scenes") fs::create_directory_symlink(entry.path(), content / entry.path().filename());
-    for (const char* scene : {"list.json", "LevelSelection.json", "Loading.json"})
-        fs::copy_file(source / "scenes" / scene, content / "scenes" / scene);
-    std::string yard = pw::test::slurp(source / "scenes" / "AutoplayYard.json");
-    const std::string fox = R"("path": "@foxroute", "speed": 5,)";
-    ASSERT_NE(yard.find(fox), std::string::npos);
-    yard.replace(yard.find(fox), fox.size(), R"("path": "@foxroute", "speed": 80,)");
-    std::ofstream(content / "scenes" / "AutoplayYard.json") << yard;
-
+    // The fox of the race (quest index 6) outruns any dog.
+    const fs::path content = yardWith(R"("path": "@foxroute", "speed": 5,)", R"("path": "@foxroute", "speed": 80,)");
+    ASSERT_FALSE(content.empty());
     Outcome r = play("data", "--scene AutoplayYard --seed 1 --content '" + content.string() + "'");
     EXPECT_EQ(r.code, 1) << r.output;
     const std::vector<std::string> lines = questLines(r.output);
@@ -99,6 +104,21 @@ TEST_F(AutoplayTest, AQuestThatCannotBeWonIsRetriedThenFailsTheRun) {
     EXPECT_EQ(lines[6].rfind("quest 6 Find lost ", 0), 0u) << lines[6];
     EXPECT_NE(lines[6].find("(3 plays)"), std::string::npos) << lines[6];
     EXPECT_NE(r.output.find("stopped: quest 6 was lost 3 times"), std::string::npos) << r.output;
+}
+
+TEST_F(AutoplayTest, AnObstacleTheWalkingMeshDoesNotKnowIsWalkedRound) {
+    // A crate that is no static geometry stands across the way from the start of quest 4 to its
+    // blanket: the path leads into it, and the dog has to back off and go round.
+    const std::string q4 = R"({"id": "q4", "name": "Quest4", "active": false, "children": [)";
+    const fs::path content = yardWith(q4, q4 + R"(
+      {"name": "Crate", "position": [-7.5, 1, -7.5], "rotation": [0, 45, 0], "scale": [8, 2, 0.6],
+       "components": [{"type": "BoxCollider"}]},)");
+    ASSERT_FALSE(content.empty());
+    Outcome r = play("data", "--scene AutoplayYard --seed 1 --content '" + content.string() + "'");
+    EXPECT_EQ(r.code, 0) << r.output;
+    const std::vector<std::string> lines = questLines(r.output);
+    ASSERT_EQ(lines.size(), 7u) << r.output;
+    EXPECT_EQ(lines[4].rfind("quest 4 None won ", 0), 0u) << lines[4];
 }
 
 TEST_F(AutoplayTest, ASceneWithoutQuestsEndsTheRunAtOnce) {
