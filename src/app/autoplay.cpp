@@ -31,6 +31,7 @@
 #include "quest/levels.h"
 #include "quest/quest_manager.h"
 #include "quest/scene_flow.h"
+#include "story/tutorial.h"
 
 namespace pw {
 
@@ -49,6 +50,8 @@ float flatDistance(const Vec3& a, const Vec3& b) { return glm::length(flat(b - a
 
 // From the dog's middle to a foe's middle: a bite lands within this.
 constexpr float kBiteReach = 2.0f;
+// Seconds a story panel is read before its button is pressed.
+constexpr double kReadSeconds = 1.0;
 // Seconds without making a metre of way while walking somewhere: stuck.
 constexpr double kStuckSeconds = 2.5;
 
@@ -295,6 +298,8 @@ void Autoplay::playScene(Engine& engine, QuestManager& q) {
         click(engine, q.InstructionPanel.get(), "StartGame");
         return;
     }
+    // A story or tutorial panel's button (read for a moment first).
+    if (storyButton(engine)) return;
     if (shown(q.careCanvas)) {
         care(engine, q);
         return;
@@ -307,6 +312,43 @@ void Autoplay::playScene(Engine& engine, QuestManager& q) {
     const QuestReqs* qr = q.currentQuestReqs();
     if (!qr || !q.Player || !q.Player->compareTag("Player")) return;  // out of play for now
     play(engine, q, *qr);
+}
+
+bool Autoplay::storyButton(Engine& engine) {
+    // What a story or tutorial panel offers to go on, the skip first.
+    static constexpr std::string_view kOps[] = {"SkipTutorial", "NextScene", "NextDialogue", "CloseInfo", "Next"};
+    Button* found = nullptr;
+    for (std::string_view op : kOps) {
+        for (SceneObject* root : engine.rootObjects()) {
+            eachBelow(root, [&](SceneObject& o) {
+                if (found || !o.activeInHierarchy()) return;
+                Button* b = o.get<Button>();
+                if (!b || !b->enabled() || !b->interactable) return;
+                for (const BoundCall& call : b->onClick) {
+                    if (call.op != op) continue;
+                    // "Next" is the tutorial panels' own; other screens use the name too.
+                    if (op == "Next" && !dynamic_cast<const Tutorial*>(call.target.get())) continue;
+                    found = b;
+                }
+            });
+            if (found) break;
+        }
+        if (found) break;
+    }
+    if (!found) {
+        m_storyButton = nullptr;
+        return false;
+    }
+    if (m_storyButton.get() != &found->object()) {
+        m_storyButton = &found->object();
+        m_storySince = m_now;
+    }
+    if (m_now - m_storySince < kReadSeconds || m_now < m_nextPress) return false;
+    if (engine.service<InputService>().pressButtonObject(&found->object())) {
+        m_nextPress = m_now + 0.25;
+        m_storyButton = nullptr;
+    }
+    return true;
 }
 
 // ---- movement and controls ------------------------------------------------------------------

@@ -80,6 +80,8 @@ private:
     bool click(Engine& engine, SceneObject* root, std::string_view op, std::optional<int> arg = std::nullopt);
     void finishQuest(Engine& engine, const QuestManager& q, bool won);
     void stop(std::string reason);
+    // Presses the button a story or tutorial panel shows to go on; true while one shows.
+    bool storyButton(Engine& engine);
 
     // ---- movement and controls ----
     void play(Engine& engine, QuestManager& q, const QuestReqs& qr);
@@ -139,6 +141,8 @@ private:
     double m_nextPress = 0;
     Vec3 m_wanderGoal{1e9f};
     double m_nextCareOpen = 0;
+    Ref<SceneObject> m_storyButton;  // the story button in view, and since when
+    double m_storySince = 0;
     // A finger dragging a care item to where it is dropped, one step per frame.
     struct Drag {
         Ref<SceneObject> item, zone;

@@ -85,6 +85,15 @@ TEST_F(AutoplayTest, WinsEveryQuestOfTheYardAndStarsItsLevels) {
     EXPECT_TRUE(progress.data->Levels[7]);
 }
 
+TEST_F(AutoplayTest, ReadsTheTutorialThroughItsNextButtonAndWinsTheLesson) {
+    // The cinematic's lines wait for their next button; the lesson is a herding quest.
+    Outcome r = play("data", "--scene TutorialLevel --seed 1");
+    EXPECT_EQ(r.code, 0) << r.output;
+    const std::vector<std::string> lines = questLines(r.output);
+    ASSERT_EQ(lines.size(), 1u) << r.output;
+    EXPECT_EQ(lines[0].rfind("quest 0 Herding won ", 0), 0u) << lines[0];
+}
+
 TEST_F(AutoplayTest, ASeedPlaysTheSameGameTimesAgain) {
     Outcome a = play("a", "--scene AutoplayYard --seed 7");
     Outcome b = play("b", "--scene AutoplayYard --seed 7");
