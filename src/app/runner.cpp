@@ -174,10 +174,8 @@ int runHeadless(Engine& engine, const RunOptions& opts) {
     while (untilAutoplayEnds    ? (!autoplay->finished() && f < autoplayLimit)
            : untilScriptEnds ? (!script->finished() && f < safetyLimit)
                              : f < frames) {
-        if (autoplay) {
-            autoplay->step(engine, dt);
-            if (autoplay->finished()) break;
-        }
+        // The autoplay's last press still gets its frame, so the recording and the stores have it.
+        if (autoplay) autoplay->step(engine, dt);
         if (script && !script->step(engine, runTime)) {
             rc = 1;
             break;

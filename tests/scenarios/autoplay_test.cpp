@@ -2,6 +2,7 @@
 // input kit and the game's own screens, leaves the levels starred, plays the same for a seed, and
 // reports a quest it cannot win with a non-zero exit.
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <cstdlib>
 #include <filesystem>
@@ -35,9 +36,10 @@ protected:
     Outcome play(const std::string& data, const std::string& extra) {
         return pawprint("--headless --autoplay --data-dir '" + (dir / data).string() + "' " + extra);
     }
-    // A copy of the content whose yard has `from` replaced by `to` (the rest links to the real
-    // content); empty when the yard has no `from`.
-    fs::path yardWith(const std::string& from, const std::string& to) {
+    // A copy of the content whose yard has `from` (unless empty) replaced by `to` (the rest links
+    // to the real content); empty when the yard has no `from`. With `viaLoading` the loading scene leads to
+    // the yard, as it leads to the village.
+    fs::path yardWith(const std::string& from, const std::string& to, bool viaLoading = false) {
         const char* real = std::getenv("PAWPRINT_CONTENT");
         if (!real || !*real) return {};
         const fs::path source = real, content = dir / "content";
@@ -45,12 +47,21 @@ protected:
         for (const auto& entry : fs::directory_iterator(source))
             if (entry.path().filename() != "scenes") fs::create_directory_symlink(entry.path(), content / entry.path().filename());
         for (const char* scene : {"list.json", "LevelSelection.json", "Loading.json"})
-            fs::copy_file(source / "scenes" / scene, content / "scenes" / scene);
+            fs::copy_file(source / "scenes" / scene, content / "scenes" / scene, fs::copy_options::overwrite_existing);
         std::string yard = pw::test::slurp(source / "scenes" / "AutoplayYard.json");
-        const std::size_t at = yard.find(from);
-        if (at == std::string::npos) return {};
-        yard.replace(at, from.size(), to);
+        if (!from.empty()) {
+            const std::size_t at = yard.find(from);
+            if (at == std::string::npos) return {};
+            yard.replace(at, from.size(), to);
+        }
         std::ofstream(content / "scenes" / "AutoplayYard.json") << yard;
+        if (viaLoading) {
+            std::string loading = pw::test::slurp(source / "scenes" / "Loading.json");
+            const std::regex village(R"("VillageScene": "[A-Za-z]+")");
+            if (!std::regex_search(loading, village)) return {};
+            std::ofstream(content / "scenes" / "Loading.json", std::ios::trunc)
+                << std::regex_replace(loading, village, R"("VillageScene": "AutoplayYard")");
+        }
         return content;
     }
     fs::path dir;
@@ -100,6 +111,39 @@ TEST_F(AutoplayTest, ASeedPlaysTheSameGameTimesAgain) {
     ASSERT_EQ(a.code, 0) << a.output;
     EXPECT_EQ(questLines(a.output), questLines(b.output));
     EXPECT_EQ(questLines(a.output).size(), 7u);
+}
+
+// Everything the player does is input: the run's recording, replayed without the player, ends the
+// same, down to the progress file. (The loading scene leads to the yard here, as it leads to the
+// village, so no scene is started outside the game's own flow.)
+TEST_F(AutoplayTest, ItsRecordingReplaysToTheSameEnd) {
+    const fs::path content = yardWith("", "", true);
+    ASSERT_FALSE(content.empty());
+    const std::string withContent = " --content '" + content.string() + "'";
+    const fs::path rec = dir / "run.rec";
+    Outcome played = play("a", "--scene AutoplayYard --seed 3 --record '" + rec.string() + "' --dump-state '" +
+                                   (dir / "a.json").string() + "'" + withContent);
+    ASSERT_EQ(played.code, 0) << played.output;
+    EXPECT_EQ(played.output.find("starting \"AutoplayYard\" again"), std::string::npos) << played.output;
+    Outcome replayed = pawprint("--replay '" + rec.string() + "' --data-dir '" + (dir / "b").string() + "' --dump-state '" +
+                                (dir / "b.json").string() + "'" + withContent);
+    ASSERT_EQ(replayed.code, 0) << replayed.output;
+    EXPECT_EQ(replayed.output.find("autoplay"), std::string::npos) << replayed.output;
+
+    const std::string progress = pw::test::slurp(dir / "a" / "Village.dat");
+    EXPECT_FALSE(progress.empty());
+    EXPECT_EQ(progress, pw::test::slurp(dir / "b" / "Village.dat"));
+    // The end state but the wall clock and the navigation mesh's build times.
+    auto endState = [](const fs::path& file) {
+        nlohmann::json j = nlohmann::json::parse(pw::test::slurp(file));
+        j.erase("wallClock");
+        nlohmann::json kept = nlohmann::json::array();
+        for (const auto& line : j["log"])
+            if (line["category"] != "nav") kept.push_back(line);
+        j["log"] = kept;
+        return j;
+    };
+    EXPECT_EQ(endState(dir / "a.json"), endState(dir / "b.json"));
 }
 
 TEST_F(AutoplayTest, AQuestThatCannotBeWonIsRetriedThenFailsTheRun) {
