@@ -1,3 +1,7 @@
+// The built-in player (see autoplay.h).
+//
+// Contents: helpers, results, screens (the run's flow, story panels), movement and controls,
+// strategies (fight, herd and scare, find, feed, wander), the care view.
 #include "app/autoplay.h"
 
 #include <algorithm>
@@ -13,12 +17,12 @@
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
 #include "platform/core/reflect.h"
+#include "platform/input/collider_2d.h"
 #include "platform/input/input.h"
 #include "platform/input/key.h"
 #include "platform/nav/nav_mesh_service.h"
 #include "platform/physics/collider.h"
 #include "platform/storage/wallet.h"
-#include "platform/input/collider_2d.h"
 #include "platform/ui/button.h"
 #include "platform/ui/camera.h"
 #include "platform/ui/widgets.h"
