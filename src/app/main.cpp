@@ -2,6 +2,7 @@
 // automation (--headless). See README.md for the flags.
 #include <CLI/CLI.hpp>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -69,7 +70,7 @@ bool parseSeconds(const std::string& text, double& out) {
 int main(int argc, char** argv) {
     CLI::App app{"Pawprint: a third-person dog game", "pawprint"};
     app.set_version_flag("--version", std::string("pawprint ") + PAWPRINT_VERSION);
-    bool headless = false, checkContent = false, progress = false;
+    bool headless = false, checkContent = false, progress = false, autoplay = false;
     bool windowed = false, fullscreen = false, noVsync = false;
     long frames = -1;
     double seconds = -1;
@@ -95,6 +96,8 @@ int main(int argc, char** argv) {
     app.add_option("--trace-fields", traceFields, "Values to trace: Path:Class.field or Path.position, comma-separated");
     app.add_option("--record", recordFile, "Write every input of the run (with its seed, scene and settings)");
     app.add_option("--replay", replayFile, "Play a recording back headless")->check(CLI::ExistingFile);
+    app.add_flag("--autoplay", autoplay,
+                 "The built-in player plays the quests of --scene (default: the village) headless, one line per quest");
     app.add_flag("--check-content", checkContent, "Check every content file and exit");
     app.add_flag("--progress", progress, "Print progress lines in a headless run");
     app.add_flag("--windowed", windowed, "Open in a window");
@@ -144,6 +147,10 @@ int main(int argc, char** argv) {
         if (!parseSeconds(frameTimeText, frameTime) || !(frameTime >= pw::kMinFrameTime && frameTime <= pw::kMaxFrameTime))
             return flagError("--frame-time takes seconds from 0.001 to 0.1 (1/1000 to 1/10 s)");
     }
+    if (autoplay) {
+        if (!headless) return flagError("--autoplay plays headless; add --headless");
+        if (!scriptFile.empty() || !replayFile.empty()) return flagError("--autoplay cannot be given with --script or --replay");
+    }
     if (traceFile.empty() != traceFields.empty())
         return flagError("--trace FILE and --trace-fields LIST go together");
     if (!traceFile.empty() && !headless) return flagError("--trace writes a headless run; add --headless");
@@ -170,8 +177,22 @@ int main(int argc, char** argv) {
         }
     }
 
+    // The autoplay starts from a fresh private data directory unless one is named.
+    if (autoplay && dataDir.empty() && !privateData) {
+        const char* envData = std::getenv("PAWPRINT_DATA_DIR");
+        if (!(envData && *envData)) {
+            privateData.emplace();
+            if (privateData->path().empty()) return flagError("cannot make a private data directory for the autoplay");
+            dataDir = privateData->path();
+        }
+    }
     if (!dataDir.empty()) pw::DataDir::set(dataDir);
     fs::path content = findContent(contentDir);
+    if (autoplay && scene.empty()) {
+        // The village when it exists, else the autoplay's own yard.
+        const auto scenes = pw::cli::availableScenes(content);
+        scene = std::find(scenes.begin(), scenes.end(), "GamePlay") != scenes.end() ? "GamePlay" : "AutoplayYard";
+    }
 
     if (checkContent) {
         pw::log::setQuiet(true);
@@ -238,6 +259,7 @@ int main(int argc, char** argv) {
             r.recordFile = recordFile;
             r.replayFile = replayFile;
             r.progress = progress;
+            r.autoplay = autoplay;
             rc = pw::runHeadless(engine, r);
         }
     }

@@ -2,10 +2,12 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <fstream>
 
+#include "app/autoplay.h"
 #include "app/script.h"
 #include "app/state_dump.h"
 #include "app/trace.h"
@@ -101,19 +103,25 @@ int runHeadless(Engine& engine, const RunOptions& opts) {
         }
         scene = list.front();
     }
+    // The autoplay starts where a player picks a level: on the level grid, when the game has one.
+    std::string startScene = scene;
+    if (opts.autoplay) {
+        const auto& list = engine.sceneList();
+        if (std::find(list.begin(), list.end(), "LevelSelection") != list.end()) startScene = "LevelSelection";
+    }
     const double frameTime = replay ? replay->header.frameTime : opts.frameTime;
     // A replay starts where its recording did: seed, stored settings, wallet, screen.
     if (replay) applyRecordingHeader(engine, replay->header);
     RecordingHeader header;
     if (!opts.recordFile.empty()) {
-        header = captureRecordingHeader(engine, scene, frameTime);
+        header = captureRecordingHeader(engine, startScene, frameTime);
         header.script = scriptDoc;
         header.scriptName = scriptName;
     }
 
     std::vector<std::string> errors;
-    if (!engine.loadSceneNow(scene, &errors)) {
-        std::fprintf(stderr, "pawprint: scene \"%s\" does not load:\n", scene.c_str());
+    if (!engine.loadSceneNow(startScene, &errors)) {
+        std::fprintf(stderr, "pawprint: scene \"%s\" does not load:\n", startScene.c_str());
         for (auto& e : errors) std::fprintf(stderr, "  %s\n", e.c_str());
         return 2;
     }
@@ -138,12 +146,23 @@ int runHeadless(Engine& engine, const RunOptions& opts) {
     }
     if (replay) input.setReplaying(true);
 
+    std::optional<Autoplay> autoplay;
+    if (opts.autoplay) {
+        autoplay.emplace(scene);
+        autoplay->onResult = [](const AutoplayResult& r) {
+            std::printf("pawprint: autoplay %s\n", formatAutoplayResult(r).c_str());
+            std::fflush(stdout);
+        };
+    }
+
     long frames = opts.frames;
     if (replay) frames = replay->frameCount;
     if (frames < 0 && opts.seconds >= 0) frames = long(opts.seconds / frameTime + 0.5);
     // A script with no frame limit runs until it has finished.
     bool untilScriptEnds = frames < 0 && script;
-    if (frames < 0 && !script) frames = 600;
+    // The autoplay runs until it has played the world's quests, within its own limits.
+    const bool untilAutoplayEnds = autoplay && frames < 0;
+    if (frames < 0 && !script && !autoplay) frames = 600;
     int rc = 0;
     long f = 0;
     double runTime = 0;
@@ -151,7 +170,12 @@ int runHeadless(Engine& engine, const RunOptions& opts) {
     std::size_t nextRecorded = 0;
     std::string diverged;
     const long safetyLimit = long(3600.0 / frameTime);  // an hour of game at most
-    while (untilScriptEnds ? (!script->finished() && f < safetyLimit) : f < frames) {
+    const long autoplayLimit = long(6 * 3600.0 / frameTime);
+    while (untilAutoplayEnds    ? (!autoplay->finished() && f < autoplayLimit)
+           : untilScriptEnds ? (!script->finished() && f < safetyLimit)
+                             : f < frames) {
+        // The autoplay's last press still gets its frame, so the recording and the stores have it.
+        if (autoplay) autoplay->step(engine, dt);
         if (script && !script->step(engine, runTime)) {
             rc = 1;
             break;
@@ -183,6 +207,16 @@ int runHeadless(Engine& engine, const RunOptions& opts) {
         }
     }
     if (rc == 1) std::fprintf(stderr, "pawprint: %s\n", script->failure().empty() ? "script failed" : script->failure().c_str());
+    if (autoplay) {
+        std::size_t won = 0;
+        for (const auto& r : autoplay->results()) won += r.won ? 1 : 0;
+        std::string why = autoplay->stopReason();
+        if (why.empty() && !autoplay->finished()) why = "the run ended before the quests did";
+        std::printf("pawprint: autoplay played %zu quest(s), won %zu%s%s\n", autoplay->results().size(), won,
+                    why.empty() ? "" : ", stopped: ", why.c_str());
+        const int played = why.empty() ? autoplay->exitCode() : 1;
+        if (rc == 0) rc = played;
+    }
     if (!diverged.empty()) {
         std::fprintf(stderr, "pawprint: the replay went another way than its recording at %s\n", diverged.c_str());
         if (rc == 0) rc = 1;

@@ -27,10 +27,12 @@ struct RunOptions {
     std::string recordFile;      // writes every input of the run
     std::string replayFile;      // plays a recording: scene, seed, settings, steps and input
     bool progress = false;       // print a progress line every simulated second
+    bool autoplay = false;       // the built-in player plays the quests of `scene` (app/autoplay.h)
 };
 
 // Exit codes: 0 done, 1 a script expectation failed (or a replay went another way than its
-// recording), 2 bad input (scene, script, recording, flags).
+// recording, or the autoplay lost a quest or stopped early), 2 bad input (scene, script,
+// recording, flags).
 int runHeadless(Engine& engine, const RunOptions& opts);
 
 }  // namespace pw

@@ -59,7 +59,7 @@ TEST_F(CliTest, HelpListsTheScenesAndOnlyFlagsThatWork) {
     EXPECT_EQ(r.code, 0) << r.output;
     for (const char* scene : {"EngineTest", "RenderTest", "RenderCrowd", "PlayerPark", "QuestYard", "CombatYard"})
         EXPECT_NE(r.output.find(scene), std::string::npos) << scene << "\n" << r.output;
-    EXPECT_EQ(r.output.find("--autoplay"), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("--autoplay"), std::string::npos) << r.output;
 }
 
 TEST_F(CliTest, BadInputGivesExitCodeTwoWithAReason) {
@@ -97,8 +97,6 @@ TEST_F(CliTest, BadInputGivesExitCodeTwoWithAReason) {
         {"--headless --frames 10 --scene ../scenes/EngineTest", "not a path"},
         {"--headless --frames 10 --scene EngineTest.json", "not a path"},
         {"--frames 10 --scene /etc/passwd", "not a path"},
-        // A flag that does nothing is not offered.
-        {"--headless --frames 10 --autoplay", "autoplay"},
     };
     for (const auto& c : cases) {
         Outcome r = pawprint(data + c.args);

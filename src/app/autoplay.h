@@ -1,0 +1,154 @@
+// Autoplay: the built-in player of `pawprint --headless --autoplay`. It plays the quests of a
+// world in order, as a person would: it reads the screen (the panels that show, the quest's type
+// and text, the objective markers, the creatures in view) and answers only through the input kit
+// (the movement axes, the attack and run controls, key presses, and clicks on the on-screen
+// buttons). It never moves the dog or calls the game's operations itself.
+//
+// The run starts on the level grid, where a player picks a level, and between quests it follows
+// the game's own flow: the success panel's next button, the grid's button of the next level, the
+// loading scene. The one step no player makes: when the loading scene leads to another world than
+// the one played (a fixture scene named with --scene), that scene is started again as --scene
+// started it.
+//
+// Contents: results, the player, screens, movement, strategies.
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "game/level_type.h"
+#include "platform/core/math.h"
+#include "platform/core/ref.h"
+#include "platform/core/scene_object.h"
+
+namespace pw {
+class Engine;
+}  // namespace pw
+class QuestManager;
+struct QuestReqs;
+
+namespace pw {
+
+// One played quest: its index, type, result, the game time from its briefing to its result and
+// the real time that took.
+struct AutoplayResult {
+    int index = 0;
+    LevelType type = LevelType::None;
+    bool won = false;
+    int attempts = 1;       // plays of the quest, retries included
+    double gameSeconds = 0;
+    double realSeconds = 0;
+};
+
+// "quest 3 Find won 41.52 s real 0.84 s", with " (3 plays)" after the game time when it took
+// retries. All but the real time repeats for a seed.
+std::string formatAutoplayResult(const AutoplayResult& r);
+
+class Autoplay {
+public:
+    // Plays of a quest (the first and its retries) before the run gives up on it.
+    static constexpr int kMaxAttempts = 3;
+    // Game seconds a quest may take, and a screen may stay unanswered, before the run gives up.
+    static constexpr double kQuestTimeLimit = 600.0;
+    static constexpr double kStallLimit = 60.0;
+
+    // `worldScene` is the play scene whose quests are played.
+    explicit Autoplay(std::string worldScene);
+
+    // Looks at the screen and gives this frame's input; call before every frame. `frameTime` is
+    // the frame loop's step (held controls last one frame).
+    void step(Engine& engine, float frameTime);
+
+    bool finished() const { return m_finished; }
+    // 0 when every quest played was won and at least one was played; 1 otherwise.
+    int exitCode() const;
+    const std::vector<AutoplayResult>& results() const { return m_results; }
+    // Why the run stopped early (empty when it played to the end).
+    const std::string& stopReason() const { return m_stopReason; }
+    // Called for each finished quest, as it finishes.
+    std::function<void(const AutoplayResult&)> onResult;
+
+private:
+    // ---- screens ----
+    void playScene(Engine& engine, QuestManager& q);
+    void levelGrid(Engine& engine);
+    void loadingScreen(Engine& engine);
+    // Presses the shown button below `root` bound to `op` (with the argument `arg`, when given).
+    bool click(Engine& engine, SceneObject* root, std::string_view op, std::optional<int> arg = std::nullopt);
+    void finishQuest(Engine& engine, const QuestManager& q, bool won);
+    void stop(std::string reason);
+    // Presses the button a story or tutorial panel shows to go on; true while one shows.
+    bool storyButton(Engine& engine);
+
+    // ---- movement and controls ----
+    void play(Engine& engine, QuestManager& q, const QuestReqs& qr);
+    // Steers toward `target` along the navigation mesh; true once within `reach`.
+    bool goTo(Engine& engine, SceneObject& dog, const Vec3& target, float reach, bool run = true);
+    void steer(Engine& engine, SceneObject& dog, const Vec3& toward, float speed);
+    void hold(Engine& engine, std::string_view button);
+    bool unstick(Engine& engine, SceneObject& dog);
+    void keepRunning(Engine& engine, bool run);
+
+    // ---- strategies ----
+    // Closes in on the nearest living creature tagged `tag` within `maxRange` and bites it.
+    bool fight(Engine& engine, QuestManager& q, SceneObject& dog, float maxRange, std::string_view tag = "Enemy");
+    void herd(Engine& engine, QuestManager& q, const QuestReqs& qr, SceneObject& dog);
+    void find(Engine& engine, QuestManager& q, const QuestReqs& qr, SceneObject& dog);
+    // The places the quest shows to go to (check points, rewards) that the dog can still touch.
+    static std::vector<SceneObject*> markers(Engine& engine, const QuestReqs& qr);
+    static bool hasMarker(Engine& engine, const QuestReqs& qr) { return !markers(engine, qr).empty(); }
+    bool feed(Engine& engine, QuestManager& q, SceneObject& dog, bool wantIt);
+    void wander(Engine& engine, SceneObject& dog);
+    // The kid's care view: the guide read through, items dragged onto the kid by a finger.
+    void care(Engine& engine, QuestManager& q);
+    bool dragging(Engine& engine);
+
+    std::string m_worldScene;
+    std::vector<AutoplayResult> m_results;
+    bool m_finished = false;
+    std::string m_stopReason;
+
+    // The quest being played.
+    int m_quest = -1;
+    int m_attempts = 0;
+    bool m_resultTaken = false;    // this load's success or failure is counted
+    bool m_lastQuest = false;      // the quest just won was the world's last
+    double m_questStart = 0, m_questRealStart = 0;
+    Ref<SceneObject> m_manager;    // the quest manager's object of the play scene seen last
+    int m_nextLevel = 0;           // level number to pick on the grid (0: none)
+    double m_screenSince = 0;      // game time the current screen first showed
+    std::string m_screen;
+    double m_now = 0;              // unscaled game time of this frame
+    float m_dt = 1.0f / 60.0f;
+
+    // Path following.
+    Vec3 m_pathGoal{1e9f};
+    std::vector<Vec3> m_path;
+    std::size_t m_corner = 0;
+    double m_pathAt = -1;
+    // Stuck detection: where the dog stood when it was last seen making way.
+    Vec3 m_lastPlace{1e9f};
+    double m_lastMoved = 0;
+    double m_unstickUntil = -1, m_backOffUntil = -1;
+    Vec3 m_detour{0};
+    int m_stuckCount = 0;  // times stuck since a goal was last reached
+    double m_nextRunToggle = 0;
+    double m_nextHowl = 0;
+    double m_nextSkill = 0;
+    double m_nextPress = 0;
+    Vec3 m_wanderGoal{1e9f};
+    double m_nextCareOpen = 0;
+    Ref<SceneObject> m_storyButton;  // the story button in view, and since when
+    double m_storySince = 0;
+    // A finger dragging a care item to where it is dropped, one step per frame.
+    struct Drag {
+        Ref<SceneObject> item, zone;
+        int frame = -1;  // -1: no drag
+    } m_drag;
+    Vec2 m_dragFrom{0}, m_dragTo{0};
+};
+
+}  // namespace pw
