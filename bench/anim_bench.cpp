@@ -11,6 +11,7 @@
 //   frames spent blending (about half of them here), runs a second clip.
 // Prints the ratios. PAWPRINT_BENCH_SMOKE=1 keeps the runs minimal.
 #include <benchmark/benchmark.h>
+#include <nlohmann/json.hpp>
 
 #include <array>
 #include <chrono>

@@ -12,6 +12,7 @@
 #include "bench_ratio.h"
 #include "platform/core/engine.h"
 #include "platform/core/loader.h"
+#include "platform/core/reflect_json.h"
 
 using namespace pw;
 

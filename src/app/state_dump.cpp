@@ -9,6 +9,7 @@
 #include "platform/core/log.h"
 #include "platform/core/random.h"
 #include "platform/core/reflect.h"
+#include "platform/core/reflect_json.h"
 #include "platform/storage/paths.h"
 #include "platform/storage/settings.h"
 #include "platform/storage/wallet.h"

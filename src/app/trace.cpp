@@ -4,6 +4,7 @@
 #include "app/state_dump.h"
 #include "platform/core/engine.h"
 #include "platform/core/reflect.h"
+#include "platform/core/reflect_json.h"
 
 namespace pw {
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/core/engine.h"
+#include "platform/core/reflect_json.h"
 #include "platform/core/scene_object.h"
 #include "platform/core/transform.h"
 #include "platform/input/collider_2d.h"

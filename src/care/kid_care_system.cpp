@@ -7,6 +7,7 @@
 #include "game/stored_keys.h"
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
+#include "platform/core/reflect_json.h"
 #include "platform/core/saturate.h"
 #include "platform/core/transform.h"
 #include "platform/ui/text.h"

@@ -2,6 +2,7 @@
 
 #include "game/game_events.h"
 #include "platform/core/engine.h"
+#include "platform/core/reflect_json.h"
 
 void Arrow::describe(pw::Describe<Arrow>& d) {
     d.field("counter", &Arrow::counter);

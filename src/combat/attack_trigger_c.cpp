@@ -17,6 +17,7 @@
 #include "platform/audio/audio_source.h"
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
+#include "platform/core/reflect_json.h"
 #include "platform/core/saturate.h"
 #include "platform/input/input.h"
 #include "platform/kits/camera_shake.h"

@@ -8,8 +8,6 @@ class BulletChildGetDamageC : public pw::Component {
 public:
     pw::Ref<pw::SceneObject> master;  // the parent carrier
 
-    static void describe(pw::Describe<BulletChildGetDamageC>& d) {
-        d.field("master", &BulletChildGetDamageC::master);
-    }
+    static void describe(pw::Describe<BulletChildGetDamageC>& d);
     void start() override;
 };

@@ -3,6 +3,7 @@
 #include "combat/bullet_status_c.h"
 #include "combat/contact.h"
 #include "platform/core/engine.h"
+#include "platform/core/reflect_json.h"
 #include "platform/physics/rigidbody.h"
 
 void BulletShotC::describe(pw::Describe<BulletShotC>& d) {

@@ -9,6 +9,7 @@
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
 #include "platform/core/random.h"
+#include "platform/core/reflect_json.h"
 #include "player/damage_popup_c.h"
 #include "player/show_enemy_health_c.h"
 #include "player/status_c.h"

@@ -9,7 +9,7 @@ class burnObjects : public pw::Component {
 public:
     pw::Asset<pw::ObjectTemplate> firePrefab;
 
-    static void describe(pw::Describe<burnObjects>& d) { d.field("firePrefab", &burnObjects::firePrefab); }
+    static void describe(pw::Describe<burnObjects>& d);
     void onTriggerEnter(pw::Collider& other) override;
     void touch(pw::SceneObject& other);
 };

@@ -1,5 +1,7 @@
 #include "combat/catalogue.h"
 
+#include "platform/core/reflect_json.h"
+
 void SkillSlot::describe(pw::Describe<SkillSlot>& d) {
     d.field("skillName", &SkillSlot::skillName);
     d.field("skillId", &SkillSlot::skillId);
@@ -64,6 +66,32 @@ void EquipmentItem::describe(pw::Describe<EquipmentItem>& d) {
     d.field("drainTouch", &E::drainTouch);
     d.field("mpReduce", &E::mpReduce);
     d.field("assignAllWeapon", &E::assignAllWeapon);
+}
+
+void SkillDataC::describe(pw::Describe<SkillDataC>& d) {
+    d.field("skill", &SkillDataC::skill);
+}
+
+void ItemDataC::describe(pw::Describe<ItemDataC>& d) {
+    d.field("usableItem", &ItemDataC::usableItem);
+    d.field("equipment", &ItemDataC::equipment);
+}
+
+void PlayerData::describe(pw::Describe<PlayerData>& d) {
+    d.field("playerName", &PlayerData::playerName);
+    d.field("playerPrefab", &PlayerData::playerPrefab);
+    d.field("characterSelectModel", &PlayerData::characterSelectModel);
+    d.field("description", &PlayerData::description);
+    d.field("guiDescription", &PlayerData::guiDescription);
+}
+
+void CharacterDataC::describe(pw::Describe<CharacterDataC>& d) {
+    d.field("player", &CharacterDataC::player);
+}
+
+void ArmorSet::describe(pw::Describe<ArmorSet>& d) {
+    d.field("armoreParts", &ArmorSet::armoreParts);
+    d.field("Price", &ArmorSet::Price).range(0, 1e9);
 }
 
 PW_COMPONENT(SkillDataC)

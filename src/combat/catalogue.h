@@ -17,7 +17,7 @@ class SkillDataC : public pw::Component {
 public:
     std::vector<SkillSetting> skill = std::vector<SkillSetting>(3);
 
-    static void describe(pw::Describe<SkillDataC>& d) { d.field("skill", &SkillDataC::skill); }
+    static void describe(pw::Describe<SkillDataC>& d);
 };
 
 // One slot of a skill tree.
@@ -79,10 +79,7 @@ public:
     std::vector<UsableItem> usableItem = std::vector<UsableItem>(3);
     std::vector<EquipmentItem> equipment = std::vector<EquipmentItem>(3);
 
-    static void describe(pw::Describe<ItemDataC>& d) {
-        d.field("usableItem", &ItemDataC::usableItem);
-        d.field("equipment", &ItemDataC::equipment);
-    }
+    static void describe(pw::Describe<ItemDataC>& d);
 };
 
 // One playable character of a selection screen.
@@ -92,20 +89,14 @@ struct PlayerData {
     pw::Asset<pw::ObjectTemplate> characterSelectModel;
     std::string description, guiDescription;
 
-    static void describe(pw::Describe<PlayerData>& d) {
-        d.field("playerName", &PlayerData::playerName);
-        d.field("playerPrefab", &PlayerData::playerPrefab);
-        d.field("characterSelectModel", &PlayerData::characterSelectModel);
-        d.field("description", &PlayerData::description);
-        d.field("guiDescription", &PlayerData::guiDescription);
-    }
+    static void describe(pw::Describe<PlayerData>& d);
 };
 
 class CharacterDataC : public pw::Component {
 public:
     std::vector<PlayerData> player = std::vector<PlayerData>(3);
 
-    static void describe(pw::Describe<CharacterDataC>& d) { d.field("player", &CharacterDataC::player); }
+    static void describe(pw::Describe<CharacterDataC>& d);
 };
 
 // The pieces of an armour set sold together.
@@ -114,8 +105,5 @@ public:
     std::vector<pw::Ref<pw::SceneObject>> armoreParts;
     std::int32_t Price = 0;
 
-    static void describe(pw::Describe<ArmorSet>& d) {
-        d.field("armoreParts", &ArmorSet::armoreParts);
-        d.field("Price", &ArmorSet::Price).range(0, 1e9);
-    }
+    static void describe(pw::Describe<ArmorSet>& d);
 };

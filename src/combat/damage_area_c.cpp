@@ -1,6 +1,7 @@
 #include "combat/damage_area_c.h"
 
 #include "combat/contact.h"
+#include "platform/core/reflect_json.h"
 #include "player/status_c.h"
 
 void DamageAreaC::onTriggerEnter(pw::Collider& other) {
@@ -10,6 +11,10 @@ void DamageAreaC::onTriggerEnter(pw::Collider& other) {
 void DamageAreaC::touch(pw::SceneObject& other) {
     if (!other.compareTag("Player")) return;
     if (auto* s = other.get<StatusC>()) s->OnDamage(damage, 0);
+}
+
+void DamageAreaC::describe(pw::Describe<DamageAreaC>& d) {
+    d.field("damage", &DamageAreaC::damage);
 }
 
 PW_COMPONENT(DamageAreaC)

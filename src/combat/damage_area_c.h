@@ -9,7 +9,7 @@ class DamageAreaC : public pw::Component {
 public:
     std::int32_t damage = 50;
 
-    static void describe(pw::Describe<DamageAreaC>& d) { d.field("damage", &DamageAreaC::damage); }
+    static void describe(pw::Describe<DamageAreaC>& d);
     void onTriggerEnter(pw::Collider& other) override;
     void touch(pw::SceneObject& other);
 };

@@ -11,6 +11,7 @@
 #include "platform/anim/animator.h"
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
+#include "platform/core/reflect_json.h"
 #include "platform/core/saturate.h"
 #include "platform/input/input.h"
 #include "platform/physics/physics_world.h"

@@ -27,20 +27,7 @@ struct SkillSetting {
     std::string sendMsg;      // message to the dog's components when cast ("" for none)
     std::int32_t whileAttack = 1;  // 0 lunge, 1 stand, 2 move freely
 
-    static void describe(pw::Describe<SkillSetting>& d) {
-        d.field("skillName", &SkillSetting::skillName);
-        d.field("icon", &SkillSetting::icon);
-        d.field("skillPrefab", &SkillSetting::skillPrefab);
-        d.field("AttackPoint", &SkillSetting::AttackPoint);
-        d.field("skillAnimation", &SkillSetting::skillAnimation);
-        d.field("manaCost", &SkillSetting::manaCost).range(0, 1e6);
-        d.field("castTime", &SkillSetting::castTime).range(0, 1e4);
-        d.field("skillDelay", &SkillSetting::skillDelay).range(0, 1e4);
-        d.field("description", &SkillSetting::description);
-        d.field("castEffect", &SkillSetting::castEffect);
-        d.field("sendMsg", &SkillSetting::sendMsg);
-        d.field("whileAttack", &SkillSetting::whileAttack).range(0, 2);
-    }
+    static void describe(pw::Describe<SkillSetting>& d);
 };
 
 // The attack voices: one per combo step, the cast and the hurt cry.
@@ -51,9 +38,5 @@ struct AtkSound {
     Clip magicCastVoice;
     Clip hurtVoice;
 
-    static void describe(pw::Describe<AtkSound>& d) {
-        d.field("attackComboVoice", &AtkSound::attackComboVoice);
-        d.field("magicCastVoice", &AtkSound::magicCastVoice);
-        d.field("hurtVoice", &AtkSound::hurtVoice);
-    }
+    static void describe(pw::Describe<AtkSound>& d);
 };

@@ -9,6 +9,7 @@
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
 #include "platform/core/random.h"
+#include "platform/core/reflect_json.h"
 #include "platform/nav/nav_agent.h"
 
 // ---- 1. Fields ------------------------------------------------------------------------------
@@ -250,10 +251,7 @@ void AIController::ExitCollider(pw::SceneObject* playerTransform) {
 
 void AIController::HurtEnemy() {
     if (isDead) return;
-    if (AS && HurtSound) {
-        AS->stop();
-        AS->playOneShot(HurtSound);
-    }
+    creature::replaceWith(AS.get(), HurtSound);
     pw::log::game("Enemy Hurt");
     creature::setTrigger(anim.get(), "Hit");
 }
@@ -261,10 +259,7 @@ void AIController::HurtEnemy() {
 void AIController::Kill_Enemy() {
     if (isDead) return;
     isFollowing = false;
-    if (AS && DeathSoundClip) {
-        AS->stop();
-        AS->playOneShot(DeathSoundClip);
-    }
+    creature::replaceWith(AS.get(), DeathSoundClip);
     pw::log::game("Enemy Dead");
     isDead = true;
     clearMoveFlags();
@@ -287,6 +282,12 @@ void AIController::statusDied(StatusC& s, const std::string& tag) {
 
 void AIController::dogInPlay(bool inPlay) {
     for (AIController* c : pw::engine().findObjectsOfType<AIController>(true)) c->PlayerDied = !inPlay;
+}
+
+void EnemyProjectiles::describe(pw::Describe<EnemyProjectiles>& d) {
+    d.field("prefab", &EnemyProjectiles::prefab);
+    d.field("spawnPoints", &EnemyProjectiles::spawnPoints);
+    d.field("attackDelay", &EnemyProjectiles::attackDelay).range(0, 1e6);
 }
 
 PW_COMPONENT(AIController)

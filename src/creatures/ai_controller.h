@@ -30,11 +30,7 @@ struct EnemyProjectiles {
     std::vector<pw::Ref<pw::SceneObject>> spawnPoints;
     float attackDelay = 0;
 
-    static void describe(pw::Describe<EnemyProjectiles>& d) {
-        d.field("prefab", &EnemyProjectiles::prefab);
-        d.field("spawnPoints", &EnemyProjectiles::spawnPoints);
-        d.field("attackDelay", &EnemyProjectiles::attackDelay).range(0, 1e6);
-    }
+    static void describe(pw::Describe<EnemyProjectiles>& d);
 };
 
 class AIController : public pw::Component, public StatusListener {

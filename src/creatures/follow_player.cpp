@@ -5,6 +5,7 @@
 #include "platform/anim/animator.h"
 #include "platform/core/engine.h"
 #include "platform/core/random.h"
+#include "platform/core/reflect_json.h"
 #include "platform/physics/character_controller.h"
 
 void FollowPlayer::describe(pw::Describe<FollowPlayer>& d) {

@@ -9,6 +9,7 @@
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
 #include "platform/core/random.h"
+#include "platform/core/reflect_json.h"
 #include "platform/nav/nav_agent.h"
 #include "game/map_icon.h"
 #include "player/player_attack_state.h"
@@ -365,10 +366,7 @@ void HerdingAnimal::RunTowardsTarget() {
 
 void HerdingAnimal::HurtEnemy() {
     if (isDead) return;
-    if (AS && HurtSound) {
-        AS->stop();
-        AS->playOneShot(HurtSound);
-    }
+    creature::replaceWith(AS.get(), HurtSound);
     pw::log::game("Enemy Hurt");
     creature::setTrigger(anim.get(), "Hit");
 }
@@ -376,10 +374,7 @@ void HerdingAnimal::HurtEnemy() {
 void HerdingAnimal::Kill_Enemy() {
     if (isDead) return;
     isFollowing = false;
-    if (AS && DeathSoundClip) {
-        AS->stop();
-        AS->playOneShot(DeathSoundClip);
-    }
+    creature::replaceWith(AS.get(), DeathSoundClip);
     pw::log::game("Enemy Dead");
     isDead = true;
     creature::setBool(anim.get(), "run", false);

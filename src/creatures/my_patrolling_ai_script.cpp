@@ -10,6 +10,7 @@
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
 #include "platform/core/random.h"
+#include "platform/core/reflect_json.h"
 #include "platform/nav/nav_agent.h"
 #include "platform/physics/character_controller.h"
 #include "platform/physics/collider.h"

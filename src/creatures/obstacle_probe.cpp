@@ -3,6 +3,7 @@
 #include <string>
 
 #include "platform/core/engine.h"
+#include "platform/core/reflect_json.h"
 #include "platform/core/scene_object.h"
 #include "platform/physics/physics_world.h"
 
@@ -13,6 +14,11 @@ void ObstacleProbe::fixedUpdate() {
     pw::SceneObject* o = hit.object();
     if (!o || o == &object() || o->transform().isChildOf(transform())) return;
     object().sendMessage("checkHit", pw::Value(std::string(o->name())));
+}
+
+void ObstacleProbe::describe(pw::Describe<ObstacleProbe>& d) {
+    d.field("reach", &ObstacleProbe::reach).range(0, 100);
+    d.field("height", &ObstacleProbe::height).range(-100, 100);
 }
 
 PW_COMPONENT(ObstacleProbe)

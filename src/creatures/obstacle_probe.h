@@ -9,10 +9,7 @@ public:
     float reach = 1.5f;   // length of the ray, units
     float height = 0.3f;  // above the creature's position
 
-    static void describe(pw::Describe<ObstacleProbe>& d) {
-        d.field("reach", &ObstacleProbe::reach).range(0, 100);
-        d.field("height", &ObstacleProbe::height).range(-100, 100);
-    }
+    static void describe(pw::Describe<ObstacleProbe>& d);
 
     void fixedUpdate() override;
 };

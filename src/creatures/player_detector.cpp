@@ -6,6 +6,7 @@
 #include "game/game_events.h"
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
+#include "platform/core/reflect_json.h"
 #include "platform/physics/sphere_collider.h"
 
 void PlayerDetector::describe(pw::Describe<PlayerDetector>& d) {

@@ -3,6 +3,7 @@
 #include <array>
 
 #include "platform/core/log.h"
+#include "platform/core/reflect_json.h"
 #include "platform/input/input.h"
 #include "platform/physics/capsule_collider.h"
 
@@ -25,6 +26,13 @@ void SnakeControlScript::fixedUpdate() {
     for (const char* b : buttons) anim->setBool(b, pw::Input::getButton(b));
     anim->speed = animSpeed;
     currentBaseState = anim->getCurrentState(0);
+}
+
+void SnakeControlScript::describe(pw::Describe<SnakeControlScript>& d) {
+    d.field("animSpeed", &SnakeControlScript::animSpeed).range(0, 100);
+    d.field("lookSmoother", &SnakeControlScript::lookSmoother);
+    d.field("anim", &SnakeControlScript::anim);
+    d.field("col", &SnakeControlScript::col);
 }
 
 PW_COMPONENT(SnakeControlScript)

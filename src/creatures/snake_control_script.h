@@ -17,12 +17,7 @@ public:
     pw::AnimatorStateInfo currentBaseState;  // base layer state, refreshed every step
     pw::Ref<pw::CapsuleCollider> col;
 
-    static void describe(pw::Describe<SnakeControlScript>& d) {
-        d.field("animSpeed", &SnakeControlScript::animSpeed).range(0, 100);
-        d.field("lookSmoother", &SnakeControlScript::lookSmoother);
-        d.field("anim", &SnakeControlScript::anim);
-        d.field("col", &SnakeControlScript::col);
-    }
+    static void describe(pw::Describe<SnakeControlScript>& d);
 
     void start() override;
     void fixedUpdate() override;

@@ -5,6 +5,7 @@
 #include "game/game_events.h"
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
+#include "platform/core/reflect_json.h"
 #include "player/player_attack_state.h"
 #include "player/status_c.h"
 
@@ -32,6 +33,11 @@ void SpawnPetC::start() {
         pw::log::warn("creatures", "{}: SpawnPetC has no pet template", object().name());
     }
     pw::destroy(&object());
+}
+
+void SpawnPetC::describe(pw::Describe<SpawnPetC>& d) {
+    d.field("petPrefab", &SpawnPetC::petPrefab);
+    d.field("additionY", &SpawnPetC::additionY);
 }
 
 PW_COMPONENT(SpawnPetC)

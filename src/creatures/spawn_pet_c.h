@@ -12,10 +12,7 @@ public:
     pw::Asset<pw::ObjectTemplate> petPrefab;  // carries an AIfriendC
     float additionY = 0.3f;
 
-    static void describe(pw::Describe<SpawnPetC>& d) {
-        d.field("petPrefab", &SpawnPetC::petPrefab);
-        d.field("additionY", &SpawnPetC::additionY);
-    }
+    static void describe(pw::Describe<SpawnPetC>& d);
 
     void start() override;
 };

@@ -8,6 +8,7 @@
 #include "game/stored_keys.h"
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
+#include "platform/core/reflect_json.h"
 #include "platform/core/random.h"
 #include "platform/core/transform.h"
 #include "platform/storage/wallet.h"

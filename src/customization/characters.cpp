@@ -1,5 +1,38 @@
 #include "customization/characters.h"
 
+#include "platform/core/reflect_json.h"
+
+void Items::describe(pw::Describe<Items>& d) {
+    d.field("Type", &Items::Type);
+    d.field("Name", &Items::Name);
+    d.field("sprites", &Items::sprites);
+    d.field("Texture_Change_object", &Items::Texture_Change_object);
+    d.field("texture", &Items::texture);
+    d.field("Object", &Items::Object);
+    d.field("is_colorizeable", &Items::is_colorizeable);
+    d.field("Texture_buttons_panel", &Items::Texture_buttons_panel);
+    d.field("Texturize_Material", &Items::Texturize_Material);
+    d.field("Colorize_Texture", &Items::Colorize_Texture);
+    d.field("inner_button", &Items::inner_button);
+    d.field("Coin_price", &Items::Coin_price).range(0, 1'000'000'000);
+}
+
+void Categories::describe(pw::Describe<Categories>& d) {
+    d.field("Name", &Categories::Name);
+    d.field("MainButton", &Categories::MainButton);
+    d.field("Item", &Categories::Item);
+}
+
+void Characters::describe(pw::Describe<Characters>& d) {
+    d.field("Character", &Characters::Character);
+    d.field("Arrow", &Characters::Arrow);
+    d.field("isunlock", &Characters::isunlock);
+    d.field("ispurchaseable", &Characters::ispurchaseable);
+    d.field("Price", &Characters::Price).range(0, 1'000'000'000);
+    d.field("isUseCategory", &Characters::isUseCategory);
+    d.field("Category", &Characters::Category);
+}
+
 namespace customization {
 
 void putTextures(const Items& item) {

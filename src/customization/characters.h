@@ -40,20 +40,7 @@ struct Items {
     pw::Ref<pw::SceneObject> inner_button;               // its grid button while the grid is built
     std::int32_t Coin_price = 20;                        // 0: free
 
-    static void describe(pw::Describe<Items>& d) {
-        d.field("Type", &Items::Type);
-        d.field("Name", &Items::Name);
-        d.field("sprites", &Items::sprites);
-        d.field("Texture_Change_object", &Items::Texture_Change_object);
-        d.field("texture", &Items::texture);
-        d.field("Object", &Items::Object);
-        d.field("is_colorizeable", &Items::is_colorizeable);
-        d.field("Texture_buttons_panel", &Items::Texture_buttons_panel);
-        d.field("Texturize_Material", &Items::Texturize_Material);
-        d.field("Colorize_Texture", &Items::Colorize_Texture);
-        d.field("inner_button", &Items::inner_button);
-        d.field("Coin_price", &Items::Coin_price).range(0, 1'000'000'000);
-    }
+    static void describe(pw::Describe<Items>& d);
 };
 
 // One accessory category.
@@ -62,11 +49,7 @@ struct Categories {
     pw::Ref<pw::SceneObject> MainButton;  // its button; the object name identifies the category
     std::vector<Items> Item;
 
-    static void describe(pw::Describe<Categories>& d) {
-        d.field("Name", &Categories::Name);
-        d.field("MainButton", &Categories::MainButton);
-        d.field("Item", &Categories::Item);
-    }
+    static void describe(pw::Describe<Categories>& d);
 };
 
 // One playable character.
@@ -79,15 +62,7 @@ struct Characters {
     bool isUseCategory = false;          // it has accessory categories
     std::vector<Categories> Category;    // accessory categories in display order
 
-    static void describe(pw::Describe<Characters>& d) {
-        d.field("Character", &Characters::Character);
-        d.field("Arrow", &Characters::Arrow);
-        d.field("isunlock", &Characters::isunlock);
-        d.field("ispurchaseable", &Characters::ispurchaseable);
-        d.field("Price", &Characters::Price).range(0, 1'000'000'000);
-        d.field("isUseCategory", &Characters::isUseCategory);
-        d.field("Category", &Characters::Category);
-    }
+    static void describe(pw::Describe<Characters>& d);
 };
 
 namespace customization {

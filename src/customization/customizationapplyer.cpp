@@ -7,6 +7,7 @@
 #include "game/shop_services.h"
 #include "game/stored_keys.h"
 #include "platform/core/log.h"
+#include "platform/core/reflect_json.h"
 #include "platform/core/random.h"
 #include "platform/core/transform.h"
 #include "platform/ui/widgets.h"

@@ -6,6 +6,7 @@
 
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
+#include "platform/core/reflect_json.h"
 #include "platform/physics/character_controller.h"
 #include "platform/physics/collider.h"
 
@@ -454,6 +455,15 @@ pw::Routine CharacterMotorC::SubtractNewPlatformVelocity() {
         if (grounded && platform == movingPlatform.activePlatform) co_return;
     }
     movement.velocity -= movingPlatform.platformVelocity;
+}
+
+void SpeedCurveKey::describe(pw::Describe<SpeedCurveKey>& d) {
+    d.field("time", &SpeedCurveKey::time);
+    d.field("value", &SpeedCurveKey::value);
+}
+
+void SpeedCurve::describe(pw::Describe<SpeedCurve>& d) {
+    d.field("keys", &SpeedCurve::keys);
 }
 
 PW_COMPONENT(CharacterMotorC)

@@ -31,16 +31,13 @@ struct SpeedCurveKey {
     float time = 0;   // slope angle, degrees (negative downhill)
     float value = 1;  // speed factor
 
-    static void describe(pw::Describe<SpeedCurveKey>& d) {
-        d.field("time", &SpeedCurveKey::time);
-        d.field("value", &SpeedCurveKey::value);
-    }
+    static void describe(pw::Describe<SpeedCurveKey>& d);
 };
 
 struct SpeedCurve {
     std::vector<SpeedCurveKey> keys;  // in ascending time
 
-    static void describe(pw::Describe<SpeedCurve>& d) { d.field("keys", &SpeedCurve::keys); }
+    static void describe(pw::Describe<SpeedCurve>& d);
     // 1 for a curve without keys.
     float evaluate(float time) const;
 };

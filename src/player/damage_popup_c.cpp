@@ -1,6 +1,7 @@
 #include "player/damage_popup_c.h"
 
 #include "platform/core/engine.h"
+#include "platform/core/reflect_json.h"
 #include "platform/core/scene_object.h"
 #include "platform/ui/camera.h"
 #include "platform/ui/ui.h"

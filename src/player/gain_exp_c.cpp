@@ -2,6 +2,7 @@
 
 #include "game/game_events.h"
 #include "platform/core/engine.h"
+#include "platform/core/reflect_json.h"
 #include "player/status_c.h"
 
 void GainEXPC::describe(pw::Describe<GainEXPC>& d) {

@@ -5,6 +5,7 @@
 #include "platform/core/engine.h"
 #include "platform/core/math.h"
 #include "platform/core/random.h"
+#include "platform/core/reflect_json.h"
 #include "player/health_bar_canvas_c.h"
 #include "player/status_c.h"
 #include "platform/ui/image.h"

@@ -3,6 +3,7 @@
 #include "game/game_events.h"
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
+#include "platform/core/reflect_json.h"
 #include "platform/ui/ui.h"
 #include "player/status_c.h"
 

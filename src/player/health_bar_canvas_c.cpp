@@ -7,6 +7,7 @@
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
 #include "platform/core/math.h"
+#include "platform/core/reflect_json.h"
 #include "platform/ui/image.h"
 #include "platform/ui/text.h"
 #include "player/player_status.h"

@@ -1,6 +1,7 @@
 #include "player/platform_shuttle.h"
 
 #include "platform/core/engine.h"
+#include "platform/core/reflect_json.h"
 #include "platform/core/scene_object.h"
 
 void PlatformShuttle::describe(pw::Describe<PlatformShuttle>& d) {

@@ -4,6 +4,7 @@
 #include "platform/anim/animator.h"
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
+#include "platform/core/reflect_json.h"
 #include "platform/ui/button.h"
 #include "platform/ui/widgets.h"
 #include "player/character_motor_c.h"
@@ -110,6 +111,13 @@ void PlayerEmotes::ControlEffect(int active) {
     if (!e.AnimEffect) return;
     if (active == 1) e.AnimEffect->setActive(false);
     else if (active == 0) e.AnimEffect->setActive(true);
+}
+
+void Emotes::describe(pw::Describe<Emotes>& d) {
+    d.field("Anim", &Emotes::Anim);
+    d.field("AnimEffect", &Emotes::AnimEffect);
+    d.field("EmoteBtn", &Emotes::EmoteBtn);
+    d.field("useCam", &Emotes::useCam);
 }
 
 PW_COMPONENT(PlayerEmotes)

@@ -22,12 +22,7 @@ struct Emotes {
     pw::Ref<pw::SceneObject> EmoteBtn;    // its HUD button
     bool useCam = false;                  // switch to the alternative camera during the emote
 
-    static void describe(pw::Describe<Emotes>& d) {
-        d.field("Anim", &Emotes::Anim);
-        d.field("AnimEffect", &Emotes::AnimEffect);
-        d.field("EmoteBtn", &Emotes::EmoteBtn);
-        d.field("useCam", &Emotes::useCam);
-    }
+    static void describe(pw::Describe<Emotes>& d);
 };
 
 class PlayerEmotes : public pw::Component {

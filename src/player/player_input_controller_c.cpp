@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "platform/core/engine.h"
+#include "platform/core/reflect_json.h"
 #include "platform/input/input.h"
 #include "platform/physics/character_controller.h"
 #include "player/character_motor_c.h"

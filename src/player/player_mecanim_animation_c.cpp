@@ -4,6 +4,7 @@
 #include "platform/anim/animator.h"
 #include "platform/core/class_reset.h"
 #include "platform/core/engine.h"
+#include "platform/core/reflect_json.h"
 #include "platform/input/input.h"
 #include "platform/physics/character_controller.h"
 #include "player/player_attack_state.h"

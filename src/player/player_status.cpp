@@ -6,6 +6,7 @@
 #include "game/game_events.h"
 #include "game/stored_keys.h"
 #include "platform/core/engine.h"
+#include "platform/core/reflect_json.h"
 #include "platform/core/saturate.h"
 #include "platform/ui/image.h"
 #include "platform/ui/widgets.h"

@@ -1,6 +1,7 @@
 #include "player/show_enemy_health_c.h"
 
 #include "platform/core/engine.h"
+#include "platform/core/reflect_json.h"
 #include "platform/ui/ui.h"
 #include "player/status_c.h"
 

@@ -6,6 +6,7 @@
 #include "game/stored_keys.h"
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
+#include "platform/core/reflect_json.h"
 #include "platform/input/input.h"
 #include "player/arpg_camera_c.h"
 #include "player/player_attack_state.h"

@@ -13,6 +13,7 @@
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
 #include "platform/core/random.h"
+#include "platform/core/reflect_json.h"
 #include "platform/core/saturate.h"
 #include "platform/input/input.h"
 #include "platform/physics/box_collider.h"
@@ -451,6 +452,25 @@ void StatusC::playClip(const std::string& clip) {
 void StatusC::stopClip(const std::string& clip) {
     if (!mainModel || clip.empty()) return;
     if (auto* a = mainModel->get<pw::Animation>()) a->stop(clip);
+}
+
+void elem::describe(pw::Describe<elem>& d) {
+    d.field("elementName", &elem::elementName);
+    d.field("effective", &elem::effective).range(0, 10000);
+}
+
+void Resist::describe(pw::Describe<Resist>& d) {
+    d.field("poisonResist", &Resist::poisonResist).range(-1000, 1000);
+    d.field("silenceResist", &Resist::silenceResist).range(-1000, 1000);
+    d.field("webResist", &Resist::webResist).range(-1000, 1000);
+    d.field("stunResist", &Resist::stunResist).range(-1000, 1000);
+}
+
+void HiddenStat::describe(pw::Describe<HiddenStat>& d) {
+    d.field("doubleJump", &HiddenStat::doubleJump);
+    d.field("drainTouch", &HiddenStat::drainTouch).range(0, 1000);
+    d.field("autoGuard", &HiddenStat::autoGuard).range(0, 1000);
+    d.field("mpReduce", &HiddenStat::mpReduce).range(0, 1000);
 }
 
 PW_COMPONENT(StatusC)

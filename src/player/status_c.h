@@ -49,10 +49,7 @@ struct elem {
     std::string elementName;
     std::int32_t effective = 100;
 
-    static void describe(pw::Describe<elem>& d) {
-        d.field("elementName", &elem::elementName);
-        d.field("effective", &elem::effective).range(0, 10000);
-    }
+    static void describe(pw::Describe<elem>& d);
 };
 
 // Percent chances to shrug an effect off.
@@ -62,12 +59,7 @@ struct Resist {
     std::int32_t webResist = 0;
     std::int32_t stunResist = 0;
 
-    static void describe(pw::Describe<Resist>& d) {
-        d.field("poisonResist", &Resist::poisonResist).range(-1000, 1000);
-        d.field("silenceResist", &Resist::silenceResist).range(-1000, 1000);
-        d.field("webResist", &Resist::webResist).range(-1000, 1000);
-        d.field("stunResist", &Resist::stunResist).range(-1000, 1000);
-    }
+    static void describe(pw::Describe<Resist>& d);
 };
 
 struct HiddenStat {
@@ -76,12 +68,7 @@ struct HiddenStat {
     std::int32_t autoGuard = 0;   // guard chance
     std::int32_t mpReduce = 0;    // percent off skill mana cost
 
-    static void describe(pw::Describe<HiddenStat>& d) {
-        d.field("doubleJump", &HiddenStat::doubleJump);
-        d.field("drainTouch", &HiddenStat::drainTouch).range(0, 1000);
-        d.field("autoGuard", &HiddenStat::autoGuard).range(0, 1000);
-        d.field("mpReduce", &HiddenStat::mpReduce).range(0, 1000);
-    }
+    static void describe(pw::Describe<HiddenStat>& d);
 };
 
 class StatusC : public pw::Component {

@@ -1,6 +1,7 @@
 #include "player/switch_aim_mode_c.h"
 
 #include "platform/core/engine.h"
+#include "platform/core/reflect_json.h"
 #include "platform/core/scene_object.h"
 #include "platform/input/input.h"
 #include "player/arpg_camera_c.h"

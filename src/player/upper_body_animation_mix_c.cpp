@@ -1,6 +1,7 @@
 #include "player/upper_body_animation_mix_c.h"
 
 #include "platform/anim/animation.h"
+#include "platform/core/reflect_json.h"
 #include "player/status_c.h"
 
 void UpperBodyAnimationMixC::describe(pw::Describe<UpperBodyAnimationMixC>& d) {

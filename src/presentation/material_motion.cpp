@@ -8,6 +8,7 @@
 #include "platform/core/scene_object.h"
 #include "platform/render/material.h"
 #include "platform/render/mesh_renderer.h"
+#include "platform/core/reflect_json.h"
 
 namespace {
 

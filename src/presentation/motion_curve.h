@@ -11,6 +11,7 @@
 
 #include "platform/core/math.h"
 #include "platform/core/reflect.h"
+#include "platform/core/reflect_json.h"  // the describe below is defined in the class
 
 struct MotionCurveKey {
     float time = 0;

@@ -1,6 +1,7 @@
 #include "presentation/play_animation.h"
 
 #include "platform/anim/animator.h"
+#include "platform/core/reflect_json.h"
 
 void playAnimation::describe(pw::Describe<playAnimation>& d) { d.field("anim", &playAnimation::anim); }
 

@@ -3,6 +3,7 @@
 #include "platform/core/engine.h"
 #include "platform/core/scene_object.h"
 #include "platform/ui/camera.h"
+#include "platform/core/reflect_json.h"
 
 void RotateCameraAround::describe(pw::Describe<RotateCameraAround>& d) {
     d.field("cam", &RotateCameraAround::cam);

@@ -2,6 +2,7 @@
 
 #include "platform/core/engine.h"
 #include "platform/core/transform.h"
+#include "platform/core/reflect_json.h"
 
 void RotateObjectC::describe(pw::Describe<RotateObjectC>& d) {
     d.field("rotateX", &RotateObjectC::rotateX);

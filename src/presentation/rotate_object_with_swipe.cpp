@@ -2,6 +2,7 @@
 
 #include "platform/core/transform.h"
 #include "platform/input/input.h"
+#include "platform/core/reflect_json.h"
 
 namespace {
 // A finger's movement reads like the mouse axes: 0.1 per pixel.

@@ -2,6 +2,7 @@
 
 #include "platform/core/engine.h"
 #include "platform/core/transform.h"
+#include "platform/core/reflect_json.h"
 
 void Rotation::describe(pw::Describe<Rotation>& d) {
     d.field("rotationSpeed", &Rotation::rotationSpeed);

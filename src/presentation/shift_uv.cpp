@@ -3,6 +3,7 @@
 #include "platform/core/random.h"
 #include "platform/core/scene_object.h"
 #include "platform/render/mesh_renderer.h"
+#include "platform/core/reflect_json.h"
 
 void ShiftUV::describe(pw::Describe<ShiftUV>& d) {
     d.field("random_U", &ShiftUV::random_U);

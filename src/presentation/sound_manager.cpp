@@ -12,6 +12,7 @@
 #include "platform/physics/physics_types.h"
 #include "platform/physics/terrain_collider.h"
 #include "player/status_c.h"
+#include "platform/core/reflect_json.h"
 
 namespace {
 

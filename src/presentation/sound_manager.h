@@ -14,6 +14,7 @@
 #include "platform/core/component.h"
 #include "platform/core/ref.h"
 #include "platform/core/reflect.h"
+#include "platform/core/reflect_json.h"  // the describe below is defined in the class
 
 namespace pw {
 class AudioSource;

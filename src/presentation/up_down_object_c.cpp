@@ -4,6 +4,7 @@
 
 #include "platform/core/engine.h"
 #include "platform/core/transform.h"
+#include "platform/core/reflect_json.h"
 
 void UpDownObjectC::describe(pw::Describe<UpDownObjectC>& d) {
     d.field("moveX", &UpDownObjectC::moveX);

@@ -18,15 +18,7 @@ struct DailyMission {
     std::int32_t EnemyKillInLevel = 0;  // kills to make
     std::int32_t CheckPointsInLevel = 0;  // check points to reach
 
-    static void describe(pw::Describe<DailyMission>& d) {
-        d.field("Mission", &DailyMission::Mission);
-        d.field("PlayerMaxLife", &DailyMission::PlayerMaxLife).range(1, 100'000'000);
-        d.field("Objective", &DailyMission::Objective);
-        d.field("TargetName", &DailyMission::TargetName);
-        d.field("MissionReward", &DailyMission::MissionReward).range(0, 1'000'000);
-        d.field("EnemyKillInLevel", &DailyMission::EnemyKillInLevel).range(0, 1'000'000);
-        d.field("CheckPointsInLevel", &DailyMission::CheckPointsInLevel).range(0, 1'000'000);
-    }
+    static void describe(pw::Describe<DailyMission>& d);
 };
 
 // Daily missions are numbered 0 to kDailyMissions - 1 and played in turn.

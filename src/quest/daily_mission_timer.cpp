@@ -3,6 +3,7 @@
 #include "game/stored_keys.h"
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
+#include "platform/core/reflect_json.h"
 #include "platform/kits/calendar.h"
 #include "platform/ui/widgets.h"
 #include "quest/daily_mission.h"

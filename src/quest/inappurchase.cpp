@@ -8,6 +8,7 @@
 #include "platform/audio/audio_service.h"
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
+#include "platform/core/reflect_json.h"
 #include "platform/input/input.h"
 #include "platform/storage/wallet.h"
 #include "platform/ui/button.h"

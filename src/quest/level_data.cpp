@@ -30,12 +30,12 @@ bool definedRecord(std::uint8_t t) { return t <= 0x11 || t == 0x15 || t == 0x16;
 bool definedPrimitive(std::uint8_t t) { return t >= 1 && t <= 16 && t != 4; }
 
 // The four members of LevelData, in the order the game writes them.
-struct MemberSpec {
+struct MemberLayout {
     std::string_view name;
     std::uint8_t binaryType;
     std::uint8_t primitiveType;
 };
-constexpr std::array<MemberSpec, 4> kMembers{{
+constexpr std::array<MemberLayout, 4> kMembers{{
     {"Stars", kPrimitiveArray, kInt32},
     {"highScore", kPrimitive, kInt32},
     {"Levels", kPrimitiveArray, kBoolean},
@@ -85,9 +85,9 @@ std::string write(const LevelData& data, std::string_view libraryName) {
     putI32(out, kRootId);
     putString(out, kClassName);
     putI32(out, std::int32_t(kMembers.size()));
-    for (const MemberSpec& m : kMembers) putString(out, m.name);
-    for (const MemberSpec& m : kMembers) putU8(out, m.binaryType);
-    for (const MemberSpec& m : kMembers) putU8(out, m.primitiveType);
+    for (const MemberLayout& m : kMembers) putString(out, m.name);
+    for (const MemberLayout& m : kMembers) putU8(out, m.binaryType);
+    for (const MemberLayout& m : kMembers) putU8(out, m.primitiveType);
     putI32(out, kLibraryId);
 
     putU8(out, kMemberReference);
@@ -350,31 +350,31 @@ ReadResult read(std::string_view bytes) {
         seen[std::size_t(m)] = true;
     }
     for (int m : order) {
-        const MemberSpec& spec = kMembers[std::size_t(m)];
+        const MemberLayout& member = kMembers[std::size_t(m)];
         std::uint8_t bt = 0;
         at = r.pos();
         if (!r.u8(bt, "a member's binary type")) return failed();
         if (bt > kLastBinaryType) {
-            r.fail(at, "{} is not a binary type (member \"{}\")", int(bt), spec.name);
+            r.fail(at, "{} is not a binary type (member \"{}\")", int(bt), member.name);
             return failed();
         }
-        if (bt != spec.binaryType) {
-            r.fail(at, "member \"{}\" has binary type {}, not {}", spec.name, int(bt), int(spec.binaryType));
+        if (bt != member.binaryType) {
+            r.fail(at, "member \"{}\" has binary type {}, not {}", member.name, int(bt), int(member.binaryType));
             return failed();
         }
     }
     // Every member is a primitive or a primitive array, so each carries one primitive type.
     for (int m : order) {
-        const MemberSpec& spec = kMembers[std::size_t(m)];
+        const MemberLayout& member = kMembers[std::size_t(m)];
         std::uint8_t pt = 0;
         at = r.pos();
         if (!r.u8(pt, "a member's primitive type")) return failed();
         if (!definedPrimitive(pt)) {
-            r.fail(at, "{} is not a primitive type (member \"{}\")", int(pt), spec.name);
+            r.fail(at, "{} is not a primitive type (member \"{}\")", int(pt), member.name);
             return failed();
         }
-        if (pt != spec.primitiveType) {
-            r.fail(at, "member \"{}\" has primitive type {}, not {}", spec.name, int(pt), int(spec.primitiveType));
+        if (pt != member.primitiveType) {
+            r.fail(at, "member \"{}\" has primitive type {}, not {}", member.name, int(pt), int(member.primitiveType));
             return failed();
         }
     }
@@ -390,13 +390,13 @@ ReadResult read(std::string_view bytes) {
     LevelData data;
     std::array<std::int32_t, 4> refs{};  // array members: the id referred to
     for (int m : order) {
-        const MemberSpec& spec = kMembers[std::size_t(m)];
-        if (spec.binaryType == kPrimitiveArray) {
+        const MemberLayout& member = kMembers[std::size_t(m)];
+        if (member.binaryType == kPrimitiveArray) {
             at = r.pos();
             std::uint8_t t = 0;
             if (!r.u8(t, "a member value")) return failed();
             if (t == kObjectNull) {
-                r.fail(at, "member \"{}\" is null; the game always writes both arrays", spec.name);
+                r.fail(at, "member \"{}\" is null; the game always writes both arrays", member.name);
                 return failed();
             }
             if (!definedRecord(t)) {
@@ -404,11 +404,11 @@ ReadResult read(std::string_view bytes) {
                 return failed();
             }
             if (t != kMemberReference) {
-                r.fail(at, "record type {:#04x} where the reference to \"{}\" was expected", t, spec.name);
+                r.fail(at, "record type {:#04x} where the reference to \"{}\" was expected", t, member.name);
                 return failed();
             }
             if (!r.positiveId(refs[std::size_t(m)], "the referenced id")) return failed();
-        } else if (spec.primitiveType == kInt32) {
+        } else if (member.primitiveType == kInt32) {
             if (!r.i32(data.highScore, "highScore")) return failed();
         } else {
             if (!r.boolean(data.IsGameStartedFirstTime, "IsGameStartedFirstTime")) return failed();

@@ -3,6 +3,7 @@
 #include "game/stored_keys.h"
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
+#include "platform/core/reflect_json.h"
 #include "platform/ui/ui_rect.h"
 #include "quest/level_progress.h"
 

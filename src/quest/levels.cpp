@@ -5,6 +5,7 @@
 #include "game/stored_keys.h"
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
+#include "platform/core/reflect_json.h"
 #include "platform/ui/image.h"
 #include "platform/ui/widgets.h"
 #include "quest/level_data.h"

@@ -10,15 +10,12 @@ struct QuestSetting {
     std::int32_t StopSpawing = 0;
     std::int32_t SpawnTime = 0;
 
-    static void describe(pw::Describe<QuestSetting>& d) {
-        d.field("StopSpawing", &QuestSetting::StopSpawing);
-        d.field("SpawnTime", &QuestSetting::SpawnTime);
-    }
+    static void describe(pw::Describe<QuestSetting>& d);
 };
 
 class PlayerQuestDataC : public pw::Component {
 public:
     std::vector<QuestSetting> MyQuest = std::vector<QuestSetting>(3);
 
-    static void describe(pw::Describe<PlayerQuestDataC>& d) { d.field("MyQuest", &PlayerQuestDataC::MyQuest); }
+    static void describe(pw::Describe<PlayerQuestDataC>& d);
 };

@@ -22,6 +22,7 @@
 #include "platform/core/loader.h"  // copyObject
 #include "platform/core/log.h"
 #include "platform/core/random.h"
+#include "platform/core/reflect_json.h"
 #include "platform/core/saturate.h"
 #include "platform/kits/sky.h"
 #include "platform/sdk/ad_network.h"

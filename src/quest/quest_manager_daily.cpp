@@ -4,6 +4,7 @@
 
 #include "game/stored_keys.h"
 #include "platform/core/log.h"
+#include "platform/core/reflect_json.h"
 #include "platform/core/saturate.h"
 #include "platform/kits/calendar.h"
 #include "platform/ui/widgets.h"

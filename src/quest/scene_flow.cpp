@@ -4,6 +4,7 @@
 
 #include "game/stored_keys.h"
 #include "platform/core/log.h"
+#include "platform/core/reflect_json.h"
 #include "platform/sdk/url_opener.h"
 #include "platform/ui/widgets.h"
 

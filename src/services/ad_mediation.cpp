@@ -7,6 +7,7 @@
 #include "platform/core/log.h"
 #include "platform/core/scene_object.h"
 #include "platform/storage/settings.h"
+#include "platform/core/reflect_json.h"
 
 using pw::AdError;
 using pw::AdFormat;

@@ -2,6 +2,7 @@
 
 #include "platform/sdk/ad_network.h"
 #include "services/ad_mediation.h"
+#include "platform/core/reflect_json.h"
 
 void ShowBannerAd::describe(pw::Describe<ShowBannerAd>& d) {
     d.field("onEnable", &ShowBannerAd::showOnEnable);

@@ -5,6 +5,7 @@
 #pragma once
 #include "platform/core/component.h"
 #include "platform/core/reflect.h"
+#include "platform/core/reflect_json.h"  // the describe below is defined in the class
 #include "platform/ui/button.h"
 
 // Shows the one shared banner while its object is enabled; disabling any placement hides it.

@@ -7,6 +7,7 @@
 
 #include "platform/core/component.h"
 #include "platform/core/reflect.h"
+#include "platform/core/reflect_json.h"  // the describe below is defined in the class
 #include "platform/core/routine.h"
 #include "platform/sdk/update_service.h"
 

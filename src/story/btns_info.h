@@ -11,11 +11,7 @@ struct BtnsInfo {
     pw::Ref<pw::SceneObject> animatedHand;
     pw::Ref<pw::SceneObject> infoText;
 
-    static void describe(pw::Describe<BtnsInfo>& d) {
-        d.field("Obj", &BtnsInfo::Obj);
-        d.field("animatedHand", &BtnsInfo::animatedHand);
-        d.field("infoText", &BtnsInfo::infoText);
-    }
+    static void describe(pw::Describe<BtnsInfo>& d);
 };
 
 namespace story {

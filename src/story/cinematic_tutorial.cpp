@@ -7,6 +7,7 @@
 #include "platform/anim/animator.h"
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
+#include "platform/core/reflect_json.h"
 #include "platform/nav/nav_agent.h"
 #include "platform/ui/widgets.h"
 #include "player/character_motor_c.h"

@@ -5,6 +5,7 @@
 #include "game/game_events.h"
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
+#include "platform/core/reflect_json.h"
 #include "platform/ui/image.h"
 #include "platform/ui/widgets.h"
 #include "world/active_enemy_after_time.h"

@@ -14,12 +14,5 @@ struct cutSceneManager {
     pw::Ref<pw::SceneObject> CutScene;  // activated to play it
     bool UseAtLevelEnd = false;      // plays after the quest instead of before it
 
-    static void describe(pw::Describe<cutSceneManager>& d) {
-        d.field("id", &cutSceneManager::id);
-        d.field("UseInLevel", &cutSceneManager::UseInLevel);
-        d.field("ForDailyMission", &cutSceneManager::ForDailyMission);
-        d.field("Dialogues", &cutSceneManager::Dialogues);
-        d.field("CutScene", &cutSceneManager::CutScene);
-        d.field("UseAtLevelEnd", &cutSceneManager::UseAtLevelEnd);
-    }
+    static void describe(pw::Describe<cutSceneManager>& d);
 };

@@ -3,6 +3,7 @@
 #include "game/game_events.h"
 #include "game/stored_keys.h"
 #include "platform/core/log.h"
+#include "platform/core/reflect_json.h"
 #include "platform/ui/widgets.h"
 
 void GuideForPlayer::describe(pw::Describe<GuideForPlayer>& d) {

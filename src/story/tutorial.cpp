@@ -4,6 +4,7 @@
 #include "game/stored_keys.h"
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
+#include "platform/core/reflect_json.h"
 #include "platform/ui/widgets.h"
 
 void Tutorial::describe(pw::Describe<Tutorial>& d) {

@@ -5,6 +5,7 @@
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
 #include "platform/core/random.h"
+#include "platform/core/reflect_json.h"
 #include "player/game_play.h"
 #include "world/map_marker.h"
 

@@ -2,6 +2,7 @@
 
 #include "platform/core/engine.h"
 #include "platform/core/object_copy.h"
+#include "platform/core/reflect_json.h"
 #include "platform/physics/box_collider.h"
 #include "platform/physics/rigidbody.h"
 

@@ -7,6 +7,7 @@
 #include "platform/core/log.h"
 #include "platform/core/object_copy.h"
 #include "platform/core/random.h"
+#include "platform/core/reflect_json.h"
 #include "platform/physics/physics_world.h"
 
 void EnemyData::describe(pw::Describe<EnemyData>& d) {

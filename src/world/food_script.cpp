@@ -2,6 +2,7 @@
 
 #include "game/game_events.h"
 #include "game/stored_keys.h"
+#include "platform/core/reflect_json.h"
 #include "platform/core/scene_object.h"
 #include "platform/physics/collider.h"
 #include "platform/core/log.h"

@@ -3,6 +3,7 @@
 #include "platform/core/engine.h"
 #include "platform/core/loader.h"
 #include "platform/core/log.h"
+#include "platform/core/reflect_json.h"
 
 void GlobalConditionC::describe(pw::Describe<GlobalConditionC>& d) {
     d.field("eventId", &GlobalConditionC::eventId);

@@ -7,6 +7,7 @@
 #include "platform/core/class_reset.h"
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
+#include "platform/core/reflect_json.h"
 #include "platform/ui/ui_rect.h"
 #include "world/map_marker.h"
 #include "world/map_parts.h"

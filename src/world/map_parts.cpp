@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/core/log.h"
+#include "platform/core/reflect_json.h"
 #include "platform/ui/image.h"
 
 void InnerMap::describe(pw::Describe<InnerMap>& d) { d.field("_innerMapRect", &InnerMap::_innerMapRect); }

@@ -4,6 +4,7 @@
 #include "platform/core/class_reset.h"
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
+#include "platform/core/reflect_json.h"
 #include "platform/kits/path_follower.h"
 
 void RaceController::describe(pw::Describe<RaceController>& d) {

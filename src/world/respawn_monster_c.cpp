@@ -4,6 +4,7 @@
 #include "platform/core/log.h"
 #include "platform/core/object_copy.h"
 #include "platform/core/random.h"
+#include "platform/core/reflect_json.h"
 
 void RespawnMonsterC::describe(pw::Describe<RespawnMonsterC>& d) {
     d.field("enemy", &RespawnMonsterC::enemy);

@@ -4,6 +4,7 @@
 #include "platform/core/class_reset.h"
 #include "platform/core/log.h"
 #include "platform/core/random.h"
+#include "platform/core/reflect_json.h"
 #include "platform/physics/capsule_collider.h"
 
 void spawnEnemy::describe(pw::Describe<spawnEnemy>& d) {

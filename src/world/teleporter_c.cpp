@@ -8,6 +8,7 @@
 #include "platform/core/class_reset.h"
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
+#include "platform/core/reflect_json.h"
 #include "platform/physics/collider.h"
 #include "player/spawn_player_c.h"
 #include "player/status_c.h"

@@ -2,6 +2,7 @@
 
 #include "game/game_events.h"
 #include "platform/core/log.h"
+#include "platform/core/reflect_json.h"
 #include "platform/input/input.h"
 
 #include <glm/geometric.hpp>

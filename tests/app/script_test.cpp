@@ -7,6 +7,7 @@
 #include "app/script.h"
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
+#include "platform/core/reflect_json.h"
 #include "platform/core/scene_object.h"
 #include "platform/storage/settings.h"
 #include "platform/storage/wallet.h"

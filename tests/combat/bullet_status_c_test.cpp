@@ -17,6 +17,7 @@
 #include "platform/core/engine.h"
 #include "platform/core/loader.h"
 #include "platform/core/random.h"
+#include "platform/core/reflect_json.h"
 #include "platform/physics/box_collider.h"
 #include "platform/physics/rigidbody.h"
 #include "player/damage_popup_c.h"

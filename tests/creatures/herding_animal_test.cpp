@@ -3,6 +3,7 @@
 #include "creatures/herding_animal.h"
 
 #include "creature_fixture.h"
+#include "platform/core/reflect_json.h"
 #include "platform/nav/nav_agent.h"
 #include "platform/nav/nav_build_settings.h"
 #include "platform/nav/nav_mesh_service.h"

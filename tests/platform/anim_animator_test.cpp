@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "platform/core/loader.h"
+#include "platform/core/reflect_json.h"
 #include "platform/core/scene_object.h"
 
 using namespace pw;

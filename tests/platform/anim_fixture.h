@@ -2,6 +2,7 @@
 // and a component that records the clip events it receives.
 #pragma once
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <cstdlib>
 #include <string>

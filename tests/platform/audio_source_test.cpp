@@ -152,6 +152,27 @@ TEST_F(AudioTest, MasterVolumeIsClamped) {
     EXPECT_FLOAT_EQ(audio().masterVolume(), 0.0f);
 }
 
+TEST_F(AudioTest, GroupVolumesAndFocusMuteScaleOnlyTheirOwnVoices) {
+    AudioSource* fx = source(tone(2.0f));
+    AudioSource* music = source(tone(2.0f, "tune"));
+    music->group = SoundGroup::Music;
+    fx->volume = 0.5f;
+    fx->play();
+    music->play();
+    audio().setMasterVolume(0.5f);
+    audio().setGroupVolume(SoundGroup::Music, 0.2f);
+    EXPECT_FLOAT_EQ(audio().voiceVolume(1), 0.25f);
+    EXPECT_FLOAT_EQ(audio().voiceVolume(2), 0.1f);
+    audio().setGroupVolume(SoundGroup::Music, 7.0f);
+    EXPECT_FLOAT_EQ(audio().groupVolume(SoundGroup::Music), 1.0f);
+    audio().setFocusMuted(true);
+    EXPECT_FLOAT_EQ(audio().voiceVolume(1), 0.0f);
+    EXPECT_FLOAT_EQ(audio().voiceVolume(2), 0.0f);
+    EXPECT_TRUE(fx->isPlaying()) << "muting keeps the timing";
+    audio().setFocusMuted(false);
+    EXPECT_FLOAT_EQ(audio().voiceVolume(2), 0.5f);
+}
+
 TEST_F(AudioTest, TheMixerDevicePlaysTheSameVoicesWithTheSameTiming) {
     ::setenv("SDL_AUDIODRIVER", "dummy", 1);
     ASSERT_TRUE(audio().openDevice()) << "SDL's dummy driver opens without a sound card";

@@ -6,6 +6,7 @@
 
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
+#include "platform/core/reflect_json.h"
 #include "platform/core/scheduler.h"
 #include "platform/storage/settings.h"
 #include "platform/storage/wallet.h"

@@ -6,6 +6,7 @@
 
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
+#include "platform/core/reflect_json.h"
 #include "platform/input/input.h"
 #include "platform/input/joystick.h"
 #include "platform/input/touch_button.h"

@@ -5,6 +5,7 @@
 #include "platform/core/engine.h"
 #include "platform/core/loader.h"
 #include "platform/core/log.h"
+#include "platform/core/reflect_json.h"
 #include "platform/kits/camera_shake.h"
 #include "platform/kits/path_follower.h"
 #include "platform/kits/sky.h"

@@ -6,6 +6,7 @@
 #include "platform/core/engine.h"
 #include "platform/core/class_reset.h"
 #include "platform/core/loader.h"
+#include "platform/core/reflect_json.h"
 
 using namespace pw;
 

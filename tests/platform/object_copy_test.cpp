@@ -9,6 +9,7 @@
 #include "platform/core/engine.h"
 #include "platform/core/loader.h"
 #include "platform/core/object_copy.h"
+#include "platform/core/reflect_json.h"
 #include "platform/physics/physics_world.h"
 #include "platform/core/bound_call.h"
 

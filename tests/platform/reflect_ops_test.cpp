@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/core/engine.h"
+#include "platform/core/reflect_json.h"
 #include "platform/core/scene_object.h"
 
 using namespace pw;

@@ -4,6 +4,7 @@
 
 #include "platform/core/engine.h"
 #include "platform/core/loader.h"
+#include "platform/core/reflect_json.h"
 #include "platform/input/input.h"
 #include "platform/ui/button.h"
 #include "platform/ui/ui.h"

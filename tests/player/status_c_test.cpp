@@ -12,6 +12,7 @@
 #include "creatures/ai_set_c.h"
 #include "creatures/patrolling_ai_c.h"
 #include "platform/audio/audio_source.h"
+#include "platform/core/reflect_json.h"
 #include "platform/physics/box_collider.h"
 #include "platform/physics/character_controller.h"
 #include "platform/ui/canvas.h"

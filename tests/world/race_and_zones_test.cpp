@@ -3,6 +3,7 @@
 #include "game/stored_keys.h"
 #include "game/world_flags.h"
 #include "platform/core/engine.h"
+#include "platform/core/reflect_json.h"
 #include "platform/kits/path_follower.h"
 #include "platform/storage/wallet.h"
 #include "quest/quest_manager.h"

@@ -5,9 +5,17 @@
 
 #include "platform/anim/animation_service.h"
 #include "platform/core/log.h"
+#include "platform/core/reflect_json.h"
 #include "platform/core/scene_object.h"
 
 namespace pw {
+
+void AnimationClip::describe(Describe<AnimationClip>& d) {
+    d.field("name", &AnimationClip::name);
+    d.field("length", &AnimationClip::length).range(0, 1e6);
+    d.field("loop", &AnimationClip::loop);
+    d.field("events", &AnimationClip::events);
+}
 
 PW_COMPONENT(Animation)
 

@@ -26,12 +26,7 @@ struct AnimationClip {
     bool loop = true;
     std::vector<AnimationEvent> events;
 
-    static void describe(Describe<AnimationClip>& d) {
-        d.field("name", &AnimationClip::name);
-        d.field("length", &AnimationClip::length).range(0, 1e6);
-        d.field("loop", &AnimationClip::loop);
-        d.field("events", &AnimationClip::events);
-    }
+    static void describe(Describe<AnimationClip>& d);
 };
 
 // Play state of one clip.

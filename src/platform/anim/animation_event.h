@@ -28,11 +28,7 @@ struct AnimationEvent {
     std::string op;
     EventArg arg;
 
-    static void describe(Describe<AnimationEvent>& d) {
-        d.field("time", &AnimationEvent::time);
-        d.field("op", &AnimationEvent::op);
-        d.field("arg", &AnimationEvent::arg);
-    }
+    static void describe(Describe<AnimationEvent>& d);
 };
 
 // Events of one clip whose time is passed while the clip time moves from `from` to `to` (seconds,

@@ -5,6 +5,7 @@
 
 #include "platform/anim/animation_service.h"
 #include "platform/core/log.h"
+#include "platform/core/reflect_json.h"
 #include "platform/core/scene_object.h"
 
 namespace pw {

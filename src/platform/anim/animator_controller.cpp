@@ -8,6 +8,7 @@
 #include <unordered_map>
 
 #include "platform/core/loader.h"
+#include "platform/core/reflect_json.h"
 #include "platform/core/value_codec.h"
 
 namespace pw {

@@ -38,13 +38,31 @@ const char* AudioService::backendName() const { return m_backend ? m_backend->na
 
 void AudioService::setMasterVolume(float volume) {
     m_master = std::clamp(volume, 0.0f, 1.0f);
+    applyVolumes();
+}
+
+void AudioService::setGroupVolume(SoundGroup group, float volume) {
+    std::size_t g = std::size_t(group);
+    if (g >= m_groups.size()) return;
+    m_groups[g] = std::clamp(volume, 0.0f, 1.0f);
+    applyVolumes();
+}
+
+void AudioService::setFocusMuted(bool muted) {
+    m_focusMuted = muted;
+    applyVolumes();
+}
+
+void AudioService::applyVolumes() {
     if (m_backend)
         for (auto& v : m_voices) m_backend->setVolume(v.channel, volumeOf(v));
 }
 
 float AudioService::volumeOf(const Voice& v) const {
-    if (!v.source || v.source->mute) return 0.0f;
-    return std::clamp(v.source->volume * v.volumeScale, 0.0f, 1.0f) * m_master;
+    if (!v.source || v.source->mute || m_focusMuted) return 0.0f;
+    std::size_t g = std::size_t(v.source->group);
+    float group = g < m_groups.size() ? m_groups[g] : 1.0f;
+    return std::clamp(v.source->volume * v.volumeScale, 0.0f, 1.0f) * group * m_master;
 }
 
 int AudioService::startVoice(AudioSource* source, std::shared_ptr<SoundClip> clip, float volumeScale, bool loop,
@@ -113,6 +131,11 @@ float AudioService::voiceTime(int id) const {
     return float(v->loop ? std::fmod(t, len) : std::min(t, len));
 }
 
+float AudioService::voiceVolume(int id) const {
+    const Voice* v = find(id);
+    return v ? volumeOf(*v) : 0.0f;
+}
+
 int AudioService::voiceChannel(int id) const {
     const Voice* v = find(id);
     return v ? v->channel : -1;
@@ -128,8 +151,7 @@ void AudioService::beginFrame(float unscaledDt) {
     }
     // Voices that ended leave; the device's channel is free by then too.
     std::erase_if(m_voices, [&](const Voice& v) { return !playing(v); });
-    if (m_backend)
-        for (const auto& v : m_voices) m_backend->setVolume(v.channel, volumeOf(v));
+    applyVolumes();
 }
 
 void AudioService::pauseChanged(bool paused) {

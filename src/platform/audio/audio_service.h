@@ -6,16 +6,17 @@
 // With a device open (SDL2_mixer, openDevice) the same voices are also heard; without one
 // (headless runs, tests, machines without sound) nothing is heard and the timing is the same.
 #pragma once
+#include <array>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "platform/audio/audio_source.h"
 #include "platform/core/engine.h"
 
 namespace pw {
 
 class AudioBackend;
-class AudioSource;
 class SoundClip;
 
 class AudioService : public EngineService {
@@ -36,6 +37,13 @@ public:
 
     void setMasterVolume(float volume);
     float masterVolume() const { return m_master; }
+    // Group volumes (0..1) multiply the master; applied to playing voices at once.
+    void setGroupVolume(SoundGroup group, float volume);
+    float groupVolume(SoundGroup group) const { return m_groups[std::size_t(group)]; }
+    // Silences every voice while set (the window lost focus and the player asked for that);
+    // timing goes on as usual.
+    void setFocusMuted(bool muted);
+    bool focusMuted() const { return m_focusMuted; }
 
     // Voices, for AudioSource. Ids are above 0.
     int startVoice(AudioSource* source, std::shared_ptr<SoundClip> clip, float volumeScale, bool loop, bool oneShot);
@@ -47,6 +55,8 @@ public:
     std::size_t voiceCount() const { return m_voices.size(); }
     // The back end's channel of a voice (-1 silent), for tests of the device path.
     int voiceChannel(int id) const;
+    // The volume a voice is heard at now (source, group, master and focus mute applied).
+    float voiceVolume(int id) const;
     // The clips a source is playing now, oldest voice first (what a player hears from it).
     std::vector<const SoundClip*> playingClips(const AudioSource* source) const;
 
@@ -66,10 +76,13 @@ private:
     bool playing(const Voice& v) const { return v.duration > 0 && (v.loop || v.elapsed < v.duration); }
     const Voice* find(int id) const;
     float volumeOf(const Voice& v) const;
+    void applyVolumes();
 
     std::vector<Voice> m_voices;
     int m_nextId = 1;
     float m_master = 1.0f;
+    std::array<float, 3> m_groups{1.0f, 1.0f, 1.0f};
+    bool m_focusMuted = false;
     bool m_paused = false;
     std::unique_ptr<AudioBackend> m_backend;
 };

@@ -4,6 +4,7 @@
 
 #include "platform/audio/audio_service.h"
 #include "platform/core/log.h"
+#include "platform/core/reflect_json.h"
 #include "platform/core/scene_object.h"
 
 namespace pw {
@@ -18,6 +19,7 @@ void AudioSource::describe(Describe<AudioSource>& d) {
     d.field("playOnAwake", &AudioSource::playOnAwake);
     d.field("mute", &AudioSource::mute);
     d.field("spatialBlend", &AudioSource::spatialBlend).range(0, 1);
+    d.field("group", &AudioSource::group);
     d.op("Play", &AudioSource::PlayOp);
     d.op("Stop", &AudioSource::StopOp);
 }

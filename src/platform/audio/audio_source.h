@@ -2,10 +2,22 @@
 // adds an overlapping voice that neither stops nor is stopped by play(); stop() ends both.
 // isPlaying() is true while any of its voices plays. Disabling the source stops it.
 #pragma once
+#include <array>
+#include <string_view>
+
 #include "platform/audio/sound_clip.h"
 #include "platform/core/component.h"
 
 namespace pw {
+
+// The mixer group a source's voices belong to; each group has its own volume under the master
+// (the player's settings). Effects is the default; music and voices (barks, growls, howls) are
+// set on their sources.
+enum class SoundGroup { Effects = 0, Music = 1, Voices = 2 };
+template <>
+struct EnumNames<SoundGroup> {
+    static constexpr std::array<std::string_view, 3> names{"Effects", "Music", "Voices"};
+};
 
 class AudioSource : public Component {
 public:
@@ -16,6 +28,7 @@ public:
     bool playOnAwake = true;
     bool mute = false;
     float spatialBlend = 0.0f;  // 0 flat, 1 fully positional (kept for content)
+    SoundGroup group = SoundGroup::Effects;
 
     static void describe(Describe<AudioSource>& d);
 

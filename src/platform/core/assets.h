@@ -115,27 +115,6 @@ bool registerContentKind() {
     return true;
 }
 
-template <class T>
-struct FieldCodec<Asset<T>> {
-    static bool read(Asset<T>& out, const Json& j, LoadContext& ctx, const std::string& path) {
-        if (j.is_null()) {
-            out = {};
-            return true;
-        }
-        if (!j.is_string()) {
-            ctx.error(path, "expected an asset name, got " + jsonTypeName(j));
-            return false;
-        }
-        std::string error;
-        Asset<T> a = loadAsset<T>(j.get<std::string>(), error);
-        if (!a) {
-            ctx.error(path, error);
-            return false;
-        }
-        out = std::move(a);
-        return true;
-    }
-    static Json write(const Asset<T>& a) { return a ? Json(a.name()) : Json(nullptr); }
-};
+// FieldCodec<Asset<T>> (loading an asset by name) is in reflect_json.h.
 
 }  // namespace pw

@@ -1,6 +1,7 @@
 #include "platform/core/bound_call.h"
 
 #include "platform/core/log.h"
+#include "platform/core/reflect_json.h"
 #include "platform/core/scene_object.h"
 #include "platform/core/value_codec.h"
 

@@ -8,6 +8,7 @@
 #include "platform/core/json_text.h"
 #include "platform/core/log.h"
 #include "platform/core/object_copy.h"
+#include "platform/core/reflect_json.h"
 
 namespace pw {
 

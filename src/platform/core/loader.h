@@ -12,6 +12,8 @@
 // or through other templates), and one load builds at most Loader::kMaxObjects objects; each
 // is an error naming the template.
 #pragma once
+#include <nlohmann/json.hpp>
+
 #include <filesystem>
 #include <memory>
 #include <optional>

@@ -1,4 +1,5 @@
 #include "platform/core/reflect.h"
+#include "platform/core/reflect_json.h"
 
 #include <cxxabi.h>
 #include <spdlog/fmt/fmt.h>

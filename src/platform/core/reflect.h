@@ -2,8 +2,10 @@
 // --dump-state; the class registry that creates components by name.
 //
 // Contents: 1. load context and errors  2. field codecs  3. Describe<T>  4. class registry
+// The codecs' bodies and readDescribed/writeDescribed are in reflect_json.h, which the sources
+// that define a `describe` include; this header needs only the JSON type's declaration.
 #pragma once
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include <array>
 #include <cstdint>
@@ -179,6 +181,17 @@ public:
         }
     }
 };
+
+// The fields of a described record, built once.
+template <class T>
+const std::vector<FieldInfo>& describedFields() {
+    static const std::vector<FieldInfo> fields = [] {
+        Describe<T> d;
+        T::describe(d);
+        return std::move(d.fields);
+    }();
+    return fields;
+}
 
 // Reads every field of a described record from a JSON object; unknown keys are errors.
 template <class T>

@@ -90,10 +90,4 @@ T* refTarget(Handled* h) {
     return nullptr;
 }
 
-template <class T>
-Json FieldCodec<Ref<T>>::write(const Ref<T>& r) {
-    if (!r) return nullptr;
-    return refDisplayName(r.get());
-}
-
 }  // namespace pw

@@ -1,5 +1,6 @@
 #include "platform/core/value_codec.h"
 
+#include "platform/core/reflect_json.h"
 #include "platform/core/scene_object.h"
 
 namespace pw {

@@ -1,5 +1,7 @@
 #include "platform/input/collider_2d.h"
 
+#include "platform/core/reflect_json.h"
+
 #include <algorithm>
 
 namespace pw {

@@ -1,5 +1,6 @@
 #include "platform/input/joystick.h"
 
+#include "platform/core/reflect_json.h"
 #include "platform/core/scene_object.h"
 #include "platform/input/input.h"
 #include "platform/ui/ui_rect.h"

@@ -6,6 +6,8 @@
 #include <cctype>
 #include <string>
 
+#include "platform/core/reflect_json.h"
+
 namespace pw {
 
 namespace {
@@ -106,6 +108,28 @@ Key keyFromSdlScancode(int sc) {
         case SDL_SCANCODE_GRAVE: return Key::BackQuote;
         default: return Key::None;
     }
+}
+
+bool FieldCodec<Key>::read(Key& out, const Json& j, LoadContext& ctx, const std::string& path) {
+    if (j.is_null() || (j.is_string() && j.get_ref<const std::string&>().empty())) {
+        out = Key::None;
+        return true;
+    }
+    if (!j.is_string()) {
+        ctx.error(path, "expected a key name such as \"Space\", got " + jsonTypeName(j));
+        return false;
+    }
+    auto k = keyFromName(j.get_ref<const std::string&>());
+    if (!k) {
+        ctx.error(path, "unknown key \"" + j.get<std::string>() + "\"");
+        return false;
+    }
+    out = *k;
+    return true;
+}
+
+Json FieldCodec<Key>::write(Key k) {
+    return std::string(keyName(k));
 }
 
 }  // namespace pw

@@ -37,24 +37,8 @@ Key keyFromSdlScancode(int scancode);
 // Keys in scene files are written by name ("A", "Space"); an unknown name is a load error.
 template <>
 struct FieldCodec<Key> {
-    static bool read(Key& out, const Json& j, LoadContext& ctx, const std::string& path) {
-        if (j.is_null() || (j.is_string() && j.get_ref<const std::string&>().empty())) {
-            out = Key::None;
-            return true;
-        }
-        if (!j.is_string()) {
-            ctx.error(path, "expected a key name such as \"Space\", got " + jsonTypeName(j));
-            return false;
-        }
-        auto k = keyFromName(j.get_ref<const std::string&>());
-        if (!k) {
-            ctx.error(path, "unknown key \"" + j.get<std::string>() + "\"");
-            return false;
-        }
-        out = *k;
-        return true;
-    }
-    static Json write(Key k) { return std::string(keyName(k)); }
+    static bool read(Key& out, const Json& j, LoadContext& ctx, const std::string& path);
+    static Json write(Key k);
 };
 
 }  // namespace pw

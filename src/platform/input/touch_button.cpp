@@ -1,6 +1,7 @@
 #include "platform/input/touch_button.h"
 
 #include "platform/core/log.h"
+#include "platform/core/reflect_json.h"
 #include "platform/input/input.h"
 
 namespace pw {

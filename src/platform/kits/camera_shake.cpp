@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/core/reflect_json.h"
 #include "platform/ui/camera.h"
 
 namespace pw {

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "platform/core/engine.h"
+#include "platform/core/reflect_json.h"
 #include "platform/storage/settings.h"
 
 namespace pw {

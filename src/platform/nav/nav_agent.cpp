@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "platform/core/engine.h"
+#include "platform/core/reflect_json.h"
 #include "platform/nav/nav_mesh_service.h"
 
 namespace pw {

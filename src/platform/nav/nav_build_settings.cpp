@@ -1,5 +1,6 @@
 #include "platform/nav/nav_build_settings.h"
 
+#include "platform/core/reflect_json.h"
 #include "platform/nav/nav_hash.h"
 
 namespace pw {

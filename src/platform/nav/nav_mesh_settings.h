@@ -9,7 +9,7 @@ namespace pw {
 
 class NavMeshSettings : public Component, public NavBuildSettings {
 public:
-    static void describe(Describe<NavMeshSettings>& d) { d.base<NavBuildSettings>(); }
+    static void describe(Describe<NavMeshSettings>& d);
     const NavBuildSettings& settings() const { return *this; }
 };
 

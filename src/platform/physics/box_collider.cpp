@@ -1,5 +1,6 @@
 #include "platform/physics/box_collider.h"
 
+#include "platform/core/reflect_json.h"
 #include "platform/physics/physics_internal.h"
 
 namespace pw {

@@ -1,5 +1,6 @@
 #include "platform/physics/collider.h"
 
+#include "platform/core/reflect_json.h"
 #include "platform/physics/physics_internal.h"
 #include "platform/physics/physics_world.h"
 #include "platform/physics/rigidbody.h"
@@ -81,6 +82,14 @@ bool FieldCodec<Size3>::read(Size3& out, const Json& j, LoadContext& ctx, const 
         }
     out = Size3(v);
     return true;
+}
+
+Json FieldCodec<Size3>::write(const Size3& v) {
+    return FieldCodec<Vec3>::write(v);
+}
+
+void Collider::describe(Describe<Collider>& d) {
+    d.field("isTrigger", &Collider::isTrigger);
 }
 
 }  // namespace pw

@@ -25,7 +25,7 @@ struct Size3 : Vec3 {
 template <>
 struct FieldCodec<Size3> {
     static bool read(Size3& out, const Json& j, LoadContext& ctx, const std::string& path);
-    static Json write(const Size3& v) { return FieldCodec<Vec3>::write(v); }
+    static Json write(const Size3& v);
 };
 
 // Largest useful size: keeps a mistyped value from making a shape Bullet cannot handle.
@@ -39,7 +39,7 @@ public:
     // Empty: it meets everything. Set in code, then refresh().
     Ref<SceneObject> meetsOnly;
 
-    static void describe(Describe<Collider>& d) { d.field("isTrigger", &Collider::isTrigger); }
+    static void describe(Describe<Collider>& d);
 
     ~Collider() override;
     void onEnable() override;

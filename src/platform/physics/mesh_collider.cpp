@@ -2,6 +2,7 @@
 
 #include <BulletCollision/CollisionShapes/btConvexHullShape.h>
 
+#include "platform/core/reflect_json.h"
 #include "platform/physics/physics_internal.h"
 
 namespace pw {
@@ -50,6 +51,11 @@ bool MeshCollider::buildShape(ShapeBuild& out, const Vec3& scale, std::string& w
                                                             out.verts.data(), int(3 * sizeof(float)));
     out.shape = std::make_unique<btBvhTriangleMeshShape>(out.mesh.get(), true);
     return true;
+}
+
+void TriangleMesh::describe(Describe<TriangleMesh>& d) {
+    d.field("vertices", &TriangleMesh::vertices);
+    d.field("triangles", &TriangleMesh::triangles);
 }
 
 PW_COMPONENT(MeshCollider)

@@ -13,10 +13,7 @@ struct TriangleMesh {
     std::vector<Vec3> vertices;
     std::vector<int> triangles;  // three vertex indices per triangle
 
-    static void describe(Describe<TriangleMesh>& d) {
-        d.field("vertices", &TriangleMesh::vertices);
-        d.field("triangles", &TriangleMesh::triangles);
-    }
+    static void describe(Describe<TriangleMesh>& d);
     // Empty when the mesh is sound, else what is wrong with it.
     std::string problem() const;
 };

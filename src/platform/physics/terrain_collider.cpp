@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "platform/core/reflect_json.h"
 #include "platform/physics/physics_internal.h"
 
 namespace pw {

@@ -1,6 +1,7 @@
 #include "platform/render/light.h"
 
 #include "platform/core/engine.h"
+#include "platform/core/reflect_json.h"
 #include "platform/render/render_world.h"
 
 namespace pw {

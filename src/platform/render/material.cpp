@@ -1,6 +1,7 @@
 #include "platform/render/material.h"
 
 #include "platform/core/loader.h"
+#include "platform/core/reflect_json.h"
 
 namespace pw {
 

@@ -1,6 +1,7 @@
 #include "platform/render/mesh_renderer.h"
 
 #include "platform/core/engine.h"
+#include "platform/core/reflect_json.h"
 #include "platform/render/render_world.h"
 
 namespace pw {
@@ -79,5 +80,9 @@ const Material* MeshRenderer::drawnMaterial(std::size_t slot) const {
 }
 
 PW_COMPONENT(MeshRenderer)
+
+Json FieldCodec<ModelName>::write(const ModelName& m) {
+    return m.name;
+}
 
 }  // namespace pw

@@ -30,7 +30,7 @@ struct ModelName {
 template <>
 struct FieldCodec<ModelName> {
     static bool read(ModelName& out, const Json& j, LoadContext& ctx, const std::string& path);
-    static Json write(const ModelName& m) { return m.name; }
+    static Json write(const ModelName& m);
 };
 
 class MeshRenderer : public Component {

@@ -1,5 +1,7 @@
 #include "platform/render/sprite_renderer.h"
 
+#include "platform/core/reflect_json.h"
+
 namespace pw {
 
 void SpriteRenderer::describe(Describe<SpriteRenderer>& d) {

@@ -4,6 +4,7 @@
 
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
+#include "platform/core/reflect_json.h"
 #include "platform/core/scene_object.h"
 #include "platform/render/render_world.h"
 #include "platform/physics/terrain_collider.h"

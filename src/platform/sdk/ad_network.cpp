@@ -7,6 +7,7 @@
 #include "platform/core/json_text.h"
 #include "platform/core/log.h"
 #include "platform/core/random.h"
+#include "platform/core/reflect_json.h"
 #include "platform/storage/paths.h"
 #include "platform/storage/settings.h"
 

@@ -3,6 +3,7 @@
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "platform/core/engine.h"
+#include "platform/core/reflect_json.h"
 #include "platform/core/scene_object.h"
 #include "platform/ui/ui.h"
 

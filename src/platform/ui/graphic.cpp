@@ -1,6 +1,7 @@
 // Graphic and the plain screen objects built on it: Panel, Image, Text.
 #include "platform/ui/graphic.h"
 
+#include "platform/core/reflect_json.h"
 #include "platform/ui/image.h"
 #include "platform/ui/panel.h"
 #include "platform/ui/text.h"

@@ -1,5 +1,6 @@
 #include "platform/ui/gui.h"
 
+#include "platform/core/reflect_json.h"
 #include "platform/ui/ui.h"
 
 namespace pw {

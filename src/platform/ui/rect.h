@@ -25,13 +25,8 @@ struct Rect {
 // Written [x, y, width, height] in files.
 template <>
 struct FieldCodec<Rect> {
-    static bool read(Rect& out, const Json& j, LoadContext& ctx, const std::string& path) {
-        Vec4 v;
-        if (!VecCodec<4>::read(v, j, ctx, path)) return false;
-        out = Rect(v.x, v.y, v.z, v.w);
-        return true;
-    }
-    static Json write(const Rect& r) { return Json::array({r.x, r.y, r.width, r.height}); }
+    static bool read(Rect& out, const Json& j, LoadContext& ctx, const std::string& path);
+    static Json write(const Rect& r);
 };
 
 }  // namespace pw

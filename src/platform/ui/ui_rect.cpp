@@ -1,5 +1,6 @@
 #include "platform/ui/ui_rect.h"
 
+#include "platform/core/reflect_json.h"
 #include "platform/core/scene_object.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/ui.h"
