@@ -14,6 +14,7 @@
 #include "platform/storage/wallet.h"
 #include "platform/ui/button.h"
 #include "platform/ui/image.h"
+#include "platform/ui/ui_rect.h"
 #include "platform/ui/ui.h"
 #include "platform/ui/widgets.h"
 
@@ -25,6 +26,8 @@ using pw::widget::show;
 namespace {
 constexpr std::string_view kCoins = "coins";
 constexpr int kEmoteCount = 12;
+constexpr int kGridPerRow = 4;
+constexpr int kCartPerRow = 4;
 
 // A named part of a button template ("Price", "Selected", "Icon", "Check").
 Ref<SceneObject> part(const Ref<SceneObject>& button, std::string_view name) {
@@ -61,6 +64,17 @@ void wearObject(int c, Categories& cat, int s) {
         if (it.is_colorizeable) customization::putColour(it, keys::HairColor(c, int(i)).get());
     }
     show(cat.Item[std::size_t(s)].Object, true);
+}
+
+// Lays the n-th made button out left to right in rows of `perRow` from its parent's top-left
+// corner (the templates give the size), so a grid or a cart reads like one on screen.
+void placeInRow(const Ref<SceneObject>& button, int n, int perRow) {
+    pw::UiRect* r = button ? button->get<pw::UiRect>() : nullptr;
+    if (!r) return;
+    constexpr float kGap = 12;
+    r->anchorMin = r->anchorMax = pw::Vec2(0, 1);
+    r->pivot = pw::Vec2(0, 1);
+    r->position = pw::Vec2(float(n % perRow) * (r->size.x + kGap), -float(n / perRow) * (r->size.y + kGap));
 }
 
 void logPurchase(const std::string& data) {
@@ -399,6 +413,7 @@ void Charactercustomization::button_instantiator() {
                     if (auto* me = self.get()) me->CutomButtonClick();
                 });
             show(part(button, "Selected"), false);
+            placeInRow(button, int(m_gridButtons.size()), kGridPerRow);
             m_gridButtons.push_back(button);
         }
         it.inner_button = button;
@@ -482,6 +497,7 @@ void Charactercustomization::Ok() {
             const bool free = it.Coin_price == 0 || keys::ownedItem(Character_Index, it.Name).get() == 1;
             setText(part(button, "Price"), free ? std::string("Free") : std::to_string(price));
             show(part(button, "Check"), true);
+            placeInRow(button, int(m_cartButtons.size()), kCartPerRow);
             m_cartButtons.push_back(button);
         }
     }
