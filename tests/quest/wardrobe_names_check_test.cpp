@@ -1,21 +1,26 @@
-// A catalogue item named like a wardrobe item refuses the file at load.
+// A catalogue item named like a wardrobe item refuses the file at load, and --check-content
+// finds the same clash between two scene files.
+#include "quest/wardrobe_names_check.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <fstream>
 #include <string>
 
 #include "platform/core/engine.h"
 #include "platform/core/loader.h"
+#include "test_data_dir.h"
 
 namespace {
 
-std::string menu(const std::string& itemNames) {
-    return R"({"objects": [
-        {"id": "cap", "name": "Cap"}, {"id": "shades", "name": "Shades"},
+const char* kHub = R"({"id": "cap", "name": "Cap"}, {"id": "shades", "name": "Shades"},
         {"name": "Hub", "components": [{"type": "inappurchase", "playerData": [
-            {"P_BodyTexture": ["wardrobe_sand"], "Hats": ["@cap"], "Glasses": ["@shades"]}]}]},
-        {"name": "Shop", "components": [{"type": "Charactercustomization", "Character": [
-            {"Category": [{"Name": "Hats", "Item": [)" + itemNames + R"(]}]}]}]}]})";
+            {"P_BodyTexture": ["wardrobe_sand"], "Hats": ["@cap"], "Glasses": ["@shades"]}]}]})";
+
+std::string shop(const std::string& itemNames) {
+    return R"({"name": "Shop", "components": [{"type": "Charactercustomization", "Character": [
+            {"Category": [{"Name": "Hats", "Item": [)" + itemNames + "]}]}]}]}";
 }
 
 TEST(WardrobeNamesCheckTest, CatalogueItemNamesMustDifferFromTheWardrobes) {
@@ -35,7 +40,8 @@ TEST(WardrobeNamesCheckTest, CatalogueItemNamesMustDifferFromTheWardrobes) {
         pw::Engine e;
         if (const char* dir = std::getenv("PAWPRINT_CONTENT")) e.setContentDir(dir);
         pw::Loader loader;
-        const bool loaded = loader.stageScene(pw::Json::parse(menu(c.items)), "menu.json").has_value();
+        const std::string menu = std::string(R"({"objects": [)") + kHub + ", " + shop(c.items) + "]}";
+        const bool loaded = loader.stageScene(pw::Json::parse(menu), "menu.json").has_value();
         if (c.error.empty()) {
             EXPECT_TRUE(loaded) << (loader.errorTexts().empty() ? "" : loader.errorTexts().front());
             continue;
@@ -46,6 +52,24 @@ TEST(WardrobeNamesCheckTest, CatalogueItemNamesMustDifferFromTheWardrobes) {
                                                std::to_string(c.items.find("Hats 0") == std::string::npos ? 0 : 1) + "/Name");
         EXPECT_NE(loader.errors()[0].reason.find(c.error), std::string::npos) << loader.errors()[0].reason;
     }
+}
+
+TEST(WardrobeNamesCheckTest, ContentCheckFindsTheClashBetweenTwoScenes) {
+    const std::filesystem::path content = pw::test::dataDir() / "wardrobe_content";
+    std::filesystem::create_directories(content / "scenes");
+    const char* hub = R"({"id": "cap", "name": "Cap"}, {"name": "Hub", "components": [{"type": "inappurchase",
+        "playerData": [{"Hats": ["@cap"]}]}]})";
+    std::ofstream(content / "scenes" / "Menu.json") << R"({"objects": [)" << hub << "]}";
+    std::ofstream(content / "scenes" / "Yard.json") << R"({"objects": [)" << shop(R"({"Name": "Bow"}, {"Name": "Cap"})") << "]}";
+    std::ofstream(content / "scenes" / "Other.json") << R"({"objects": [)" << shop(R"({"Name": "Bow"})") << "]}";
+
+    const std::vector<std::string> errors = wardrobe_names::checkAcrossScenes(content);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_NE(errors[0].find("Yard.json: object \"Shop\" Charactercustomization/Character/0/Category/0/Item/1/Name: "
+                             "item name \"Cap\" is also the wardrobe item of "),
+              std::string::npos)
+        << errors[0];
+    EXPECT_NE(errors[0].find("Menu.json: object \"Hub\" inappurchase/playerData/0/Hats/0"), std::string::npos) << errors[0];
 }
 
 }  // namespace
