@@ -19,6 +19,7 @@
 #include "platform/core/log.h"
 #include "platform/core/random.h"
 #include "platform/storage/paths.h"
+#include "quest/wardrobe_names_check.h"
 #ifdef PAWPRINT_HAS_RENDER
 #include "app/render/front_end.h"
 #endif
@@ -198,6 +199,7 @@ int main(int argc, char** argv) {
         pw::log::setQuiet(true);
         auto errors = pw::checkContent(content);
         for (auto& e : checkCreatureContent(content)) errors.push_back(std::move(e));
+        for (auto& e : wardrobe_names::checkAcrossScenes(content)) errors.push_back(std::move(e));
         for (auto& e : errors) std::fprintf(stderr, "%s\n", e.c_str());
         if (!errors.empty()) {
             std::fprintf(stderr, "pawprint: %zu content error(s) in %s\n", errors.size(), content.c_str());

@@ -49,3 +49,5 @@ void GameEvents::careRefreshed() {}
 void GameEvents::careActionDone() {}
 void GameEvents::careHintShown(pw::SceneObject*, float) {}
 void GameEvents::careGuideEnded() {}
+// ---- customization ----
+bool GameEvents::playerModelChosen(pw::SceneObject*) { return false; }

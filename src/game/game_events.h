@@ -124,6 +124,10 @@ public:
     virtual void careHintShown(pw::SceneObject* hint, float sec);
     // The care guide ended: the play scene's camera and map come back and the dog is put in play.
     virtual void careGuideEnded();
+    // ---- customization ----
+    // The customization applier dressed `model`, the stored choice of character: the quest plays
+    // it. False when there is no quest.
+    virtual bool playerModelChosen(pw::SceneObject* model);
 
 protected:
     GameEvents() = default;

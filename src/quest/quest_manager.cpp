@@ -934,6 +934,15 @@ void QuestManager::careGuideEnded() {
     CheckQuestProgress();
 }
 
+// ---- customization ----
+
+bool QuestManager::playerModelChosen(SceneObject* model) {
+    if (!model) return false;
+    Player = Ref<SceneObject>(model);
+    if (mapScript) mapScript->playerTransform = Player;
+    return true;
+}
+
 // ---- 9. Cut-scene hooks ---------------------------------------------------------------------
 
 void QuestManager::playCutScene(int index) {

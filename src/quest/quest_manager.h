@@ -225,6 +225,8 @@ public:
     void careActionDone() override;
     void careHintShown(pw::SceneObject* hint, float sec) override;
     void careGuideEnded() override;
+    // ---- customization ----
+    bool playerModelChosen(pw::SceneObject* model) override;
 
     // ---- Cut-scene hooks ----
     // A cut scene found for the start (UseAtLevelEnd false) or the end of the current quest is

@@ -91,7 +91,7 @@ TEST_F(CliTest, BadInputGivesExitCodeTwoWithAReason) {
         // A scene is a name from the content's scenes, never a path; a wrong one lists them.
         // (the player's list in order, then the test scenes' list in order)
         {"--headless --frames 10 --scene Nope",
-         "Scenes: Loader, MainMenu, LevelSelection, Loading, GamePlay, CityMode, Customization, TutorialLevel, EngineTest,"},
+         "Scenes: Loader, MainMenu, LevelSelection, Loading, GamePlay, CityMode, TutorialLevel, EngineTest,"},
         {"--headless --frames 10 --scene Nope", ", QuestYard, CombatYard, WorldYard, WorldRadar,"},
         {"--headless --frames 10 --scene /etc/passwd", "not a path"},
         {"--headless --frames 10 --scene ../scenes/EngineTest", "not a path"},

@@ -121,6 +121,7 @@ std::optional<Loader::Staged> Loader::stageScene(const Json& doc, const std::str
     }
     for (std::size_t i = 0; i < it->size(); ++i) buildObject((*it)[i], "/objects/" + std::to_string(i), scope, out, 0);
     readComponentFields(scope);
+    if (m_ctx.ok()) runFileChecks(scope);
     if (!m_ctx.ok()) return std::nullopt;
     return out;
 }
@@ -135,6 +136,7 @@ std::optional<Loader::Staged> Loader::stageObject(const Json& object, const std:
     buildObject(object, "", scope, out, 0);
     if (tpl) m_building.pop_back();
     readComponentFields(scope);
+    if (m_ctx.ok()) runFileChecks(scope);
     if (!m_ctx.ok()) return std::nullopt;
     return out;
 }
@@ -352,6 +354,29 @@ void Loader::readComponentFields(Scope& scope) {
     }
     m_ctx.resolveRef = nullptr;
     m_ctx.file = savedFile;
+}
+
+namespace {
+std::vector<StagedFileCheck>& stagedFileChecks() {
+    static std::vector<StagedFileCheck> checks;
+    return checks;
+}
+}  // namespace
+
+bool registerStagedFileCheck(StagedFileCheck check) {
+    stagedFileChecks().push_back(std::move(check));
+    return true;
+}
+
+void Loader::runFileChecks(const Scope& scope) {
+    if (stagedFileChecks().empty()) return;
+    std::vector<StagedComponent> all;
+    auto collect = [&all](const Scope& s, auto& self) -> void {
+        for (const auto& p : s.pending) all.push_back({p.component, &s.file, &p.path});
+        for (const auto& n : s.nested) self(*n, self);
+    };
+    collect(scope, collect);
+    for (const StagedFileCheck& check : stagedFileChecks()) check(all, m_ctx.errors);
 }
 
 std::vector<SceneObject*> Loader::commit(Staged& staged, int sceneId) {

@@ -15,6 +15,7 @@
 #include <nlohmann/json.hpp>
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -43,6 +44,18 @@ struct AssetTraits<ObjectTemplate> {
     static constexpr const char* extension = ".json";
     static std::shared_ptr<ObjectTemplate> load(const std::filesystem::path& path, std::string& error);
 };
+
+// A check over a whole staged file that no single field can make (names that must differ
+// between components or records). It runs once every field of the file is read, only when they
+// all loaded, and adds LoadErrors (file and JSON path of the component at fault) to `errors`.
+struct StagedComponent {
+    Component* component;
+    const std::string* file;  // the scene or template file the component was read from
+    const std::string* path;  // its JSON path there
+};
+using StagedFileCheck = std::function<void(const std::vector<StagedComponent>& components, std::vector<LoadError>& errors)>;
+// Registers a check for every later load (from a static initialiser); returns true.
+bool registerStagedFileCheck(StagedFileCheck check);
 
 class Loader {
 public:
@@ -84,6 +97,7 @@ private:
     SceneObject* buildTemplateCopy(const ObjectTemplate& tpl, const std::string& path, Scope& scope, Staged& out,
                                    int depth);
     void readComponentFields(Scope& scope);
+    void runFileChecks(const Scope& scope);
 
     LoadContext m_ctx;
     std::vector<const ObjectTemplate*> m_building;  // templates being built, outermost first

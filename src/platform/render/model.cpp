@@ -118,6 +118,36 @@ std::vector<ModelDef> makeLibrary() {
                             {"leg_r", M::Cylinder, 0, {0.05f, -0.15f, 0}, {0, -1, 0}, {0.02f, 0.075f, 0.02f}, 0.075f, R::Leg, 0.5f, 1},
                         },
                         hex(0x4a78c2), hex(0xf0a030), 0.3f, {0, 0.3f, 0}, 0.4f, 0.25f));
+    // Stand-ins for the hound and terrier builds until their model files exist: a taller, leaner
+    // dog with a long snout and drop ears, and a small stocky one with a short snout.
+    lib.push_back(build("dog_hound",
+                        {
+                            {"body", M::Capsule, -1, {0, 0.72f, 0}, {0, 0, 1}, {0.34f, 0.52f, 0.34f}, 0, R::Body, 0, 0},
+                            {"head", M::Sphere, 0, {0, 0.24f, 0.5f}, {0, 1, 0}, {0.26f, 0.26f, 0.3f}, 0, R::Head, 0, 0},
+                            {"snout", M::Box, 1, {0, -0.05f, 0.16f}, {0, 0, 1}, {0.1f, 0.12f, 0.2f}, 0.1f, R::Snout, 0, 1},
+                            {"ear_l", M::Box, 1, {-0.13f, 0.02f, 0}, {-0.2f, -1, 0}, {0.04f, 0.16f, 0.1f}, 0.07f, R::Ear, -1, 1},
+                            {"ear_r", M::Box, 1, {0.13f, 0.02f, 0}, {0.2f, -1, 0}, {0.04f, 0.16f, 0.1f}, 0.07f, R::Ear, 1, 1},
+                            {"leg_fl", M::Capsule, 0, {-0.1f, -0.14f, 0.32f}, {0, -1, 0}, {0.09f, 0.3f, 0.09f}, 0.29f, R::Leg, 0, 0},
+                            {"leg_fr", M::Capsule, 0, {0.1f, -0.14f, 0.32f}, {0, -1, 0}, {0.09f, 0.3f, 0.09f}, 0.29f, R::Leg, 0.5f, 0},
+                            {"leg_hl", M::Capsule, 0, {-0.1f, -0.14f, -0.32f}, {0, -1, 0}, {0.09f, 0.3f, 0.09f}, 0.29f, R::Leg, 0.5f, 0},
+                            {"leg_hr", M::Capsule, 0, {0.1f, -0.14f, -0.32f}, {0, -1, 0}, {0.09f, 0.3f, 0.09f}, 0.29f, R::Leg, 0, 0},
+                            {"tail", M::Capsule, 0, {0, 0.06f, -0.5f}, {0, 0.5f, -1}, {0.05f, 0.22f, 0.05f}, 0.2f, R::Tail, 0, 0},
+                        },
+                        hex(0xc8a070), hex(0x4a3020), 0.6f, {0, 0.65f, 0}, 0.95f, 1.05f));
+    lib.push_back(build("dog_terrier",
+                        {
+                            {"body", M::Capsule, -1, {0, 0.38f, 0}, {0, 0, 1}, {0.36f, 0.34f, 0.34f}, 0, R::Body, 0, 0},
+                            {"head", M::Sphere, 0, {0, 0.16f, 0.34f}, {0, 1, 0}, {0.28f, 0.26f, 0.28f}, 0, R::Head, 0, 0},
+                            {"snout", M::Box, 1, {0, -0.03f, 0.13f}, {0, 0, 1}, {0.12f, 0.12f, 0.07f}, 0.03f, R::Snout, 0, 1},
+                            {"ear_l", M::Cone, 1, {-0.08f, 0.11f, 0}, {-0.15f, 1, 0}, {0.07f, 0.1f, 0.05f}, 0.05f, R::Ear, -1, 1},
+                            {"ear_r", M::Cone, 1, {0.08f, 0.11f, 0}, {0.15f, 1, 0}, {0.07f, 0.1f, 0.05f}, 0.05f, R::Ear, 1, 1},
+                            {"leg_fl", M::Capsule, 0, {-0.11f, -0.1f, 0.2f}, {0, -1, 0}, {0.11f, 0.13f, 0.11f}, 0.13f, R::Leg, 0, 0},
+                            {"leg_fr", M::Capsule, 0, {0.11f, -0.1f, 0.2f}, {0, -1, 0}, {0.11f, 0.13f, 0.11f}, 0.13f, R::Leg, 0.5f, 0},
+                            {"leg_hl", M::Capsule, 0, {-0.11f, -0.1f, -0.2f}, {0, -1, 0}, {0.11f, 0.13f, 0.11f}, 0.13f, R::Leg, 0.5f, 0},
+                            {"leg_hr", M::Capsule, 0, {0.11f, -0.1f, -0.2f}, {0, -1, 0}, {0.11f, 0.13f, 0.11f}, 0.13f, R::Leg, 0, 0},
+                            {"tail", M::Capsule, 0, {0, 0.08f, -0.3f}, {0, 1, -0.4f}, {0.05f, 0.1f, 0.05f}, 0.09f, R::Tail, 0, 0},
+                        },
+                        hex(0xe8e0d0), hex(0x6a4a2a), 0.45f, {0, 0.35f, 0}, 0.6f, 0.6f));
     return lib;
 }
 
