@@ -17,6 +17,8 @@ namespace {
 constexpr float kGroundNormalY = 0.7f;
 // Chewing and lapping repeat this often while the dog feeds.
 constexpr float kFeedRepeat = 0.8f;
+// Farther than this in one frame is a jump of the transform (a respawn, a teleport), not a walk.
+constexpr float kTeleport = 1.5f;
 
 }  // namespace
 
@@ -57,8 +59,9 @@ void DogSounds::update() {
     const pw::Vec3 moved = now - m_last;
     m_last = now;
     const auto* controller = get<pw::CharacterController>();
-    if (controller && controller->isGrounded() && !swimming) {
-        m_walked += glm::length(pw::Vec3(moved.x, 0, moved.z));
+    const float walked = glm::length(pw::Vec3(moved.x, 0, moved.z));
+    if (controller && controller->isGrounded() && !swimming && walked < kTeleport) {
+        m_walked += walked;
         if (m_walked >= stride) {
             m_walked = 0;
             ++m_steps;
