@@ -155,8 +155,8 @@ bool checkPages(const std::uint8_t* d, std::size_t n, std::string& error) {
     return true;
 }
 
-bool read(const std::uint8_t* data, std::size_t size, std::uint64_t maxFrames, StreamInfo& stream,
-          std::vector<float>* pcm, std::string& error) {
+bool read(const std::uint8_t* data, std::size_t size, double maxSeconds, StreamInfo& stream, std::vector<float>* pcm,
+          std::string& error) {
     if (!checkPages(data, size, error)) return false;
     Memory mem{data, size, 0};
     OggVorbis_File vf;
@@ -183,18 +183,23 @@ bool read(const std::uint8_t* data, std::size_t size, std::uint64_t maxFrames, S
     stream.rate = int(info->rate);
     stream.channels = info->channels;
     stream.frames = std::uint64_t(total);
-    if (stream.frames > maxFrames) {
+    if (double(stream.frames) > maxSeconds * stream.rate) {
         error = "clip of " + std::to_string(stream.frames / std::uint64_t(stream.rate)) + " s is longer than " +
-                std::to_string(maxFrames / std::uint64_t(stream.rate)) + " s";
+                std::to_string(int(maxSeconds)) + " s";
         return false;
     }
     if (vorbis_comment* vc = ov_comment(&vf, -1))
         if (const char* caption = vorbis_comment_query(vc, "CAPTION", 0)) stream.caption = caption;
     if (!pcm) return true;
 
-    const std::size_t ch = std::size_t(stream.channels);
+    // Vorbis orders 3 and more channels front left, centre, front right, ... (4: left, right,
+    // rear left, rear right). Only the two sides are kept, so what is held stays bounded by the
+    // length alone.
+    const int ch = stream.channels;
+    const int right = ch == 1 ? 0 : (ch == 2 || ch == 4) ? 1 : 2;
+    constexpr std::size_t kReserveFrames = 10 * 48000;  // what a claimed length may reserve up front
     pcm->clear();
-    pcm->reserve(std::size_t(stream.frames) * ch);
+    pcm->reserve(std::min<std::size_t>(std::size_t(stream.frames), kReserveFrames) * 2);
     int section = 0;
     for (;;) {
         float** channels = nullptr;
@@ -205,13 +210,15 @@ bool read(const std::uint8_t* data, std::size_t size, std::uint64_t maxFrames, S
             return false;
         }
         // The length was read from the last page; a stream that decodes longer is cut there.
-        const std::size_t room = std::size_t(stream.frames) - pcm->size() / ch;
+        const std::size_t room = std::size_t(stream.frames) - pcm->size() / 2;
         const std::size_t frames = std::min(std::size_t(got), room);
-        for (std::size_t f = 0; f < frames; ++f)
-            for (std::size_t c = 0; c < ch; ++c) pcm->push_back(channels[c][f]);
+        for (std::size_t f = 0; f < frames; ++f) {
+            pcm->push_back(channels[0][f]);
+            pcm->push_back(channels[right][f]);
+        }
         if (frames < std::size_t(got)) break;
     }
-    stream.frames = pcm->size() / ch;
+    stream.frames = pcm->size() / 2;
     return true;
 }
 

@@ -34,8 +34,9 @@ void fixPageCrcs(std::uint8_t* data, std::size_t size);
 bool checkPages(const std::uint8_t* data, std::size_t size, std::string& error);
 
 // Reads the stream's format, length and comments; with `pcm`, also decodes it into interleaved
-// float samples (stream.channels per frame). At most `maxFrames` frames are accepted.
-bool read(const std::uint8_t* data, std::size_t size, std::uint64_t maxFrames, StreamInfo& stream,
-          std::vector<float>* pcm, std::string& error);
+// stereo float samples (a mono stream on both sides; of more channels, the front left and
+// right). Streams longer than `maxSeconds` are refused.
+bool read(const std::uint8_t* data, std::size_t size, double maxSeconds, StreamInfo& stream, std::vector<float>* pcm,
+          std::string& error);
 
 }  // namespace pw::ogg

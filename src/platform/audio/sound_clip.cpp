@@ -117,15 +117,10 @@ std::shared_ptr<SoundClip> SoundClip::fromOgg(const void* data, std::size_t size
     const double maxSeconds = how == Load::Stream ? kMaxStreamedSeconds : kMaxDecodedSeconds;
     ogg::StreamInfo info;
     std::vector<float> pcm;
-    // The frame limit is checked at the highest rate a file may have, then again at its own.
-    if (!ogg::read(static_cast<const std::uint8_t*>(data), size, std::uint64_t(maxSeconds * 192000), info,
-                   how == Load::Decode ? &pcm : nullptr, error))
+    if (!ogg::read(static_cast<const std::uint8_t*>(data), size, maxSeconds, info, how == Load::Decode ? &pcm : nullptr,
+                   error))
         return nullptr;
     const double seconds = double(info.frames) / info.rate;
-    if (seconds > maxSeconds) {
-        error = "clip of " + std::to_string(int(seconds)) + " s is longer than " + std::to_string(int(maxSeconds)) + " s";
-        return nullptr;
-    }
     auto clip = std::make_shared<SoundClip>();
     clip->sourceFrequency = info.rate;
     clip->sourceChannels = info.channels;
@@ -134,25 +129,20 @@ std::shared_ptr<SoundClip> SoundClip::fromOgg(const void* data, std::size_t size
     clip->streamed = how == Load::Stream;
     if (how == Load::Stream) return clip;
 
-    // To stereo at the engine's rate (linear resampling; the game's files need none). Vorbis
-    // orders 3 and more channels front left, centre, front right, ... (4: left, right, rear).
-    const std::size_t ch = std::size_t(info.channels);
-    const std::size_t right = ch == 1 ? 0 : (ch == 2 || ch == 4) ? 1 : 2;
-    const std::size_t inFrames = pcm.size() / ch;
+    // At the engine's rate (linear resampling; the game's files need none).
+    const std::size_t inFrames = pcm.size() / 2;
     const std::size_t outFrames =
         info.rate == kFrequency ? inFrames : std::size_t(std::llround(double(inFrames) * kFrequency / info.rate));
     const double step = double(info.rate) / kFrequency;
-    auto sample = [&](float v) { return std::int16_t(std::lround(std::clamp(v, -1.0f, 1.0f) * 32767.0f)); };
+    auto sample = [](float v) { return std::int16_t(std::lround(std::clamp(v, -1.0f, 1.0f) * 32767.0f)); };
     clip->samples.resize(outFrames * 2);
     for (std::size_t f = 0; f < outFrames; ++f) {
         const double pos = double(f) * step;
         const std::size_t i0 = std::min(inFrames - 1, std::size_t(pos));
         const std::size_t i1 = std::min(inFrames - 1, i0 + 1);
         const float w = float(pos - double(i0));
-        for (std::size_t side = 0; side < 2; ++side) {
-            const std::size_t c = side == 0 ? 0 : right;
-            clip->samples[f * 2 + side] = sample(pcm[i0 * ch + c] * (1 - w) + pcm[i1 * ch + c] * w);
-        }
+        for (std::size_t side = 0; side < 2; ++side)
+            clip->samples[f * 2 + side] = sample(pcm[i0 * 2 + side] * (1 - w) + pcm[i1 * 2 + side] * w);
     }
     return clip;
 }

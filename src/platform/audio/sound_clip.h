@@ -22,8 +22,9 @@ class SoundClip {
 public:
     static constexpr int kFrequency = 44100;
     static constexpr int kChannels = 2;
-    // Decoded effects last at most this long (their samples are held in memory).
-    static constexpr double kMaxDecodedSeconds = 5 * 60;
+    // Decoded effects last at most this long (their samples are held in memory; longer sounds
+    // are music, which streams).
+    static constexpr double kMaxDecodedSeconds = 60;
     // Streamed music at most this long.
     static constexpr double kMaxStreamedSeconds = 30 * 60;
 
