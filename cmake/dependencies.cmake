@@ -19,6 +19,8 @@ target_link_libraries(pw_recast INTERFACE ${DETOUR_CROWD_LIB} ${DETOUR_LIB} ${RE
 
 find_package(SDL2 REQUIRED CONFIG)
 find_package(SDL2_mixer REQUIRED CONFIG)
+# Ogg Vorbis sound files, decoded the same with or without a sound device.
+pkg_check_modules(VORBISFILE REQUIRED IMPORTED_TARGET vorbisfile vorbis)
 pkg_check_modules(EPOXY REQUIRED IMPORTED_TARGET epoxy)
 pkg_check_modules(IMGUI REQUIRED IMPORTED_TARGET imgui)
 pkg_check_modules(STB REQUIRED IMPORTED_TARGET stb)

@@ -9,12 +9,13 @@ const std::vector<Target>& targets() {
         {"scene", &scene::fuzzOne, {"content/scenes", "content/templates"}, ".json", nullptr},
         {"animation", &animation::fuzzOne, {"content/animation"}, ".json", nullptr},
         {"material", &material::fuzzOne, {"content/materials"}, ".json", nullptr},
-        {"sound", &sound::fuzzOne, {"content/sounds"}, ".wav", nullptr},
+        {"sound", &sound::fuzzOne, {}, "", &sound::generatedSeeds},
         {"script", &script::fuzzOne, {"tests/scenarios"}, ".json", nullptr},
         {"ads", &ads::fuzzOne, {"content/ads"}, ".json", nullptr},
         {"update", &update::fuzzOne, {}, "", &update::generatedSeeds},
         {"navcache", &navcache::fuzzOne, {}, "", &navcache::generatedSeeds},
         {"progress", &progress::fuzzOne, {}, "", &progress::generatedSeeds},
+        {"ogg", &ogg::fuzzOne, {"content/sounds"}, ".ogg", nullptr},
     };
     return all;
 }

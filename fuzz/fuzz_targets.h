@@ -24,7 +24,12 @@ namespace animation { int fuzzOne(const std::uint8_t* data, std::size_t size); }
 // Materials (platform/render/material).
 namespace material { int fuzzOne(const std::uint8_t* data, std::size_t size); }
 // Sound clips (platform/audio/sound_clip): WAV bytes decoded into the engine's sample format.
-namespace sound { int fuzzOne(const std::uint8_t* data, std::size_t size); }
+namespace sound {
+int fuzzOne(const std::uint8_t* data, std::size_t size);
+std::vector<std::string> generatedSeeds();  // small WAV files of a few formats
+}  // namespace sound
+// Ogg Vorbis sound files (platform/audio/ogg_reader, sound_clip): decoded, and read for streaming.
+namespace ogg { int fuzzOne(const std::uint8_t* data, std::size_t size); }
 // Automation scripts (app/script): loaded, then run against a small scene.
 namespace script { int fuzzOne(const std::uint8_t* data, std::size_t size); }
 // The ad network's configuration file (platform/sdk/ad_network).

@@ -7,6 +7,7 @@ PAWPRINT_PACKAGES=(
   build-essential cmake pkg-config ccache
   libbullet-dev librecast-dev
   libsdl2-dev libsdl2-mixer-dev libepoxy-dev
+  libvorbis-dev
   libimgui-dev libstb-dev libglm-dev
   libsqlite3-dev nlohmann-json3-dev libspdlog-dev libcli11-dev
   libgtest-dev libgmock-dev libbenchmark-dev

@@ -6,7 +6,20 @@
 
 namespace pw {
 namespace {
+
+// Music tracks are sound clips too, found by the same names; each file is checked as a track.
+bool registerMusic() {
+    contentKinds().push_back({AssetTraits<SoundClip>::musicFolder, AssetTraits<SoundClip>::extension, [](const std::string& name) {
+                                  std::string error;
+                                  auto path = Engine::current().contentDir() / AssetTraits<SoundClip>::musicFolder /
+                                              (name + AssetTraits<SoundClip>::extension);
+                                  return SoundClip::fromFile(path, error, SoundClip::Load::Stream) ? std::string() : error;
+                              }});
+    return true;
+}
+
 [[maybe_unused]] const bool kRegistered = registerContentKind<AnimatorController>() &&
-                                          registerContentKind<SoundClip>() && registerContentKind<Material>();
+                                          registerContentKind<SoundClip>() && registerMusic() &&
+                                          registerContentKind<Material>();
 }  // namespace
 }  // namespace pw

@@ -5,6 +5,8 @@
 #include <SDL.h>
 
 #include "app/render/window_events.h"
+#include "game/stored_keys.h"
+#include "platform/audio/audio_service.h"
 #include "platform/core/engine.h"
 
 using namespace pw;
@@ -48,6 +50,26 @@ TEST(WindowEvents, GameTimeStandsStillWhileTheWindowIsAwayAndKeepsItsScale) {
     // A screenshot run holds focus: the same frames whatever the desktop does.
     handleWindowEvent(e, windowEvent(SDL_WINDOWEVENT_FOCUS_LOST), true);
     EXPECT_FALSE(e.paused());
+}
+
+TEST(WindowEvents, TheSoundIsSilencedOutOfFocusWhenThePlayerAsks) {
+    Engine e;
+    auto& audio = e.service<AudioService>();
+    struct Step {
+        int setting;
+        Uint8 event;
+        bool muted;
+    };
+    for (Step s : {Step{1, SDL_WINDOWEVENT_FOCUS_LOST, true}, Step{1, SDL_WINDOWEVENT_FOCUS_GAINED, false},
+                   Step{1, SDL_WINDOWEVENT_MINIMIZED, true}, Step{0, SDL_WINDOWEVENT_RESTORED, false},
+                   Step{0, SDL_WINDOWEVENT_FOCUS_LOST, false}, Step{0, SDL_WINDOWEVENT_FOCUS_GAINED, false}}) {
+        keys::audioMuteOnFocusLoss.set(s.setting);
+        handleWindowEvent(e, windowEvent(s.event), false);
+        EXPECT_EQ(audio.focusMuted(), s.muted) << "setting " << s.setting << ", event " << int(s.event);
+    }
+    keys::audioMuteOnFocusLoss.set(1);
+    handleWindowEvent(e, windowEvent(SDL_WINDOWEVENT_FOCUS_LOST), true);
+    EXPECT_FALSE(audio.focusMuted()) << "a screenshot run holds focus";
 }
 
 TEST(WindowEvents, KeysAndClosing) {

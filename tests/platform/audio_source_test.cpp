@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "platform/audio/audio_backend.h"
 #include "platform/audio/audio_service.h"
 #include "platform/audio/audio_source.h"
 #include "platform/core/loader.h"
@@ -140,7 +141,7 @@ TEST_F(AudioTest, SourcesFromSceneFilesPlayOnAwakeAndRemovalStopsThem) {
     frames(1);
     EXPECT_EQ(audio().voiceCount(), 1u);
     frames(30);
-    EXPECT_EQ(audio().voiceCount(), 0u) << "the 0.4 s bark ended";
+    EXPECT_EQ(audio().voiceCount(), 0u) << "the bark ended";
 }
 
 TEST_F(AudioTest, MasterVolumeIsClamped) {
@@ -196,4 +197,76 @@ TEST_F(AudioTest, TheMixerDevicePlaysTheSameVoicesWithTheSameTiming) {
     e.setPaused(false);
     audio().closeDevice();
     EXPECT_STREQ(audio().backendName(), "silent");
+}
+
+TEST_F(AudioTest, MusicStreamsOnTheDeviceAndEveryVolumeReachesItAtOnce) {
+    ::setenv("SDL_AUDIODRIVER", "dummy", 1);
+    ASSERT_TRUE(audio().openDevice());
+    std::string why;
+    Asset<SoundClip> village = loadAsset<SoundClip>("village", why);
+    Asset<SoundClip> menu = loadAsset<SoundClip>("menu", why);
+    ASSERT_TRUE(village && menu) << why;
+    AudioSource* fx = source(tone(5.0f));
+    AudioSource* music = source(village);
+    music->group = SoundGroup::Music;
+    music->loop = true;
+    music->pitch = 1.5f;  // a stream plays at its own rate
+    fx->play();
+    music->play();
+    const int fxVoice = 1, musicVoice = 2;
+    EXPECT_EQ(audio().voiceChannel(musicVoice), AudioBackend::kMusicChannel);
+    EXPECT_GE(audio().voiceChannel(fxVoice), 0);
+
+    // Master x group x source, on the mixer channel and the music stream (the mixer keeps
+    // volumes in 128 steps).
+    struct Step {
+        float master, effects, musicGroup;
+        bool focusMuted;
+    };
+    for (Step s : {Step{1, 1, 1, false}, Step{0.5f, 1, 0.25f, false}, Step{1, 0.5f, 0, false}, Step{1, 1, 1, true}}) {
+        SCOPED_TRACE(std::to_string(s.master) + " " + std::to_string(s.effects) + " " + std::to_string(s.musicGroup));
+        fx->volume = 0.8f;
+        audio().setMasterVolume(s.master);
+        audio().setGroupVolume(SoundGroup::Effects, s.effects);
+        audio().setGroupVolume(SoundGroup::Music, s.musicGroup);
+        audio().setFocusMuted(s.focusMuted);
+        const float mute = s.focusMuted ? 0.0f : 1.0f;
+        EXPECT_NEAR(audio().deviceVolume(fxVoice), 0.8f * s.effects * s.master * mute, 1.0f / 128);
+        EXPECT_NEAR(audio().deviceVolume(musicVoice), s.musicGroup * s.master * mute, 1.0f / 128);
+    }
+    audio().setFocusMuted(false);
+
+    // The music keeps its own length whatever the pitch; a second track takes the stream over.
+    frames(60);
+    EXPECT_NEAR(music->time(), 1.0f, 0.02f);
+    AudioSource* next = source(menu);
+    next->group = SoundGroup::Music;
+    next->play();
+    EXPECT_EQ(audio().voiceChannel(3), AudioBackend::kMusicChannel);
+    EXPECT_EQ(audio().voiceChannel(musicVoice), -1) << "the first track is no longer on the device";
+    audio().setGroupVolume(SoundGroup::Music, 0.5f);
+    EXPECT_NEAR(audio().deviceVolume(3), 0.5f, 1.0f / 128);
+    next->stop();
+    audio().closeDevice();
+}
+
+TEST_F(AudioTest, InterfaceSoundsAndCaptionsOfWhatIsHeard) {
+    // A voice of no source plays in its group, under the master.
+    audio().setGroupVolume(SoundGroup::Effects, 0.5f);
+    const int click = audio().playSound(tone(0.1f, "click").shared(), SoundGroup::Effects, 0.8f);
+    EXPECT_FLOAT_EQ(audio().voiceVolume(click), 0.4f);
+
+    Asset<SoundClip> growl = tone(1.0f, "growl");
+    growl->caption = "Growling";
+    AudioSource* wolf = source(growl);
+    AudioSource* siren = source(tone(0.5f, "siren"));
+    siren->caption = "A warning sounds";
+    wolf->play();
+    siren->play();
+    wolf->playOneShot(growl);  // heard twice, captioned once
+    EXPECT_EQ(audio().captions(), (std::vector<std::string>{"Growling", "A warning sounds"}));
+    siren->mute = true;
+    EXPECT_EQ(audio().captions(), (std::vector<std::string>{"Growling"})) << "a muted source is not heard";
+    frames(61);
+    EXPECT_TRUE(audio().captions().empty()) << "captions end with their sounds";
 }

@@ -2,6 +2,9 @@
 // routed to the topmost screen object, listeners added by code.
 #include <gtest/gtest.h>
 
+#include "platform/audio/audio_service.h"
+#include "platform/audio/sound_clip.h"
+#include "platform/core/assets.h"
 #include "platform/core/engine.h"
 #include "platform/core/loader.h"
 #include "platform/core/reflect_json.h"
@@ -191,3 +194,29 @@ TEST(ButtonLoad, BadBindingsAreLoadErrorsNamingFilePathAndReason) {
 }
 
 }  // namespace
+
+TEST_F(ButtonTest, APressTheButtonTakesIsHeardAsOneClick) {
+    auto click = SoundClip::fromMono(std::vector<std::int16_t>(4410, 500), "click");
+    e.service<AssetCache>().put<SoundClip>("click", click);
+    ASSERT_FALSE(load(R"({"objects": [
+      {"id": "hud", "name": "HUD", "components": [{"type": "Canvas"}], "children": [
+        {"id": "a", "name": "A", "components": [{"type": "UiRect"}, {"type": "Button", "onClick": [{"target": "@b", "op": "Press"}]}]},
+        {"id": "b", "name": "B", "components": [{"type": "UiRect"}, {"type": "Button"}]},
+        {"name": "Quiet", "components": [{"type": "UiRect"}, {"type": "Button", "clickSound": false}]},
+        {"name": "Locked", "components": [{"type": "UiRect"}, {"type": "Button", "interactable": false}]}]}]})").empty());
+    auto& audio = e.service<AudioService>();
+    auto clicks = [&] { return audio.playingClips(nullptr).size(); };
+    struct Case {
+        const char* button;
+        std::size_t clicks;  // heard after the press
+    };
+    // A press that presses another button is one click; a quiet or locked button makes none.
+    for (Case c : {Case{"A", 1}, Case{"B", 1}, Case{"Quiet", 0}, Case{"Locked", 0}}) {
+        SCOPED_TRACE(c.button);
+        Ui::press(e.find(c.button));
+        EXPECT_EQ(clicks(), c.clicks);
+        e.frame(0.2f);  // the click ends
+        EXPECT_EQ(clicks(), 0u);
+    }
+    EXPECT_EQ(e.find("B")->get<Button>()->pressCount(), 2);
+}

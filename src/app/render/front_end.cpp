@@ -25,6 +25,7 @@
 #include "app/render/texture_cache.h"
 #include "app/render/ui_drawer.h"
 #include "app/render/window_events.h"
+#include "platform/audio/audio_service.h"
 #include "platform/core/engine.h"
 #include "platform/input/input.h"
 #include "platform/ui/ui.h"
@@ -202,6 +203,10 @@ int runWindowed(Engine& engine, const WindowOptions& opts) {
         // The font atlas and the UI's GL objects are made now, not inside the first frame.
         ImGui_ImplOpenGL3_CreateDeviceObjects();
 
+        // Sound in a window, open before the first scene so its music is heard from the start;
+        // screenshot runs stay silent (and need no sound card).
+        if (rc == 0 && !screenshotRun) engine.service<AudioService>().openDevice();
+
         // The first scene: the one asked for, else the first of the scene list.
         std::string sceneName = opts.scene;
         if (rc == 0 && sceneName.empty()) {
@@ -357,6 +362,7 @@ int runWindowed(Engine& engine, const WindowOptions& opts) {
                       all.drawCalls3d + all.drawCallsUi, all.drawCalls3d, all.drawCallsUi);
         }
         engine.settings().flushAndWait();
+        engine.service<AudioService>().closeDevice();
         ImGui_ImplOpenGL3_Shutdown();
         ImGui_ImplSDL2_Shutdown();
         ImGui::DestroyContext();

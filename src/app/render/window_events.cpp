@@ -2,6 +2,8 @@
 
 #include <SDL.h>
 
+#include "game/stored_keys.h"
+#include "platform/audio/audio_service.h"
 #include "platform/core/engine.h"
 
 namespace pw {
@@ -18,10 +20,13 @@ WindowEventEffect handleWindowEvent(Engine& engine, const SDL_Event& ev, bool ho
         case SDL_WINDOWEVENT:
             fx.resized = ev.window.event == SDL_WINDOWEVENT_SIZE_CHANGED;
             if (holdFocus) break;
-            if (ev.window.event == SDL_WINDOWEVENT_FOCUS_LOST || ev.window.event == SDL_WINDOWEVENT_MINIMIZED)
+            if (ev.window.event == SDL_WINDOWEVENT_FOCUS_LOST || ev.window.event == SDL_WINDOWEVENT_MINIMIZED) {
                 engine.setPaused(true);
-            else if (ev.window.event == SDL_WINDOWEVENT_FOCUS_GAINED || ev.window.event == SDL_WINDOWEVENT_RESTORED)
+                if (keys::audioMuteOnFocusLoss.get()) engine.service<AudioService>().setFocusMuted(true);
+            } else if (ev.window.event == SDL_WINDOWEVENT_FOCUS_GAINED || ev.window.event == SDL_WINDOWEVENT_RESTORED) {
                 engine.setPaused(false);
+                engine.service<AudioService>().setFocusMuted(false);
+            }
             break;
         default: break;
     }

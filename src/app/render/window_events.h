@@ -1,5 +1,6 @@
 // What the window's own events mean for the game: closing, focus (game time stands still while
-// the player is elsewhere), resizing, and the F3 overlay and F12 screenshot keys.
+// the player is elsewhere, and the sound is silenced when the player's setting asks for it),
+// resizing, and the F3 overlay and F12 screenshot keys.
 #pragma once
 
 union SDL_Event;

@@ -59,17 +59,17 @@ void AudioService::applyVolumes() {
 }
 
 float AudioService::volumeOf(const Voice& v) const {
-    if (!v.source || v.source->mute || m_focusMuted) return 0.0f;
-    std::size_t g = std::size_t(v.source->group);
+    if (m_focusMuted || (v.source && v.source->mute)) return 0.0f;
+    std::size_t g = std::size_t(v.source ? v.source->group : v.group);
     float group = g < m_groups.size() ? m_groups[g] : 1.0f;
-    return std::clamp(v.source->volume * v.volumeScale, 0.0f, 1.0f) * group * m_master;
+    float own = v.source ? v.source->volume * v.volumeScale : v.volumeScale;
+    return std::clamp(own, 0.0f, 1.0f) * group * m_master;
 }
 
 int AudioService::startVoice(AudioSource* source, std::shared_ptr<SoundClip> clip, float volumeScale, bool loop,
                              bool oneShot) {
     if (!clip) return 0;
     Voice v;
-    v.id = m_nextId++;
     v.source = source;
     v.clip = std::move(clip);
     v.volumeScale = volumeScale;
@@ -77,9 +77,31 @@ int AudioService::startVoice(AudioSource* source, std::shared_ptr<SoundClip> cli
     v.pitch = std::clamp(std::abs(source ? source->pitch : 1.0f), 0.01f, 3.0f);
     v.loop = loop;
     v.oneShot = oneShot;
+    return start(std::move(v));
+}
+
+int AudioService::playSound(std::shared_ptr<SoundClip> clip, SoundGroup group, float volume) {
+    if (!clip) return 0;
+    Voice v;
+    v.clip = std::move(clip);
+    v.group = group;
+    v.volumeScale = std::max(0.0f, volume);
+    v.oneShot = true;
+    return start(std::move(v));
+}
+
+int AudioService::start(Voice v) {
+    if (v.clip->streamed) v.pitch = 1.0f;  // a stream plays at its own rate
     v.duration = double(v.clip->length) / v.pitch;
     if (v.duration <= 0) return 0;  // nothing to hear, nothing to wait for
-    if (m_backend) v.channel = m_backend->start(v.clip, volumeOf(v), v.pitch, loop, v.id);
+    v.id = m_nextId++;
+    if (m_backend) {
+        v.channel = m_backend->start(v.clip, volumeOf(v), v.pitch, v.loop, v.id);
+        // The music stream now plays this voice; the one it played before is no longer heard.
+        if (v.channel == AudioBackend::kMusicChannel)
+            for (auto& other : m_voices)
+                if (other.channel == AudioBackend::kMusicChannel) other.channel = -1;
+    }
     m_voices.push_back(std::move(v));
     return m_voices.back().id;
 }
@@ -123,6 +145,16 @@ std::vector<const SoundClip*> AudioService::playingClips(const AudioSource* sour
     return out;
 }
 
+std::vector<std::string> AudioService::captions() const {
+    std::vector<std::string> out;
+    for (const auto& v : m_voices) {
+        if (!playing(v) || (v.source && v.source->mute)) continue;
+        const std::string& text = v.source && !v.source->caption.empty() ? v.source->caption : v.clip->caption;
+        if (!text.empty() && std::find(out.begin(), out.end(), text) == out.end()) out.push_back(text);
+    }
+    return out;
+}
+
 float AudioService::voiceTime(int id) const {
     const Voice* v = find(id);
     if (!v || !playing(*v)) return 0.0f;
@@ -134,6 +166,11 @@ float AudioService::voiceTime(int id) const {
 float AudioService::voiceVolume(int id) const {
     const Voice* v = find(id);
     return v ? volumeOf(*v) : 0.0f;
+}
+
+float AudioService::deviceVolume(int id) const {
+    const Voice* v = find(id);
+    return v && m_backend && v->channel >= 0 ? m_backend->volume(v->channel) : -1.0f;
 }
 
 int AudioService::voiceChannel(int id) const {

@@ -5,6 +5,11 @@
 // playing after its clip's length divided by its pitch; a looping voice plays until stopped.
 // With a device open (SDL2_mixer, openDevice) the same voices are also heard; without one
 // (headless runs, tests, machines without sound) nothing is heard and the timing is the same.
+// Streamed clips (music) always play at their own rate, and the device plays one at a time:
+// the latest started is heard.
+//
+// A voice is heard at source volume x group volume x master, applied to its mixer channel (or
+// the music stream) at once when any of them changes.
 #pragma once
 #include <array>
 #include <memory>
@@ -47,6 +52,8 @@ public:
 
     // Voices, for AudioSource. Ids are above 0.
     int startVoice(AudioSource* source, std::shared_ptr<SoundClip> clip, float volumeScale, bool loop, bool oneShot);
+    // A voice of no source (interface sounds): heard at `volume` x its group x master.
+    int playSound(std::shared_ptr<SoundClip> clip, SoundGroup group, float volume = 1.0f);
     void stopVoice(int id);
     void stopVoices(const AudioSource* source);
     bool voicePlaying(int id) const;
@@ -57,14 +64,20 @@ public:
     int voiceChannel(int id) const;
     // The volume a voice is heard at now (source, group, master and focus mute applied).
     float voiceVolume(int id) const;
+    // The volume the device plays a voice's channel at (-1 when it is not on the device).
+    float deviceVolume(int id) const;
     // The clips a source is playing now, oldest voice first (what a player hears from it).
     std::vector<const SoundClip*> playingClips(const AudioSource* source) const;
+    // The captions of the sounds heard now (a source's own caption, else its clip's), oldest
+    // first, each once. A muted source is not heard and has none.
+    std::vector<std::string> captions() const;
 
 private:
     struct Voice {
         int id = 0;
         AudioSource* source = nullptr;
         std::shared_ptr<SoundClip> clip;
+        SoundGroup group = SoundGroup::Effects;  // of a voice without a source
         float volumeScale = 1;
         float pitch = 1;
         bool loop = false;
@@ -75,6 +88,7 @@ private:
     };
     bool playing(const Voice& v) const { return v.duration > 0 && (v.loop || v.elapsed < v.duration); }
     const Voice* find(int id) const;
+    int start(Voice v);
     float volumeOf(const Voice& v) const;
     void applyVolumes();
 

@@ -20,6 +20,7 @@ void AudioSource::describe(Describe<AudioSource>& d) {
     d.field("mute", &AudioSource::mute);
     d.field("spatialBlend", &AudioSource::spatialBlend).range(0, 1);
     d.field("group", &AudioSource::group);
+    d.field("caption", &AudioSource::caption);
     d.op("Play", &AudioSource::PlayOp);
     d.op("Stop", &AudioSource::StopOp);
 }

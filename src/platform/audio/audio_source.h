@@ -3,6 +3,7 @@
 // isPlaying() is true while any of its voices plays. Disabling the source stops it.
 #pragma once
 #include <array>
+#include <string>
 #include <string_view>
 
 #include "platform/audio/sound_clip.h"
@@ -29,6 +30,9 @@ public:
     bool mute = false;
     float spatialBlend = 0.0f;  // 0 flat, 1 fully positional (kept for content)
     SoundGroup group = SoundGroup::Effects;
+    // Shown while the source's sounds play, when the player has captions on; empty uses each
+    // clip's own caption.
+    std::string caption;
 
     static void describe(Describe<AudioSource>& d);
 

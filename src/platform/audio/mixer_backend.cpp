@@ -21,6 +21,9 @@ std::unique_ptr<MixerBackend> MixerBackend::open(std::string& why) {
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return nullptr;
     }
+    // Music streams from Ogg files; effects are decoded by the engine and need no decoder here.
+    if ((Mix_Init(MIX_INIT_OGG) & MIX_INIT_OGG) == 0)
+        SDL_Log("sdl2_mixer: no Ogg music decoder (%s); music stays silent", Mix_GetError());
     std::unique_ptr<MixerBackend> b(new MixerBackend());
     Mix_QuerySpec(&b->m_frequency, &b->m_format, &b->m_channels);
     b->m_owner.assign(std::size_t(Mix_AllocateChannels(32)), 0);
@@ -28,11 +31,39 @@ std::unique_ptr<MixerBackend> MixerBackend::open(std::string& why) {
 }
 
 MixerBackend::~MixerBackend() {
+    haltMusic();
     Mix_HaltChannel(-1);
     for (auto& c : m_chunks) Mix_FreeChunk(c->chunk);
     m_chunks.clear();
     Mix_CloseAudio();
+    Mix_Quit();
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
+}
+
+void MixerBackend::haltMusic() {
+    if (!m_music) return;
+    Mix_HaltMusic();
+    Mix_FreeMusic(m_music);
+    m_music = nullptr;
+    m_musicVoice = 0;
+}
+
+int MixerBackend::startMusic(const std::shared_ptr<SoundClip>& clip, float volume, bool loop, int voiceId) {
+    haltMusic();
+    if (clip->file.empty()) return -1;
+    m_music = Mix_LoadMUS(clip->file.c_str());
+    if (!m_music) {
+        SDL_Log("sdl2_mixer: cannot stream %s: %s", clip->file.c_str(), Mix_GetError());
+        return -1;
+    }
+    setVolume(kMusicChannel, volume);
+    if (Mix_PlayMusic(m_music, loop ? -1 : 1) != 0) {
+        Mix_FreeMusic(m_music);
+        m_music = nullptr;
+        return -1;
+    }
+    m_musicVoice = voiceId;
+    return kMusicChannel;
 }
 
 Mix_Chunk* MixerBackend::chunkFor(const std::shared_ptr<SoundClip>& clip, float pitch) {
@@ -84,6 +115,7 @@ Mix_Chunk* MixerBackend::chunkFor(const std::shared_ptr<SoundClip>& clip, float 
 }
 
 int MixerBackend::start(const std::shared_ptr<SoundClip>& clip, float volume, float pitch, bool loop, int voiceId) {
+    if (clip->streamed) return startMusic(clip, volume, loop, voiceId);
     Mix_Chunk* chunk = chunkFor(clip, pitch);
     if (!chunk) return -1;
     int ch = Mix_PlayChannel(-1, chunk, loop ? -1 : 0);
@@ -101,20 +133,38 @@ int MixerBackend::start(const std::shared_ptr<SoundClip>& clip, float volume, fl
 }
 
 void MixerBackend::setVolume(int channel, float volume) {
-    if (channel >= 0) Mix_Volume(channel, int(std::lround(std::clamp(volume, 0.0f, 1.0f) * MIX_MAX_VOLUME)));
+    if (channel == kMusicChannel) Mix_VolumeMusic(int(std::lround(std::clamp(volume, 0.0f, 1.0f) * MIX_MAX_VOLUME)));
+    else if (channel >= 0) Mix_Volume(channel, int(std::lround(std::clamp(volume, 0.0f, 1.0f) * MIX_MAX_VOLUME)));
+}
+
+float MixerBackend::volume(int channel) const {
+    if (channel == kMusicChannel) return float(Mix_VolumeMusic(-1)) / MIX_MAX_VOLUME;
+    return channel >= 0 ? float(Mix_Volume(channel, -1)) / MIX_MAX_VOLUME : 0.0f;
 }
 
 void MixerBackend::stop(int channel, int voiceId) {
+    if (channel == kMusicChannel) {
+        if (m_musicVoice == voiceId) haltMusic();
+        return;
+    }
     if (channel < 0 || std::size_t(channel) >= m_owner.size() || m_owner[std::size_t(channel)] != voiceId) return;
     m_owner[std::size_t(channel)] = 0;
     Mix_HaltChannel(channel);
 }
 
 void MixerBackend::pause(bool paused) {
-    if (paused) Mix_Pause(-1);
-    else Mix_Resume(-1);
+    if (paused) {
+        Mix_Pause(-1);
+        Mix_PauseMusic();
+    } else {
+        Mix_Resume(-1);
+        Mix_ResumeMusic();
+    }
 }
 
-bool MixerBackend::channelPlaying(int channel) const { return channel >= 0 && Mix_Playing(channel) != 0; }
+bool MixerBackend::channelPlaying(int channel) const {
+    if (channel == kMusicChannel) return m_music && Mix_PlayingMusic() != 0;
+    return channel >= 0 && Mix_Playing(channel) != 0;
+}
 
 }  // namespace pw

@@ -2,18 +2,23 @@
 
 #include <SDL.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <fstream>
 #include <vector>
+
+#include "platform/audio/ogg_reader.h"
 
 namespace pw {
 
 namespace {
 
 // Sound files are clips and music tracks: anything larger is refused before it is decoded.
-constexpr std::size_t kMaxWavBytes = std::size_t(64) << 20;
-// And no clip plays longer than this, which bounds the converted samples whatever the format.
-constexpr double kMaxClipSeconds = 20 * 60;
+constexpr std::size_t kMaxWavBytes = ogg::kMaxFileBytes;
+// And no decoded clip plays longer than this, which bounds the converted samples whatever the
+// format.
+constexpr double kMaxClipSeconds = SoundClip::kMaxDecodedSeconds;
 
 std::uint32_t le32(const unsigned char* p) {
     return std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16 | std::uint32_t(p[3]) << 24;
@@ -108,8 +113,57 @@ std::shared_ptr<SoundClip> SoundClip::fromWav(const void* data, std::size_t size
     return decode(SDL_RWFromConstMem(data, int(size)), error);
 }
 
-std::shared_ptr<SoundClip> SoundClip::fromFile(const std::filesystem::path& path, std::string& error) {
-    // Read whole (bounded) so the chunk sizes can be checked against what the file really holds.
+std::shared_ptr<SoundClip> SoundClip::fromOgg(const void* data, std::size_t size, std::string& error, Load how) {
+    const double maxSeconds = how == Load::Stream ? kMaxStreamedSeconds : kMaxDecodedSeconds;
+    ogg::StreamInfo info;
+    std::vector<float> pcm;
+    if (!ogg::read(static_cast<const std::uint8_t*>(data), size, maxSeconds, info, how == Load::Decode ? &pcm : nullptr,
+                   error))
+        return nullptr;
+    const double seconds = double(info.frames) / info.rate;
+    auto clip = std::make_shared<SoundClip>();
+    clip->sourceFrequency = info.rate;
+    clip->sourceChannels = info.channels;
+    clip->caption = info.caption;
+    clip->length = float(seconds);
+    clip->streamed = how == Load::Stream;
+    if (how == Load::Stream) return clip;
+
+    // At the engine's rate (linear resampling; the game's files need none).
+    const std::size_t inFrames = pcm.size() / 2;
+    const std::size_t outFrames =
+        info.rate == kFrequency ? inFrames : std::size_t(std::llround(double(inFrames) * kFrequency / info.rate));
+    const double step = double(info.rate) / kFrequency;
+    auto sample = [](float v) { return std::int16_t(std::lround(std::clamp(v, -1.0f, 1.0f) * 32767.0f)); };
+    clip->samples.resize(outFrames * 2);
+    for (std::size_t f = 0; f < outFrames; ++f) {
+        const double pos = double(f) * step;
+        const std::size_t i0 = std::min(inFrames - 1, std::size_t(pos));
+        const std::size_t i1 = std::min(inFrames - 1, i0 + 1);
+        const float w = float(pos - double(i0));
+        for (std::size_t side = 0; side < 2; ++side)
+            clip->samples[f * 2 + side] = sample(pcm[i0 * 2 + side] * (1 - w) + pcm[i1 * 2 + side] * w);
+    }
+    return clip;
+}
+
+std::shared_ptr<SoundClip> SoundClip::fromMemory(const void* data, std::size_t size, std::string& error, Load how) {
+    const auto* d = static_cast<const unsigned char*>(data);
+    if (size >= 4 && std::memcmp(d, "OggS", 4) == 0) return fromOgg(data, size, error, how);
+    if (size >= 4 && std::memcmp(d, "RIFF", 4) == 0) {
+        if (how == Load::Stream) {
+            error = "music must be an Ogg Vorbis file, not WAV";
+            return nullptr;
+        }
+        return fromWav(data, size, error);
+    }
+    error = "not an Ogg Vorbis or WAV file";
+    return nullptr;
+}
+
+std::shared_ptr<SoundClip> SoundClip::fromFile(const std::filesystem::path& path, std::string& error, Load how) {
+    // Read whole (bounded) so the sizes written inside can be checked against what the file
+    // really holds. A streamed file is read to check it, then played from the file.
     std::error_code ec;
     const auto bytes = std::filesystem::file_size(path, ec);
     std::vector<unsigned char> data;
@@ -118,7 +172,7 @@ std::shared_ptr<SoundClip> SoundClip::fromFile(const std::filesystem::path& path
         return nullptr;
     }
     if (bytes > kMaxWavBytes) {
-        error = path.string() + ": WAV file of " + std::to_string(bytes) + " bytes is larger than " +
+        error = path.string() + ": sound file of " + std::to_string(bytes) + " bytes is larger than " +
                 std::to_string(kMaxWavBytes);
         return nullptr;
     }
@@ -128,7 +182,7 @@ std::shared_ptr<SoundClip> SoundClip::fromFile(const std::filesystem::path& path
         error = path.string() + ": cannot read";
         return nullptr;
     }
-    auto clip = fromWav(data.data(), data.size(), error);
+    auto clip = fromMemory(data.data(), data.size(), error, how);
     if (!clip) {
         error = path.string() + ": " + error;
         return nullptr;
@@ -149,8 +203,16 @@ std::shared_ptr<SoundClip> SoundClip::fromMono(const std::vector<std::int16_t>& 
     return clip;
 }
 
+std::filesystem::path AssetTraits<SoundClip>::locate(const std::filesystem::path& contentDir, const std::string& name) {
+    std::filesystem::path effect = contentDir / folder / (name + extension);
+    std::filesystem::path music = contentDir / musicFolder / (name + extension);
+    std::error_code ec;
+    return !std::filesystem::exists(effect, ec) && std::filesystem::exists(music, ec) ? music : effect;
+}
+
 std::shared_ptr<SoundClip> AssetTraits<SoundClip>::load(const std::filesystem::path& path, std::string& error) {
-    return SoundClip::fromFile(path, error);
+    const bool music = path.parent_path().filename() == musicFolder;
+    return SoundClip::fromFile(path, error, music ? SoundClip::Load::Stream : SoundClip::Load::Decode);
 }
 
 }  // namespace pw

@@ -3,11 +3,11 @@
 //
 //   template <> struct AssetTraits<SoundClip> {
 //       static constexpr const char* folder = "sounds";
-//       static constexpr const char* extension = ".wav";
+//       static constexpr const char* extension = ".ogg";
 //       static std::shared_ptr<SoundClip> load(const std::filesystem::path&, std::string& error);
 //   };
 //
-// A field of type Asset<T> takes the asset's name ("bark" -> content/sounds/bark.wav).
+// A field of type Asset<T> takes the asset's name ("bark" -> content/sounds/bark.ogg).
 #pragma once
 #include <filesystem>
 #include <memory>
@@ -53,7 +53,7 @@ public:
             if (!validName(name)) {
                 slot.error = "invalid asset name \"" + name + "\"";
             } else {
-                auto path = Engine::current().contentDir() / AssetTraits<T>::folder / (name + AssetTraits<T>::extension);
+                auto path = pathOf<T>(Engine::current().contentDir(), name);
                 std::string why;
                 std::shared_ptr<T> p;
                 if (!std::filesystem::exists(path)) why = "no such file " + path.string();
@@ -74,6 +74,15 @@ public:
         slot.error.clear();
     }
     void clear() { m_entries.clear(); }
+    // The file an asset name stands for: <content>/<folder>/<name><extension>, unless the kind
+    // looks in more than one folder (its traits' `locate`).
+    template <class T>
+    static std::filesystem::path pathOf(const std::filesystem::path& contentDir, const std::string& name) {
+        if constexpr (requires { AssetTraits<T>::locate(contentDir, name); })
+            return AssetTraits<T>::locate(contentDir, name);
+        else
+            return contentDir / AssetTraits<T>::folder / (name + AssetTraits<T>::extension);
+    }
     // Names are plain relative paths inside their folder: no "..", no absolute paths.
     static bool validName(const std::string& name);
 

@@ -28,6 +28,8 @@ bool Button::press() {
     ++m_presses;
     Ref<Button> self(this);
     UiService& ui = Ui::service();
+    // One click per press a player makes, not per button it presses in turn.
+    if (clickSound && !ui.pressing()) ui.playClick();
     ui.beginPress(&object());
     invokeAll(onClick);
     if (self) {
@@ -44,6 +46,7 @@ bool Button::press() {
 void Button::describe(Describe<Button>& d) {
     d.field("interactable", &Button::interactable);
     d.field("onClick", &Button::onClick);
+    d.field("clickSound", &Button::clickSound);
     d.op("Press", &Button::pressOp);
 }
 

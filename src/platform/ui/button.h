@@ -17,6 +17,9 @@ class Button : public Component {
 public:
     bool interactable = true;
     std::vector<BoundCall> onClick;  // from the scene file, called in order
+    // The interface's click is heard when the button takes a press (off for a button whose own
+    // handler plays a sound of its own).
+    bool clickSound = true;
 
     // Listeners added by code run after the bound calls; the id removes one.
     int addListener(std::function<void()> fn);

@@ -2,6 +2,10 @@
 
 #include <algorithm>
 
+#include "platform/audio/audio_service.h"
+#include "platform/audio/sound_clip.h"
+#include "platform/core/assets.h"
+#include "platform/core/log.h"
 #include "platform/core/scene_object.h"
 #include "platform/ui/button.h"
 #include "platform/ui/canvas.h"
@@ -33,6 +37,16 @@ void UiService::removeScrollView(ScrollView* s) {
 }
 
 void UiService::sceneUnloading() { m_pressStack.clear(); }
+
+void UiService::playClick() {
+    if (!m_clickLoaded) {
+        m_clickLoaded = true;
+        std::string why;
+        m_click = loadAsset<SoundClip>("click", why).shared();
+        if (!m_click) log::debug("ui", "UiService: buttons click silently ({})", why);
+    }
+    if (m_click) engine().service<AudioService>().playSound(m_click, SoundGroup::Effects);
+}
 
 void UiService::setScreenSize(Vec2 size) {
     m_screen = Vec2(std::max(1.0f, size.x), std::max(1.0f, size.y));

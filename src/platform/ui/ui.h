@@ -8,6 +8,7 @@
 // Screen points are pixels with the origin at the bottom left (y up), as the input kit reports
 // pointers; the immediate-mode GUI alone uses a top-left origin.
 #pragma once
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,7 @@ namespace pw {
 
 class Button;
 class ScrollView;
+class SoundClip;
 
 class UiService : public EngineService {
 public:
@@ -42,6 +44,11 @@ public:
     void beginPress(SceneObject* object);
     void endPress();
     SceneObject* pressedObject() const;
+    bool pressing() const { return !m_pressStack.empty(); }
+
+    // The interface's click, heard when a button takes a press: the sound clip "click" (none
+    // when the content has no such clip), in the Effects group.
+    void playClick();
 
     // The immediate-mode GUI of this frame.
     std::vector<GuiCommand>& drawList() { return m_draw; }
@@ -57,6 +64,8 @@ public:
 
 private:
     std::vector<Ref<ScrollView>> m_scrollViews;
+    std::shared_ptr<SoundClip> m_click;
+    bool m_clickLoaded = false;
     Vec2 m_screen{1920, 1080};
     std::vector<Ref<SceneObject>> m_pressStack;
     Ref<SceneObject> m_lastPressed;
