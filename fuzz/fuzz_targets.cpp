@@ -15,6 +15,7 @@ const std::vector<Target>& targets() {
         {"update", &update::fuzzOne, {}, "", &update::generatedSeeds},
         {"navcache", &navcache::fuzzOne, {}, "", &navcache::generatedSeeds},
         {"progress", &progress::fuzzOne, {}, "", &progress::generatedSeeds},
+        {"model", &model::fuzzOne, {"content/models"}, ".glb", &model::generatedSeeds},
     };
     return all;
 }
