@@ -356,6 +356,20 @@ struct Reader {
 };
 
 // ---- 5. Conversion --------------------------------------------------------------------------
+//
+// glTF is right-handed and the engine left-handed, both +Y up and +Z forward: every position,
+// direction, rotation and matrix is mirrored on X as it is read, and triangles turn their winding
+// back, so a model's left ear stays on its left.
+
+Vec3 mirror(const Vec3& v) { return Vec3(-v.x, v.y, v.z); }
+Quat mirror(const Quat& q) { return Quat(q.w, q.x, -q.y, -q.z); }
+Mat4 mirror(Mat4 m) {
+    // S * m * S with S = diag(-1, 1, 1, 1): the entries of row 0 or column 0 (not both) flip.
+    for (int c = 0; c < 4; ++c)
+        for (int r = 0; r < 4; ++r)
+            if ((c == 0) != (r == 0)) m[c][r] = -m[c][r];
+    return m;
+}
 
 bool readEventArg(const tinygltf::Value& v, EventArg& out) {
     if (v.IsInt()) out.value = v.GetNumberAsInt();
@@ -480,7 +494,7 @@ std::shared_ptr<ModelAsset> convert(const tinygltf::Model& g, const std::string&
             if (!r.read(gs.inverseBindMatrices, 16, "inverse bind matrices", f, kMaxSkinJoints)) return nullptr;
             if (f.size() / 16 < skin.joints.size())
                 return r.fail("skin " + std::to_string(s) + " has fewer inverse bind matrices than joints"), nullptr;
-            for (std::size_t j = 0; j < skin.joints.size(); ++j) skin.inverseBind[j] = glm::make_mat4(&f[j * 16]);
+            for (std::size_t j = 0; j < skin.joints.size(); ++j) skin.inverseBind[j] = mirror(glm::make_mat4(&f[j * 16]));
         }
         m->skins.push_back(std::move(skin));
     }
@@ -515,6 +529,8 @@ std::shared_ptr<ModelAsset> convert(const tinygltf::Model& g, const std::string&
                                                     float(gn.rotation[1]), float(gn.rotation[2])));
             if (gn.scale.size() == 3) node.scale = Vec3(float(gn.scale[0]), float(gn.scale[1]), float(gn.scale[2]));
         }
+        node.translation = mirror(node.translation);
+        node.rotation = mirror(node.rotation);
         if (!std::isfinite(node.translation.x + node.translation.y + node.translation.z + node.scale.x + node.scale.y +
                            node.scale.z + node.rotation.w))
             return r.fail("node \"" + gn.name + "\" has a transform that is not finite"), nullptr;
@@ -570,8 +586,8 @@ std::shared_ptr<ModelAsset> convert(const tinygltf::Model& g, const std::string&
             prim.vertices.resize(nv);
             for (std::size_t v = 0; v < nv; ++v) {
                 ModelVertex& out = prim.vertices[v];
-                out.position = Vec3(pos[v * 3], pos[v * 3 + 1], pos[v * 3 + 2]);
-                if (!nrm.empty()) out.normal = normalizeSafe(Vec3(nrm[v * 3], nrm[v * 3 + 1], nrm[v * 3 + 2]));
+                out.position = mirror(Vec3(pos[v * 3], pos[v * 3 + 1], pos[v * 3 + 2]));
+                if (!nrm.empty()) out.normal = mirror(normalizeSafe(Vec3(nrm[v * 3], nrm[v * 3 + 1], nrm[v * 3 + 2])));
                 if (!uv.empty()) out.uv = Vec2(uv[v * 2], uv[v * 2 + 1]);
                 if (prim.skinned) {
                     float sum = 0;
@@ -600,6 +616,7 @@ std::shared_ptr<ModelAsset> convert(const tinygltf::Model& g, const std::string&
                 for (std::size_t v = 0; v < nv; ++v) prim.indices[v] = std::uint32_t(v);
             }
             if (prim.indices.size() % 3 != 0) return r.fail(at + " has an index count that is not a multiple of 3"), nullptr;
+            for (std::size_t t = 0; t < prim.indices.size(); t += 3) std::swap(prim.indices[t + 1], prim.indices[t + 2]);
             for (std::uint32_t i : prim.indices)
                 if (i >= nv) return r.fail(at + " has index " + std::to_string(i) + " past its " + std::to_string(nv) + " vertices"), nullptr;
             m->triangles += prim.indices.size() / 3;
@@ -651,6 +668,9 @@ std::shared_ptr<ModelAsset> convert(const tinygltf::Model& g, const std::string&
                     const float len = glm::length(v);
                     if (len < 1e-6f) return r.fail(cat + " has a rotation key of length 0"), nullptr;
                     v /= len;
+                    v = Vec4(v.x, -v.y, -v.z, v.w);  // mirrored as the nodes are
+                } else if (ch.path == ChannelPath::Translation) {
+                    v.x = -v.x;
                 }
                 ch.values.push_back(v);
             }

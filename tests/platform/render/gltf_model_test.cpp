@@ -35,7 +35,8 @@ TEST(GltfModel, ReadsNodesSkinClipsAndEvents) {
     EXPECT_EQ(std::get<int>(walk->events[0].arg.value), 1);
     EXPECT_FLOAT_EQ(m->clip("idle")->duration, 2.0f);
 
-    // The bind pose skins every vertex onto itself; the walk turns the head's box about the neck.
+    // The bind pose skins every vertex onto itself; the walk turns the head (60 degrees about the
+    // file's +Y, which is to the model's left: -60 in the engine's left-handed frame).
     std::vector<NodePose> pose;
     std::vector<Mat4> nodes, skin;
     restPose(*m, pose);
@@ -46,7 +47,9 @@ TEST(GltfModel, ReadsNodesSkinClipsAndEvents) {
     nodeMatrices(*m, pose, nodes);
     const int head = m->findNode("Head");
     const Vec3 fwd = Vec3(nodes[std::size_t(head)] * Vec4(0, 0, 1, 0));
-    EXPECT_NEAR(std::atan2(fwd.x, fwd.z) * kRad2Deg, 60.0f, 0.01f);
+    EXPECT_NEAR(std::atan2(fwd.x, fwd.z) * kRad2Deg, -60.0f, 0.01f);
+    // Mirrored on X: the tail joint keeps its place behind, the head's box its place in front.
+    EXPECT_LT(nodes[std::size_t(m->findNode("Tail1"))][3].z, 0.0f);
 }
 
 TEST(GltfModel, StepChannelsHoldTheirKey) {

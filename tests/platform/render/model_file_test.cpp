@@ -64,10 +64,15 @@ protected:
         return objs[0];
     }
 
-    // Yaw of the head in the model frame, in degrees, as last posed.
+    // Yaw of the head in the model frame, in degrees, as last posed (the clips turn it to the
+    // model's left, so the walk's 60 degrees read -60 here).
     static float headYaw(const MeshRenderer& r) {
         const int head = r.model.asset->findNode("Head");
         const Vec3 f = Vec3(r.skinned.nodes[std::size_t(head)] * Vec4(0, 0, 1, 0));
+        return std::atan2(f.x, f.z) * kRad2Deg;
+    }
+    static float yawOf(const Quat& q) {
+        const Vec3 f = q * Vec3(0, 0, 1);
         return std::atan2(f.x, f.z) * kRad2Deg;
     }
 };
@@ -112,16 +117,16 @@ TEST_F(ModelFileTest, ACrossFadeBlendsTheTwoClipsAndTheHatFollowsTheHead) {
 
     a->crossFade("walk", 0.5f);
     frames(15, 1.0f / 60);  // half way through the fade
-    EXPECT_NEAR(headYaw(*r), 30.0f, 2.5f);
-    EXPECT_NEAR(hat.localEulerAngles().y, headYaw(*r), 0.05f);
+    EXPECT_NEAR(headYaw(*r), -30.0f, 2.5f);
+    EXPECT_NEAR(yawOf(hat.localRotation()), headYaw(*r), 0.05f);
     frames(30, 1.0f / 60);
-    EXPECT_NEAR(headYaw(*r), 60.0f, 0.01f);  // the walk alone
+    EXPECT_NEAR(headYaw(*r), -60.0f, 0.01f);  // the walk alone
 
     // The hat sits on the head joint (0.1 above it), turned with it.
     const int head = r->model.asset->findNode("Head");
     const Mat4& j = r->skinned.nodes[std::size_t(head)];
     EXPECT_NEAR(glm::length(hat.localPosition() - Vec3(j * Vec4(0, 0.1f, 0, 1))), 0.0f, 1e-5f);
-    EXPECT_NEAR(hat.localEulerAngles().y, 60.0f, 0.05f);
+    EXPECT_NEAR(yawOf(hat.localRotation()), -60.0f, 0.05f);
     // In the world too: moving the dog carries the hat.
     dog->transform().setPosition(Vec3(5, 0, 2));
     frames(1, 1.0f / 60);
@@ -140,7 +145,7 @@ TEST_F(ModelFileTest, HeadlessRunsPlaceAttachmentsOnTheRestPose) {
     restPose(m, rest);
     nodeMatrices(m, rest, nodes);
     EXPECT_NEAR(glm::length(hat.localPosition() - Vec3(nodes[std::size_t(m.findNode("Head"))] * Vec4(0, 0.1f, 0, 1))), 0, 1e-5f);
-    EXPECT_NEAR(hat.localEulerAngles().y, 0.0f, 0.01f);
+    EXPECT_NEAR(yawOf(hat.localRotation()), 0.0f, 0.01f);
 }
 
 TEST_F(ModelFileTest, ACrowdOfOneModelIsOneDrawPerPrimitive) {
