@@ -31,7 +31,8 @@ int DrawList::drawCallCount() const {
     if (!shadows.instances.empty()) ++n;
     for (const auto& b : skinned)
         if (!b.instances.empty())
-            for (const ModelMesh& m : b.model->meshes) n += int(m.primitives.size());
+            for (const ModelNode& node : b.model->nodes)
+                if (node.mesh >= 0) n += int(b.model->meshes[std::size_t(node.mesh)].primitives.size());
     return n;
 }
 
