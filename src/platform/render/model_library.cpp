@@ -1,5 +1,6 @@
 #include "platform/render/model_library.h"
 
+#include "platform/anim/animation.h"
 #include "platform/anim/animator.h"
 #include "platform/core/log.h"
 #include "platform/core/scene_object.h"
@@ -63,6 +64,13 @@ Asset<AnimatorController> ModelLibrary::withModelClips(const Asset<AnimatorContr
 }
 
 void ModelLibrary::bindClips(MeshRenderer& r) {
+    // The clip player's clips are its own: those the model has take the file's timing.
+    if (Animation* an = r.object().getInParent<Animation>(); an && r.model.asset)
+        for (AnimationClip& c : an->clips)
+            if (const ModelClip* mc = r.model.asset->clip(c.name); mc && mc->duration > 0) {
+                c.length = mc->duration;
+                c.events = mc->events;
+            }
     Animator* a = r.object().getInParent<Animator>();
     if (!a || !a->controller) return;
     if (r.model.asset) a->controller = withModelClips(a->controller, r.model.asset);

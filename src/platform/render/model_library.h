@@ -6,7 +6,8 @@
 //   load, or a missing one without a stand-in, is logged once and drawn as the magenta stand-in.
 // - An animator paired with a model file (the same object's Animator, or its parent's) runs a copy
 //   of its controller whose states take length and events from the model's clip of the same
-//   clip name; states whose clip the model lacks keep the controller's own timing.
+//   clip name; states whose clip the model lacks keep the controller's own timing. A clip
+//   player (Animation) beside the model takes the same for the clips of its list the model has.
 #pragma once
 #include <map>
 #include <memory>

@@ -8,6 +8,7 @@
 
 #include "fixtures/glb_builder.h"
 #include "test_data_dir.h"
+#include "platform/anim/animation.h"
 #include "platform/anim_fixture.h"
 #include "platform/core/loader.h"
 #include "platform/render/joint_attachment.h"
@@ -103,6 +104,19 @@ TEST_F(ModelFileTest, ClipLengthsAndEventsComeFromTheModelAndFireOncePerPass) {
     plain->play("walk");
     frames(1, 1.0f / 60);
     EXPECT_FLOAT_EQ(plain->getCurrentState(0).length, 3.0f);
+}
+
+TEST_F(ModelFileTest, AClipPlayerBesideTheModelTakesTheFilesTiming) {
+    auto objs = stage(R"({"objects": [{"name": "Dog", "components": [
+        {"type": "Animation", "clip": "walk", "clips": [{"name": "walk", "length": 3}, {"name": "sit", "length": 1.5}]},
+        {"type": "MeshRenderer", "model": "creature_test"}]}]})");
+    ASSERT_EQ(objs.size(), 1u);
+    objs[0]->add<AnimEventProbe>();
+    auto* clips = objs[0]->get<Animation>();
+    EXPECT_FLOAT_EQ(clips->state("walk")->length, 1.0f);
+    EXPECT_FLOAT_EQ(clips->state("sit")->length, 1.5f);
+    frames(120, 1.0f / 60);
+    EXPECT_EQ(objs[0]->get<AnimEventProbe>()->calls, (std::vector<std::string>{"Step", "Step"}));
 }
 
 TEST_F(ModelFileTest, ACrossFadeBlendsTheTwoClipsAndTheHatFollowsTheHead) {
