@@ -219,12 +219,24 @@ bool refuseWrite(std::string* err, const std::string&, const std::vector<unsigne
     return false;
 }
 
-// Images stay encoded; only PNG is accepted, and the front end decodes it when it draws.
+// Images stay encoded; only PNG is accepted, and the front end decodes it when it draws. Many
+// images may name one large buffer view, so their copies together are held to the file's limit.
+struct ImageBudget {
+    std::size_t images = 0, bytes = 0;
+};
+constexpr std::size_t kMaxImages = 64;
+
 bool keepImageBytes(tinygltf::Image* image, const int index, std::string* err, std::string*, int, int,
-                    const unsigned char* bytes, int size, void*) {
+                    const unsigned char* bytes, int size, void* user) {
     static constexpr std::uint8_t kPng[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
     if (size < 8 || std::memcmp(bytes, kPng, 8) != 0) {
         if (err) *err += "image " + std::to_string(index) + " is not a PNG\n";
+        return false;
+    }
+    auto& budget = *static_cast<ImageBudget*>(user);
+    budget.bytes += std::size_t(size);
+    if (++budget.images > kMaxImages || budget.bytes > kMaxModelFileBytes) {
+        if (err) *err += "more than " + std::to_string(kMaxImages) + " images or their bytes over the file limit\n";
         return false;
     }
     image->image.assign(bytes, bytes + size);
@@ -336,7 +348,7 @@ struct Reader {
     }
 
     // Indices: unsigned integers below the vertex limit.
-    bool readIndices(int index, std::vector<std::uint32_t>& out) {
+    bool readIndices(int index, std::vector<std::uint32_t>& out, std::size_t maxCount) {
         const std::string name = "indices (accessor " + std::to_string(index) + ")";
         if (index < 0 || std::size_t(index) >= g.accessors.size()) return fail(name + " is not there");
         const tinygltf::Accessor& a = g.accessors[std::size_t(index)];
@@ -346,7 +358,7 @@ struct Reader {
              a.componentType != TINYGLTF_COMPONENT_TYPE_UNSIGNED_INT))
             return fail(name + " are not unsigned integers");
         std::vector<float> f;
-        if (!read(index, 1, "indices", f, kMaxModelVertices * 3)) return false;
+        if (!read(index, 1, "indices", f, maxCount)) return false;
         // Exact below 2^24; anything at or past the vertex limit is out of range either way.
         out.resize(f.size());
         for (std::size_t i = 0; i < f.size(); ++i)
@@ -446,7 +458,8 @@ std::shared_ptr<ModelAsset> convert(const tinygltf::Model& g, const std::string&
     if (!orderNodes(g, newIndex, order, r)) return nullptr;
 
     // Images and materials.
-    if (g.images.size() > 64) return r.fail("more than 64 images"), nullptr;
+    if (g.images.size() > kMaxImages) return r.fail("more than " + std::to_string(kMaxImages) + " images"), nullptr;
+    if (g.skins.size() > kMaxSkins) return r.fail("more than " + std::to_string(kMaxSkins) + " skins"), nullptr;
     for (const tinygltf::Image& img : g.images) {
         if (img.image.empty()) return r.fail("image \"" + img.name + "\" has no data"), nullptr;
         m->images.push_back({img.name, std::vector<std::uint8_t>(img.image.begin(), img.image.end())});
@@ -544,7 +557,7 @@ std::shared_ptr<ModelAsset> convert(const tinygltf::Model& g, const std::string&
         if (node.mesh >= 0 && node.skin >= 0)
             jointLimit[std::size_t(node.mesh)] =
                 std::min(jointLimit[std::size_t(node.mesh)], m->skins[std::size_t(node.skin)].joints.size());
-    std::size_t totalVertices = 0;
+    std::size_t totalVertices = 0, totalIndices = 0, primitives = 0;
     bool anyVertex = false;
     for (std::size_t mi = 0; mi < g.meshes.size(); ++mi) {
         const tinygltf::Mesh& gm = g.meshes[mi];
@@ -553,6 +566,7 @@ std::shared_ptr<ModelAsset> convert(const tinygltf::Model& g, const std::string&
         for (std::size_t pi = 0; pi < gm.primitives.size(); ++pi) {
             const tinygltf::Primitive& gp = gm.primitives[pi];
             const std::string at = "mesh \"" + gm.name + "\" primitive " + std::to_string(pi);
+            if (++primitives > kMaxPrimitives) return r.fail("more than " + std::to_string(kMaxPrimitives) + " primitives"), nullptr;
             if (gp.mode != -1 && gp.mode != TINYGLTF_MODE_TRIANGLES) return r.fail(at + " is not made of triangles"), nullptr;
             if (!gp.targets.empty()) return r.fail(at + " has morph targets, which models may not use"), nullptr;
             if (gp.material >= int(m->materials.size()))
@@ -610,11 +624,13 @@ std::shared_ptr<ModelAsset> convert(const tinygltf::Model& g, const std::string&
                 m->boundsMax = glm::max(m->boundsMax, out.position);
             }
             if (gp.indices >= 0) {
-                if (!r.readIndices(gp.indices, prim.indices)) return nullptr;
+                if (!r.readIndices(gp.indices, prim.indices, kMaxModelIndices - totalIndices)) return nullptr;
             } else {
                 prim.indices.resize(nv);
                 for (std::size_t v = 0; v < nv; ++v) prim.indices[v] = std::uint32_t(v);
             }
+            totalIndices += prim.indices.size();
+            if (totalIndices > kMaxModelIndices) return r.fail("more than " + std::to_string(kMaxModelIndices) + " indices"), nullptr;
             if (prim.indices.size() % 3 != 0) return r.fail(at + " has an index count that is not a multiple of 3"), nullptr;
             for (std::size_t t = 0; t < prim.indices.size(); t += 3) std::swap(prim.indices[t + 1], prim.indices[t + 2]);
             for (std::uint32_t i : prim.indices)
@@ -626,7 +642,7 @@ std::shared_ptr<ModelAsset> convert(const tinygltf::Model& g, const std::string&
     }
 
     // Animation clips.
-    std::size_t keys = 0;
+    std::size_t keys = 0, channels = 0;
     for (std::size_t ai = 0; ai < g.animations.size(); ++ai) {
         const tinygltf::Animation& ga = g.animations[ai];
         ModelClip clip;
@@ -634,6 +650,7 @@ std::shared_ptr<ModelAsset> convert(const tinygltf::Model& g, const std::string&
         const std::string at = "animation \"" + clip.name + "\"";
         if (m->findClip(clip.name) >= 0) return r.fail(at + " is there twice"), nullptr;
         for (std::size_t ci = 0; ci < ga.channels.size(); ++ci) {
+            if (++channels > kMaxChannels) return r.fail("more than " + std::to_string(kMaxChannels) + " animation channels"), nullptr;
             const tinygltf::AnimationChannel& gc = ga.channels[ci];
             const std::string cat = at + " channel " + std::to_string(ci);
             if (gc.target_node < 0 || std::size_t(gc.target_node) >= g.nodes.size())
@@ -701,7 +718,8 @@ std::shared_ptr<ModelAsset> readModel(const std::uint8_t* data, std::size_t size
 
     tinygltf::TinyGLTF loader;
     loader.SetFsCallbacks({&noFileExists, &keepPath, &refuseRead, &refuseWrite, nullptr});
-    loader.SetImageLoader(&keepImageBytes, nullptr);
+    ImageBudget budget;
+    loader.SetImageLoader(&keepImageBytes, &budget);
     tinygltf::Model g;
     std::string err, warn;
     bool ok = false;

@@ -145,6 +145,11 @@ inline constexpr std::size_t kMaxModelNodes = 1024;
 inline constexpr std::size_t kMaxSkinJoints = 128;  // the skinning shader's array
 inline constexpr std::size_t kMaxModelVertices = 1u << 20;
 inline constexpr std::size_t kMaxModelKeys = 1u << 20;  // keys of all channels together
+// Totals over the whole file, so that many references to one large accessor stay bounded.
+inline constexpr std::size_t kMaxModelIndices = 3u << 20;
+inline constexpr std::size_t kMaxPrimitives = 1024;
+inline constexpr std::size_t kMaxSkins = 64;
+inline constexpr std::size_t kMaxChannels = 1u << 16;
 
 // Reads a model from the bytes of a .glb file; `file` names it in errors. Nothing (and `error`
 // set to "<file>: <what is wrong>") when the bytes are not a sound model.

@@ -122,6 +122,19 @@ TEST(GltfModel, BadFilesAreRefusedNamingTheFault) {
          }), "not a PNG"},
         {"external buffer file", edited([](test::GlbParts& p) { p.json["buffers"].push_back({{"byteLength", 4}, {"uri", "../../secret.bin"}}); }),
          "File not found"},
+        {"many primitives sharing one long index list", edited([](test::GlbParts& p) {
+             // 1024 primitives of 3102 indices each: small in the file, over the total once read.
+             const std::size_t at = p.bin.size();
+             p.bin.resize(at + 3102 * 2, 0);
+             p.json["bufferViews"].push_back({{"buffer", 0}, {"byteOffset", at}, {"byteLength", 3102 * 2}});
+             p.json["buffers"][0]["byteLength"] = p.bin.size();
+             p.json["accessors"].push_back({{"bufferView", p.json["bufferViews"].size() - 1}, {"componentType", 5123},
+                                            {"type", "SCALAR"}, {"count", 3102}});
+             json prim = p.json["meshes"][0]["primitives"][0];
+             prim["indices"] = p.json["accessors"].size() - 1;
+             p.json["meshes"][0]["primitives"] = json::array();
+             for (int i = 0; i < 1024; ++i) p.json["meshes"][0]["primitives"].push_back(prim);
+         }), "elements, over the limit"},
         {"cycle", edited([](test::GlbParts& p) { p.json["nodes"][4]["children"] = {1}; }), "more than one parent"},
         {"cubic spline", edited([](test::GlbParts& p) { p.json["animations"][0]["samplers"][0]["interpolation"] = "CUBICSPLINE"; }),
          "only LINEAR and STEP"},
