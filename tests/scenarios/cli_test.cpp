@@ -91,7 +91,7 @@ TEST_F(CliTest, BadInputGivesExitCodeTwoWithAReason) {
         // A scene is a name from the content's scenes, never a path; a wrong one lists them.
         // (the list's scenes in order, then the other scene files by name)
         {"--headless --frames 10 --scene Nope", "Scenes: Loader, MainMenu, LevelSelection, Loading, EngineTest,"},
-        {"--headless --frames 10 --scene Nope", ", CombatYard, QuestYard, WorldRadar"},
+        {"--headless --frames 10 --scene Nope", ", CombatYard, ModelGallery, QuestYard, WorldRadar"},
         {"--headless --frames 10 --scene /etc/passwd", "not a path"},
         {"--headless --frames 10 --scene ../scenes/EngineTest", "not a path"},
         {"--headless --frames 10 --scene EngineTest.json", "not a path"},
