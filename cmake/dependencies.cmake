@@ -29,6 +29,7 @@ pkg_check_modules(SQLITE3 REQUIRED IMPORTED_TARGET sqlite3)
 find_package(nlohmann_json 3.10 REQUIRED CONFIG)
 find_package(spdlog REQUIRED CONFIG)
 find_package(CLI11 REQUIRED CONFIG)
+find_package(TinyGLTF REQUIRED CONFIG)
 
 if(PAWPRINT_TESTS)
   find_package(GTest REQUIRED CONFIG)

@@ -16,6 +16,7 @@ const std::vector<Target>& targets() {
         {"navcache", &navcache::fuzzOne, {}, "", &navcache::generatedSeeds},
         {"progress", &progress::fuzzOne, {}, "", &progress::generatedSeeds},
         {"ogg", &ogg::fuzzOne, {"content/sounds"}, ".ogg", nullptr},
+        {"model", &model::fuzzOne, {"content/models"}, ".glb", &model::generatedSeeds},
     };
     return all;
 }

@@ -53,6 +53,12 @@ int fuzzOne(const std::uint8_t* data, std::size_t size);
 std::vector<std::string> generatedSeeds();  // records as the game writes them
 }  // namespace progress
 
+// Model files (platform/render/gltf_model): read, posed through every clip, joint blocks filled.
+namespace model {
+int fuzzOne(const std::uint8_t* data, std::size_t size);
+std::vector<std::string> generatedSeeds();  // small skinned, animated models
+}  // namespace model
+
 struct Target {
     const char* name;  // harness fuzz_<name>; kept inputs in tests/fixtures/regressions/<name>/
     int (*fuzzOne)(const std::uint8_t* data, std::size_t size);

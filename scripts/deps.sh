@@ -10,6 +10,7 @@ PAWPRINT_PACKAGES=(
   libvorbis-dev
   libimgui-dev libstb-dev libglm-dev
   libsqlite3-dev nlohmann-json3-dev libspdlog-dev libcli11-dev
+  libtinygltf-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-dejavu-core
 )

@@ -12,6 +12,7 @@
 
 #include "app/command_line.h"
 #include "app/creature_content_check.h"
+#include "app/model_content_check.h"
 #include "app/runner.h"
 #include "app/script.h"
 #include "platform/core/engine.h"
@@ -200,6 +201,7 @@ int main(int argc, char** argv) {
         auto errors = pw::checkContent(content);
         for (auto& e : checkCreatureContent(content)) errors.push_back(std::move(e));
         for (auto& e : wardrobe_names::checkAcrossScenes(content)) errors.push_back(std::move(e));
+        for (auto& e : checkModelContent(content)) errors.push_back(std::move(e));
         for (auto& e : errors) std::fprintf(stderr, "%s\n", e.c_str());
         if (!errors.empty()) {
             std::fprintf(stderr, "pawprint: %zu content error(s) in %s\n", errors.size(), content.c_str());

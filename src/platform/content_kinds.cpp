@@ -2,6 +2,7 @@
 #include "platform/anim/animator_controller.h"
 #include "platform/audio/sound_clip.h"
 #include "platform/core/assets.h"
+#include "platform/render/gltf_model.h"
 #include "platform/render/material.h"
 
 namespace pw {
@@ -21,5 +22,6 @@ bool registerMusic() {
 [[maybe_unused]] const bool kRegistered = registerContentKind<AnimatorController>() &&
                                           registerContentKind<SoundClip>() && registerMusic() &&
                                           registerContentKind<Material>();
+[[maybe_unused]] const bool kModelsRegistered = registerContentKind<ModelAsset>();
 }  // namespace
 }  // namespace pw

@@ -6,6 +6,8 @@
 
 #include "platform/render/terrain.h"
 
+#include <stb_image.h>
+
 namespace pw::gl {
 
 namespace {
@@ -66,6 +68,60 @@ void main() {
     fragColor = vec4(mix(c, uSky, haze * haze), albedo.a);
 }
 )";
+
+// Model files: per vertex position, normal, uv (0..2), joints (11) and weights (12); per instance
+// the model matrix (4..7), tint (8) and the first joint of its block (13). Joint matrices are four
+// texels each in uJoints; a primitive drawn without a skin reads its node's matrix at uRigid.
+const char* kSkinnedVertex = R"(#version 330 core
+layout(location = 0) in vec3 aPos;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in vec2 aUv;
+layout(location = 11) in vec4 aJoints;
+layout(location = 12) in vec4 aWeights;
+layout(location = 4) in mat4 iModel;
+layout(location = 8) in vec4 iColor;
+layout(location = 13) in float iFirstJoint;
+uniform mat4 uViewProj;
+uniform samplerBuffer uJoints;
+uniform int uRigid;
+uniform vec4 uMatColor;
+out vec3 vNormal;
+out vec2 vUv;
+out vec4 vColor;
+out vec3 vWorld;
+out vec3 vEmission;
+mat4 joint(int i) {
+    return mat4(texelFetch(uJoints, i * 4), texelFetch(uJoints, i * 4 + 1), texelFetch(uJoints, i * 4 + 2),
+                texelFetch(uJoints, i * 4 + 3));
+}
+void main() {
+    int first = int(iFirstJoint + 0.5);
+    mat4 skin;
+    if (uRigid >= 0) {
+        skin = joint(first + uRigid);
+    } else {
+        skin = aWeights.x * joint(first + int(aJoints.x)) + aWeights.y * joint(first + int(aJoints.y)) +
+               aWeights.z * joint(first + int(aJoints.z)) + aWeights.w * joint(first + int(aJoints.w));
+    }
+    mat4 m = iModel * skin;
+    vec4 world = m * vec4(aPos, 1.0);
+    vec3 s2 = vec3(dot(m[0].xyz, m[0].xyz), dot(m[1].xyz, m[1].xyz), dot(m[2].xyz, m[2].xyz));
+    vNormal = mat3(m) * (aNormal / max(s2, vec3(1e-8)));
+    vUv = aUv;
+    vColor = uMatColor * iColor;
+    vWorld = world.xyz;
+    vEmission = vec3(0.0);
+    gl_Position = uViewProj * world;
+}
+)";
+
+// Instance record of a model file's instance, as the skinned program reads it.
+struct SkinnedInstanceGpu {
+    Mat4 model;
+    Color color;
+    float firstJoint;
+    float pad[3];
+};
 
 const char* kWaterVertex = R"(#version 330 core
 layout(location = 0) in vec3 aPos;
@@ -146,6 +202,13 @@ SceneRenderer::~SceneRenderer() {
     for (auto& m : m_meshes) drop(m);
     for (auto& [k, t] : m_terrains) drop(t.mesh);
     if (m_instanceVbo) glDeleteBuffers(1, &m_instanceVbo);
+    for (auto& [k, g] : m_models) {
+        for (auto& p : g.primitives) drop(p.mesh);
+        if (!g.textures.empty()) glDeleteTextures(GLsizei(g.textures.size()), g.textures.data());
+    }
+    if (m_skinInstanceVbo) glDeleteBuffers(1, &m_skinInstanceVbo);
+    if (m_jointBuffer) glDeleteBuffers(1, &m_jointBuffer);
+    if (m_jointTexture) glDeleteTextures(1, &m_jointTexture);
 }
 
 bool SceneRenderer::init(TextureCache& textures, std::string& error) {
@@ -153,7 +216,11 @@ bool SceneRenderer::init(TextureCache& textures, std::string& error) {
     if (!m_lit.build(kLitVertex, kLitFragment, error)) return false;
     if (!m_water.build(kWaterVertex, kWaterFragment, error)) return false;
     if (!m_shadow.build(kShadowVertex, kShadowFragment, error)) return false;
+    if (!m_skinned.build(kSkinnedVertex, kLitFragment, error)) return false;
     glGenBuffers(1, &m_instanceVbo);
+    glGenBuffers(1, &m_skinInstanceVbo);
+    glGenBuffers(1, &m_jointBuffer);
+    glGenTextures(1, &m_jointTexture);
     for (int i = 0; i < int(MeshId::Count); ++i) uploadMesh(m_meshes[std::size_t(i)], makeMesh(MeshId(i)));
     return true;
 }
@@ -200,6 +267,140 @@ void SceneRenderer::bindInstances(GpuMesh& m, std::size_t first) {
     glVertexAttribPointer(8, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(base + offsetof(InstanceData, color)));
     glVertexAttribPointer(9, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(base + offsetof(InstanceData, uv)));
     glVertexAttribPointer(10, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(base + offsetof(InstanceData, emission)));
+}
+
+SceneRenderer::GpuModel& SceneRenderer::gpuModel(const SkinnedBatch& b) {
+    GpuModel& g = m_models[b.model.get()];
+    g.frameSeen = m_frame;
+    if (!g.primitives.empty() && g.source.lock() == b.model) return g;
+    // New, or a freed model's address reused: upload afresh.
+    for (auto& p : g.primitives) {
+        glDeleteVertexArrays(1, &p.mesh.vao);
+        glDeleteBuffers(1, &p.mesh.vbo);
+        glDeleteBuffers(1, &p.mesh.ibo);
+    }
+    if (!g.textures.empty()) glDeleteTextures(GLsizei(g.textures.size()), g.textures.data());
+    g = GpuModel{};
+    g.frameSeen = m_frame;
+    g.source = b.model;
+    const ModelAsset& m = *b.model;
+    for (const ModelImage& img : m.images) {
+        int w = 0, h = 0, n = 0;
+        unsigned char* px = stbi_load_from_memory(img.png.data(), int(img.png.size()), &w, &h, &n, 4);
+        g.textures.push_back(px ? TextureCache::upload(px, w, h) : 0);  // 0 draws plain white
+        if (px) stbi_image_free(px);
+    }
+    const std::uint32_t skinJoints = m.skins.empty() ? 0 : std::uint32_t(m.skins[0].joints.size());
+    int meshNode = 0;
+    for (std::size_t n = 0; n < m.nodes.size(); ++n) {
+        const ModelNode& node = m.nodes[n];
+        if (node.mesh < 0) continue;
+        const int slot = int(skinJoints) + meshNode++;
+        for (const ModelPrimitive& prim : m.meshes[std::size_t(node.mesh)].primitives) {
+            GpuPrimitive gp;
+            gp.node = int(n);
+            gp.rigidSlot = prim.skinned && node.skin == 0 ? -1 : slot;
+            if (prim.material >= 0) {
+                const ModelMaterial& mat = m.materials[std::size_t(prim.material)];
+                gp.color = mat.baseColor;
+                if (mat.image >= 0) gp.texture = g.textures[std::size_t(mat.image)];
+            }
+            GpuMesh& gm = gp.mesh;
+            glGenVertexArrays(1, &gm.vao);
+            glGenBuffers(1, &gm.vbo);
+            glGenBuffers(1, &gm.ibo);
+            glBindVertexArray(gm.vao);
+            glBindBuffer(GL_ARRAY_BUFFER, gm.vbo);
+            glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(prim.vertices.size() * sizeof(ModelVertex)), prim.vertices.data(),
+                         GL_STATIC_DRAW);
+            glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, gm.ibo);
+            glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(prim.indices.size() * sizeof(std::uint32_t)),
+                         prim.indices.data(), GL_STATIC_DRAW);
+            const auto stride = GLsizei(sizeof(ModelVertex));
+            glEnableVertexAttribArray(0);
+            glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(ModelVertex, position)));
+            glEnableVertexAttribArray(1);
+            glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(ModelVertex, normal)));
+            glEnableVertexAttribArray(2);
+            glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(ModelVertex, uv)));
+            glEnableVertexAttribArray(11);
+            glVertexAttribPointer(11, 4, GL_UNSIGNED_SHORT, GL_FALSE, stride,
+                                  reinterpret_cast<void*>(offsetof(ModelVertex, joints)));
+            glEnableVertexAttribArray(12);
+            glVertexAttribPointer(12, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(ModelVertex, weights)));
+            glBindBuffer(GL_ARRAY_BUFFER, m_skinInstanceVbo);
+            for (GLuint a : {4u, 5u, 6u, 7u, 8u, 13u}) {
+                glEnableVertexAttribArray(a);
+                glVertexAttribDivisor(a, 1);
+            }
+            gm.indexCount = GLsizei(prim.indices.size());
+            glBindVertexArray(0);
+            g.primitives.push_back(gp);
+        }
+    }
+    return g;
+}
+
+int SceneRenderer::drawSkinned(const DrawList& list, const Mat4& viewProj) {
+    // Every batch's instances in one buffer and every instance's joint block in one texture
+    // buffer; each batch draws each primitive once, instanced.
+    std::vector<SkinnedInstanceGpu> instances;
+    std::vector<std::size_t> firstInstance;
+    std::size_t joints = 0;
+    for (const SkinnedBatch& b : list.skinned) joints += b.joints.size();
+    std::vector<Mat4> allJoints;
+    allJoints.reserve(joints);
+    for (const SkinnedBatch& b : list.skinned) {
+        firstInstance.push_back(instances.size());
+        const auto base = float(allJoints.size());
+        for (const SkinnedInstance& i : b.instances) instances.push_back({i.model, i.color, base + float(i.firstJoint), {0, 0, 0}});
+        allJoints.insert(allJoints.end(), b.joints.begin(), b.joints.end());
+    }
+    if (instances.empty()) return 0;
+    glBindBuffer(GL_ARRAY_BUFFER, m_skinInstanceVbo);
+    if (instances.size() > m_skinInstanceCapacity) m_skinInstanceCapacity = std::max<std::size_t>(instances.size() * 3 / 2, 256);
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(m_skinInstanceCapacity * sizeof(SkinnedInstanceGpu)), nullptr, GL_STREAM_DRAW);
+    glBufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(instances.size() * sizeof(SkinnedInstanceGpu)), instances.data());
+    glBindBuffer(GL_TEXTURE_BUFFER, m_jointBuffer);
+    if (allJoints.size() > m_jointCapacity) m_jointCapacity = std::max<std::size_t>(allJoints.size() * 3 / 2, 1024);
+    glBufferData(GL_TEXTURE_BUFFER, GLsizeiptr(m_jointCapacity * sizeof(Mat4)), nullptr, GL_STREAM_DRAW);
+    if (!allJoints.empty())
+        glBufferSubData(GL_TEXTURE_BUFFER, 0, GLsizeiptr(allJoints.size() * sizeof(Mat4)), allJoints.data());
+    glActiveTexture(GL_TEXTURE1);
+    glBindTexture(GL_TEXTURE_BUFFER, m_jointTexture);
+    glTexBuffer(GL_TEXTURE_BUFFER, GL_RGBA32F, m_jointBuffer);
+    glActiveTexture(GL_TEXTURE0);
+
+    setCommonUniforms(m_skinned, list, viewProj);
+    glUniform1i(m_skinned.uniform("uJoints"), 1);
+    const GLint rigid = m_skinned.uniform("uRigid"), matColor = m_skinned.uniform("uMatColor");
+    int calls = 0;
+    for (std::size_t bi = 0; bi < list.skinned.size(); ++bi) {
+        const SkinnedBatch& b = list.skinned[bi];
+        if (b.instances.empty()) continue;
+        GpuModel& g = gpuModel(b);
+        const std::size_t base = firstInstance[bi] * sizeof(SkinnedInstanceGpu);
+        const auto stride = GLsizei(sizeof(SkinnedInstanceGpu));
+        // A renderer's material texture (a skin) replaces the model's own.
+        const GLuint skin = b.texture.empty() ? 0 : m_textures->get(b.texture);
+        for (GpuPrimitive& p : g.primitives) {
+            glBindVertexArray(p.mesh.vao);
+            glBindBuffer(GL_ARRAY_BUFFER, m_skinInstanceVbo);
+            for (int c = 0; c < 4; ++c)
+                glVertexAttribPointer(GLuint(4 + c), 4, GL_FLOAT, GL_FALSE, stride,
+                                      reinterpret_cast<void*>(base + offsetof(SkinnedInstanceGpu, model) + std::size_t(c) * sizeof(Vec4)));
+            glVertexAttribPointer(8, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(base + offsetof(SkinnedInstanceGpu, color)));
+            glVertexAttribPointer(13, 1, GL_FLOAT, GL_FALSE, stride,
+                                  reinterpret_cast<void*>(base + offsetof(SkinnedInstanceGpu, firstJoint)));
+            glUniform1i(rigid, p.rigidSlot);
+            glUniform4fv(matColor, 1, glm::value_ptr(p.color));
+            glBindTexture(GL_TEXTURE_2D, skin ? skin : (p.texture ? p.texture : m_textures->white()));
+            glDrawElementsInstanced(GL_TRIANGLES, p.mesh.indexCount, GL_UNSIGNED_INT, nullptr, GLsizei(b.instances.size()));
+            ++calls;
+        }
+    }
+    glBindVertexArray(0);
+    return calls;
 }
 
 GpuMesh& SceneRenderer::terrainMesh(const TerrainDraw& t) {
@@ -306,6 +507,8 @@ int SceneRenderer::draw(const DrawList& list, int width, int height) {
         ++calls;
     }
 
+    calls += drawSkinned(list, viewProj);
+
     // See-through surfaces last, without writing depth.
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
@@ -335,6 +538,20 @@ int SceneRenderer::draw(const DrawList& list, int width, int height) {
     glDisable(GL_CULL_FACE);
     glBindVertexArray(0);
 
+    // Models not drawn for a while give their buffers back.
+    for (auto it = m_models.begin(); it != m_models.end();) {
+        if (m_frame - it->second.frameSeen > 600 || it->second.source.expired()) {
+            for (auto& p : it->second.primitives) {
+                glDeleteVertexArrays(1, &p.mesh.vao);
+                glDeleteBuffers(1, &p.mesh.vbo);
+                glDeleteBuffers(1, &p.mesh.ibo);
+            }
+            if (!it->second.textures.empty()) glDeleteTextures(GLsizei(it->second.textures.size()), it->second.textures.data());
+            it = m_models.erase(it);
+        } else {
+            ++it;
+        }
+    }
     // Terrains not seen for a while (their scene is gone) give their buffers back.
     for (auto it = m_terrains.begin(); it != m_terrains.end();) {
         if (m_frame - it->second.frameSeen > 120) {

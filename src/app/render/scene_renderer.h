@@ -1,5 +1,7 @@
 // SceneRenderer: draws a DrawList with OpenGL 3.3 core: one instanced draw per (mesh, texture)
-// batch, the terrains, the water and the blob shadows, lit by the sun with distance haze.
+// batch, one per primitive of each model file's batch (skinned on the GPU: every instance's
+// joint matrices sit in one texture buffer, at most 4 weights per vertex), the terrains, the
+// water and the blob shadows, lit by the sun with distance haze.
 #pragma once
 #include <epoxy/gl.h>
 
@@ -37,9 +39,28 @@ private:
     void bindInstances(GpuMesh& m, std::size_t firstInstance);
     GpuMesh& terrainMesh(const TerrainDraw& t);
     void setCommonUniforms(const Program& p, const DrawList& list, const Mat4& viewProj);
+    // A model file's primitives on the GPU, uploaded on first use (its images decoded then).
+    struct GpuPrimitive {
+        GpuMesh mesh;
+        int node = 0;        // the mesh node that draws it
+        int rigidSlot = -1;  // its node's matrix in the joint block when drawn without a skin
+        Color color{1, 1, 1, 1};
+        GLuint texture = 0;  // 0: plain white
+    };
+    struct GpuModel {
+        std::weak_ptr<ModelAsset> source;
+        std::vector<GpuPrimitive> primitives;
+        std::vector<GLuint> textures;
+        int frameSeen = 0;
+    };
+    GpuModel& gpuModel(const SkinnedBatch& b);
+    int drawSkinned(const DrawList& list, const Mat4& viewProj);
 
     TextureCache* m_textures = nullptr;
-    Program m_lit, m_water, m_shadow;
+    Program m_lit, m_water, m_shadow, m_skinned;
+    std::unordered_map<const ModelAsset*, GpuModel> m_models;
+    GLuint m_skinInstanceVbo = 0, m_jointBuffer = 0, m_jointTexture = 0;
+    std::size_t m_skinInstanceCapacity = 0, m_jointCapacity = 0;
     std::array<GpuMesh, std::size_t(MeshId::Count)> m_meshes{};
     GLuint m_instanceVbo = 0;
     std::size_t m_instanceCapacity = 0;

@@ -379,6 +379,29 @@ std::shared_ptr<AnimatorController> AnimatorController::fromJson(const Json& doc
     return c;
 }
 
+std::shared_ptr<AnimatorController> AnimatorController::withClipTimings(
+    const std::function<std::optional<ClipTiming>(std::string_view clip)>& find) const {
+    auto c = std::make_shared<AnimatorController>(*this);
+    c->events.clear();
+    for (State& s : c->states) {
+        const std::uint32_t first = s.firstEvent, count = s.eventCount;
+        s.firstEvent = std::uint32_t(c->events.size());
+        const std::optional<ClipTiming> t = find(s.clip);
+        if (t && t->length > 0) {
+            s.length = t->length;
+            s.invLength = 1.0f / t->length;
+            if (t->events)
+                for (const AnimationEvent& e : *t->events)
+                    if (e.time >= 0 && e.time <= t->length) c->events.push_back(e);
+        } else {
+            c->events.insert(c->events.end(), events.begin() + first, events.begin() + first + count);
+        }
+        s.eventCount = std::uint32_t(c->events.size()) - s.firstEvent;
+    }
+    c->compileSteps();
+    return c;
+}
+
 void AnimatorController::compileSteps() {
     using M = AnimatorConditionMode;
     using T = AnimatorParameterType;

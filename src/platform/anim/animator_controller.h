@@ -20,7 +20,9 @@
 #pragma once
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_set>
@@ -194,6 +196,16 @@ public:
     // validate.
     static std::shared_ptr<AnimatorController> fromJson(const Json& doc, const std::string& file,
                                                         std::string name, std::vector<LoadError>& errors);
+
+    // The timing of a model's clip: its length in seconds and its events.
+    struct ClipTiming {
+        float length = 0;
+        const std::vector<AnimationEvent>* events = nullptr;
+    };
+    // A copy whose states take their length and events from the clips `find` gives by clip name
+    // (nullopt: the state keeps its own), compiled for the step. Name and file stay the same.
+    std::shared_ptr<AnimatorController> withClipTimings(
+        const std::function<std::optional<ClipTiming>(std::string_view clip)>& find) const;
 
     // Names already warned about at run time (unknown parameters and states, events without
     // receivers): each is reported once per controller.

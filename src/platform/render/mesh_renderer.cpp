@@ -16,14 +16,12 @@ bool FieldCodec<ModelName>::read(ModelName& out, const Json& j, LoadContext& ctx
         out = {};
         return true;
     }
-    ModelName m(name);
-    if (!m.def) {
-        std::string list;
-        for (auto& n : modelNames()) list += (list.empty() ? "" : ", ") + n;
-        ctx.error(path, "unknown model \"" + name + "\" (one of: " + list + ")");
+    if (modelAssetName(name).empty()) {
+        ctx.error(path, "\"" + name + "\" cannot name a model file (a bare name, name.glb or models/.../name.glb)");
         return false;
     }
-    out = m;
+    // A file that is missing or does not load is the library's to report; the scene still loads.
+    out = ModelName(name);
     return true;
 }
 
@@ -37,7 +35,17 @@ void MeshRenderer::describe(Describe<MeshRenderer>& d) {
     d.field("uvOffset", &MeshRenderer::uvOffset);
 }
 
-void MeshRenderer::onEnable() { engine().service<RenderWorld>().add(*this); }
+void MeshRenderer::onEnable() {
+    engine().service<RenderWorld>().add(*this);
+    if (model.asset) engine().service<ModelLibrary>().bindClips(*this);
+}
+
+void MeshRenderer::setModel(std::string_view name) {
+    model = name.empty() ? ModelName() : ModelName(name);
+    skinned = SkinnedPose{};
+    pose.clear();
+    engine().service<ModelLibrary>().bindClips(*this);
+}
 
 void MeshRenderer::onDisable() {
     if (auto* w = engine().findService<RenderWorld>()) w->remove(*this);

@@ -1,6 +1,7 @@
-// MeshRenderer: draws its object as a primitive shape or as a named multi-part model, with
-// materials by slot (0 coat, 1 details for models; 0 for shapes). The object's active flag and
-// the component's enabled flag decide visibility.
+// MeshRenderer: draws its object as a primitive shape or as a model file (content/models/
+// <name>.glb, see model_library.h), with materials by slot (a model's own materials unless the
+// renderer gives some; 0 coat, 1 details for the built-in stand-ins; 0 for shapes). The object's
+// active flag and the component's enabled flag decide visibility.
 //
 //   {"type": "MeshRenderer", "model": "dog", "materials": ["dog_coat"], "castShadows": true}
 //   {"type": "MeshRenderer", "shape": "box", "materials": ["stone"], "color": "#ffffff"}
@@ -14,23 +15,26 @@
 #include "platform/render/material.h"
 #include "platform/render/mesh_data.h"
 #include "platform/render/model.h"
+#include "platform/render/model_library.h"
 
 namespace pw {
 
 class AnimatorController;
 
-// The name of a model of the library; the loader rejects unknown names.
-struct ModelName {
-    std::string name;
-    const ModelDef* def = nullptr;
-    ModelName() = default;
-    ModelName(std::string_view n) : name(n), def(findModel(n)) {}
-};
-
 template <>
 struct FieldCodec<ModelName> {
     static bool read(ModelName& out, const Json& j, LoadContext& ctx, const std::string& path);
     static Json write(const ModelName& m);
+};
+
+// The pose of a model file, kept by the render world: each node's local pose and its matrix in
+// the model's frame, and the skinning matrices of the model's first skin.
+struct SkinnedPose {
+    std::vector<NodePose> local;
+    std::vector<Mat4> nodes;
+    std::vector<Mat4> skin;
+    const ModelAsset* model = nullptr;  // what the pose was made for
+    bool posed = false;                 // false: the rest pose
 };
 
 class MeshRenderer : public Component {
@@ -69,6 +73,10 @@ public:
     int motionStateIndex = -1;
     Motion stateMotion = Motion::Idle;
     std::size_t worldIndex = ~std::size_t(0);
+    SkinnedPose skinned;  // posed in the animation phase while something draws a model file
+
+    // Draws another model; an animator paired with this renderer follows its clips.
+    void setModel(std::string_view name);
 
 private:
     std::vector<std::shared_ptr<Material>> m_own;

@@ -178,6 +178,22 @@ const ModelDef* findModel(std::string_view name) {
     return nullptr;
 }
 
+const ModelDef* fallbackModel(std::string_view name) {
+    struct Kind {
+        std::string_view file, model;
+    };
+    static constexpr Kind kinds[] = {
+        {"dog", "dog"},       {"dog_hound", "dog"}, {"dog_terrier", "dog"}, {"dog_kid", "dog"},
+        {"sheep", "sheep"},   {"goat", "sheep"},    {"cow", "sheep"},       {"deer", "sheep"},
+        {"rabbit", "sheep"},  {"boar", "sheep"},    {"wolf", "bigcat"},     {"bigcat", "bigcat"},
+        {"jaguar", "bigcat"}, {"cougar", "bigcat"}, {"leopard", "bigcat"},  {"bird", "bird"},
+        {"chicken", "bird"},
+    };
+    for (const Kind& k : kinds)
+        if (k.file == name) return findModel(k.model);
+    return nullptr;
+}
+
 std::vector<std::string> modelNames() {
     std::vector<std::string> out;
     for (const ModelDef& d : library()) out.push_back(d.name);

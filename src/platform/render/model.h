@@ -42,6 +42,10 @@ struct ModelDef {
 
 const ModelDef* findModel(std::string_view name);
 std::vector<std::string> modelNames();
+// The built-in model drawn in place of a model file that is missing: the closest build of the
+// same kind (dogs as the dog, hoofed animals as the sheep, wolves and big cats as the big cat,
+// birds and chickens as the bird); nullptr for the rest (props, the snake).
+const ModelDef* fallbackModel(std::string_view fileName);
 
 // What a model is doing, from its animation state's name.
 enum class Motion : std::uint8_t { Idle, Walk, Run, Attack, Jump, Eat, Sit, Dead, Fly };

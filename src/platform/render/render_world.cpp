@@ -8,6 +8,8 @@
 #include "platform/core/scene_object.h"
 #include "platform/kits/sky.h"
 #include "platform/ui/camera.h"
+#include "platform/anim/animation.h"
+#include "platform/render/joint_attachment.h"
 #include "platform/render/mesh_renderer.h"
 #include "platform/render/terrain.h"
 #include "platform/render/water.h"
@@ -27,7 +29,28 @@ int DrawList::drawCallCount() const {
     for (const auto& b : batches) n += b.instances.empty() ? 0 : 1;
     if (!water.instances.empty()) ++n;
     if (!shadows.instances.empty()) ++n;
+    for (const auto& b : skinned)
+        if (!b.instances.empty())
+            for (const ModelNode& node : b.model->nodes)
+                if (node.mesh >= 0) n += int(b.model->meshes[std::size_t(node.mesh)].primitives.size());
     return n;
+}
+
+std::uint32_t jointBlockSize(const ModelAsset& m) {
+    std::uint32_t n = m.skins.empty() ? 0 : std::uint32_t(m.skins[0].joints.size());
+    for (const ModelNode& node : m.nodes)
+        if (node.mesh >= 0) ++n;
+    return n;
+}
+
+void fillJointBlock(const ModelAsset& m, const SkinnedPose& pose, Mat4* out) {
+    std::size_t k = 0;
+    if (!m.skins.empty()) {
+        const std::size_t joints = m.skins[0].joints.size();
+        for (std::size_t j = 0; j < joints; ++j) out[k++] = j < pose.skin.size() ? pose.skin[j] : Mat4(1);
+    }
+    for (std::size_t i = 0; i < m.nodes.size(); ++i)
+        if (m.nodes[i].mesh >= 0) out[k++] = i < pose.nodes.size() ? pose.nodes[i] : Mat4(1);
 }
 
 Mat4 viewMatrix(const CameraView& cam) {
@@ -99,6 +122,8 @@ void RenderWorld::add(Water& w) { addOnce(m_waters, w); }
 void RenderWorld::remove(Water& w) { removeFrom(m_waters, w); }
 void RenderWorld::add(Light& l) { addOnce(m_lights, l); }
 void RenderWorld::remove(Light& l) { removeFrom(m_lights, l); }
+void RenderWorld::add(JointAttachment& a) { addOnce(m_attachments, a); }
+void RenderWorld::remove(JointAttachment& a) { removeFrom(m_attachments, a); }
 
 // ---- motion ---------------------------------------------------------------------------------
 
@@ -124,11 +149,118 @@ Motion RenderWorld::motionFor(MeshRenderer& r, float* speedScale) {
     return r.groundSpeed < 3.0f ? Motion::Walk : Motion::Run;
 }
 
+namespace {
+
+// Samples the clip of state `state` of `c` (when the model has it) into `pose`.
+void sampleState(const ModelAsset& m, const AnimatorController& c, int state, float time, std::vector<NodePose>& pose) {
+    if (state < 0 || std::size_t(state) >= c.states.size()) return;
+    if (const ModelClip* clip = m.clip(c.states[std::size_t(state)].clip)) sampleClip(*clip, time, pose);
+}
+
+}  // namespace
+
+void RenderWorld::poseFile(MeshRenderer& r, float dt) {
+    const ModelAsset& m = *r.model.asset;
+    SkinnedPose& sp = r.skinned;
+    if (sp.model != &m) {
+        sp = SkinnedPose{};
+        sp.model = &m;
+    }
+    restPose(m, sp.local);
+    Animator* a = r.object().getInParent<Animator>();
+    Animation* clips = a ? nullptr : r.object().getInParent<Animation>();
+    if (a && a->isActiveAndEnabled() && a->ensureBound()) {
+        // Layer by layer: the current state's clip, the next state's blended in over the
+        // transition, and each upper layer laid over what is below by its weight (a layer's
+        // clips move only the joints they key, so an upper-body clip leaves the legs alone).
+        const Animator::Run& run = a->run();
+        const AnimatorController& c = *run.bound;
+        for (std::size_t l = 0; l < run.layers.size(); ++l) {
+            const Animator::LayerRun& L = run.layers[l];
+            const float weight = l == 0 ? 1.0f : L.weight;
+            if (weight <= 0 || L.state < 0) continue;
+            m_scratch = sp.local;
+            sampleState(m, c, L.state, L.time, m_scratch);
+            if (L.next >= 0) {
+                m_scratchNext = sp.local;
+                sampleState(m, c, L.next, L.nextTime, m_scratchNext);
+                blendPose(m_scratch, m_scratchNext, L.duration > 0 ? L.elapsed / L.duration : 1.0f);
+            }
+            blendPose(sp.local, m_scratch, weight);
+        }
+    } else if (clips && clips->isActiveAndEnabled()) {
+        // The clip player: every playing clip by the weight it shows, lower layers first, each
+        // limited to its mixing joints (the last part of each mixing path) and what hangs below.
+        for (const AnimationClipState& st : clips->states()) {
+            if (!st.enabled) continue;
+            const ModelClip* clip = m.clip(st.name);
+            const float w = clips->effectiveWeight(st.name);
+            if (!clip || w <= 0) continue;
+            m_scratch = sp.local;
+            sampleClip(*clip, st.time, m_scratch);
+            if (st.mixingTransforms.empty()) {
+                blendPose(sp.local, m_scratch, w);
+                continue;
+            }
+            std::vector<std::uint8_t> mask(m.nodes.size(), 0);
+            for (const auto& mix : st.mixingTransforms) {
+                const std::size_t slash = mix.path.rfind('/');
+                const int node = m.findNode(slash == std::string::npos ? mix.path : mix.path.substr(slash + 1));
+                if (node < 0) continue;
+                if (!mix.recursive) mask[std::size_t(node)] = 1;
+                else {
+                    const auto sub = subtreeMask(m, node);
+                    for (std::size_t i = 0; i < mask.size(); ++i) mask[i] |= sub[i];
+                }
+            }
+            blendPose(sp.local, m_scratch, w, &mask);
+        }
+    } else if (const ModelClip* idle = m.clip("idle"); idle && idle->duration > 0) {
+        r.motion.time += dt;
+        sampleClip(*idle, std::fmod(r.motion.time, idle->duration), sp.local);
+    }
+    nodeMatrices(m, sp.local, sp.nodes);
+    skinMatrices(m, 0, sp.nodes, sp.skin);
+    sp.posed = true;
+}
+
+void RenderWorld::placeAttachments() {
+    for (JointAttachment* at : m_attachments) {
+        if (!at->isActiveAndEnabled()) continue;
+        Transform& t = at->transform();
+        Transform* parent = t.parent();
+        MeshRenderer* r = parent ? parent->object().get<MeshRenderer>() : nullptr;
+        if (!r || !r->model.asset) continue;
+        const ModelAsset& m = *r->model.asset;
+        const int node = at->jointNode(m);
+        if (node < 0) continue;
+        SkinnedPose& sp = r->skinned;
+        if (sp.model != &m || sp.nodes.size() != m.nodes.size()) {
+            // Nothing poses this model (a headless run): the rest pose.
+            sp = SkinnedPose{};
+            sp.model = &m;
+            restPose(m, sp.local);
+            nodeMatrices(m, sp.local, sp.nodes);
+        }
+        const Mat4& j = sp.nodes[std::size_t(node)];
+        const glm::mat3 basis(normalizeSafe(Vec3(j[0])), normalizeSafe(Vec3(j[1])), normalizeSafe(Vec3(j[2])));
+        t.setLocalPosition(Vec3(j * Vec4(at->positionOffset, 1)));
+        t.setLocalRotation(glm::quat_cast(basis) * quatFromEuler(at->rotationOffset));
+    }
+}
+
 void RenderWorld::animate(float dt) {
     // Posing the models is the animation of this engine's creatures, so it happens here in the
     // animation phase when something draws them; the front end only places the posed parts.
-    if (!m_posing) return;
+    if (!m_posing) {
+        placeAttachments();
+        return;
+    }
     for (MeshRenderer* r : m_renderers) {
+        if (r->model.asset) {
+            if (r->object().activeInHierarchy() && r->enabled()) poseFile(*r, dt);
+            continue;
+        }
         const ModelDef* def = r->model.def;
         if (!def) continue;
         if (!r->procedural) {
@@ -149,6 +281,7 @@ void RenderWorld::animate(float dt) {
         r->motion.advance(dt, speedScale);
         poseModel(*def, r->motion, r->pose);
     }
+    placeAttachments();
 }
 
 // ---- camera and light -----------------------------------------------------------------------
@@ -248,9 +381,52 @@ void RenderWorld::addShadow(DrawList& out, const Vec3& foot, float width) {
     out.shadows.instances.push_back(d);
 }
 
+void RenderWorld::addFile(DrawList& out, MeshRenderer& r, const Mat4& world) {
+    const ModelAsset& m = *r.model.asset;
+    // A renderer's material slot 0, when it gives one, tints the model and may swap its texture
+    // (a shop skin); otherwise the model's own materials draw.
+    const Material* mat = r.drawnMaterial(0);
+    static const std::string kNone;
+    const std::string& texture = mat ? mat->texture : kNone;
+    std::vector<int>& slots = out.skinnedSlot[&m];
+    int b = -1;
+    for (int s : slots)
+        if (out.skinned[std::size_t(s)].texture == texture) b = s;
+    if (b < 0) {
+        b = int(out.skinned.size());
+        slots.push_back(b);
+        SkinnedBatch batch;
+        batch.model = r.model.asset.shared();
+        batch.texture = texture;
+        batch.blockSize = jointBlockSize(m);
+        out.skinned.push_back(std::move(batch));
+    }
+    SkinnedBatch& batch = out.skinned[std::size_t(b)];
+    SkinnedPose& sp = r.skinned;
+    if (sp.model != &m || sp.nodes.size() != m.nodes.size()) {
+        // Enabled since the animation phase: the rest pose for this frame.
+        sp = SkinnedPose{};
+        sp.model = &m;
+        restPose(m, sp.local);
+        nodeMatrices(m, sp.local, sp.nodes);
+        skinMatrices(m, 0, sp.nodes, sp.skin);
+    }
+    SkinnedInstance inst;
+    inst.model = world;
+    inst.color = (mat ? mat->color : Color(1)) * r.color;
+    inst.firstJoint = std::uint32_t(batch.joints.size());
+    batch.joints.resize(batch.joints.size() + batch.blockSize);
+    fillJointBlock(m, sp, batch.joints.data() + inst.firstJoint);
+    batch.instances.push_back(inst);
+}
+
 void RenderWorld::buildDrawList(DrawList& out, float aspect) {
     // Keep the vectors' storage from frame to frame; only the contents go.
     for (auto& b : out.batches) b.instances.clear();
+    for (auto& b : out.skinned) {
+        b.instances.clear();
+        b.joints.clear();
+    }
     out.water.instances.clear();
     out.shadows.instances.clear();
     out.terrains.clear();
@@ -261,6 +437,10 @@ void RenderWorld::buildDrawList(DrawList& out, float aspect) {
         out.batches.clear();
         out.batchSlot.clear();
         out.textureRow.clear();
+    }
+    if (out.skinned.size() > 256) {
+        out.skinned.clear();
+        out.skinnedSlot.clear();
     }
 
     out.camera = activeCamera();
@@ -278,6 +458,27 @@ void RenderWorld::buildDrawList(DrawList& out, float aspect) {
         const Vec3 scale = o.transform().lossyScale();
         const float maxScale = std::max({std::abs(scale.x), std::abs(scale.y), std::abs(scale.z)});
         const ModelDef* def = r->model.def;
+        if (const ModelAsset* file = r->model.asset.get()) {
+            const Vec3 centre = Vec3(world * Vec4(0.5f * (file->boundsMin + file->boundsMax), 1));
+            const float radius = 0.5f * glm::length(file->boundsMax - file->boundsMin) * maxScale + 0.3f;
+            if (!frustum.sphereVisible(centre, radius)) {
+                ++out.culled;
+                continue;
+            }
+            addFile(out, *r, world);
+            const Vec3 size = file->boundsMax - file->boundsMin;
+            if (r->castShadows && !isScenery(o))
+                addShadow(out, Vec3(world[3]), 0.8f * std::max(size.x, size.z) * std::max(std::abs(scale.x), std::abs(scale.z)));
+            continue;
+        }
+        if (r->model.broken) {
+            // The magenta stand-in of a model that did not load: a box of about a creature's size.
+            InstanceData d;
+            d.model = world * glm::scale(glm::translate(Mat4(1), Vec3(0, 0.5f, 0)), Vec3(0.6f, 1, 0.6f));
+            d.color = Color(1, 0, 1, 1);
+            out.batches[std::size_t(batchFor(out, MeshId::Box, kNoTexture))].instances.push_back(d);
+            continue;
+        }
         Vec3 centre = def ? Vec3(world * Vec4(def->centre, 1)) : Vec3(world[3]);
         float radius = (def ? def->radius : (r->shape == Shape::Plane ? 7.1f : 1.2f)) * maxScale;
         if (!frustum.sphereVisible(centre, radius)) {

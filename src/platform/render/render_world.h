@@ -17,10 +17,14 @@
 #include "platform/render/light.h"
 #include "platform/render/mesh_data.h"
 #include "platform/render/model.h"
+#include "platform/render/gltf_model.h"
+#include <memory>
 
 namespace pw {
 
 class MeshRenderer;
+class JointAttachment;
+struct SkinnedPose;
 class Terrain;
 class Water;
 class Light;
@@ -61,12 +65,29 @@ struct CameraView {
     bool fromScene = false;  // false: no camera in the scene, a default view is used
 };
 
+// Instances of one model file: each instance's joint block (the skinning matrices of the model's
+// skin, then one matrix per mesh node for meshes drawn without a skin) lies in `joints` from
+// `firstJoint`. One instanced draw per primitive of the model.
+struct SkinnedInstance {
+    Mat4 model{1};  // game (world) space
+    Color color{1, 1, 1, 1};
+    std::uint32_t firstJoint = 0;
+};
+struct SkinnedBatch {
+    std::shared_ptr<ModelAsset> model;
+    std::string texture;  // a material file's texture in place of the model's own ("" none)
+    std::vector<SkinnedInstance> instances;
+    std::vector<Mat4> joints;
+    std::uint32_t blockSize = 0;  // joints per instance
+};
+
 struct DrawList {
     CameraView camera;
     Sunlight sun;
     std::vector<DrawBatch> batches;  // opaque instances, one draw call each
     DrawBatch water{MeshId::Plane, {}, {}};
     DrawBatch shadows{MeshId::Disc, {}, {}};
+    std::vector<SkinnedBatch> skinned;  // model files, one batch per model and texture
     std::vector<TerrainDraw> terrains;
     float time = 0;            // unscaled seconds, for shimmer that runs while paused
     int renderers = 0;         // visible renderers considered
@@ -77,7 +98,12 @@ struct DrawList {
     // Where each (texture, mesh) batch sits in `batches`; kept across frames with the batches.
     std::unordered_map<std::string, int> textureRow;  // texture name -> row; 0 is "no texture"
     std::vector<int> batchSlot;                      // row * MeshId::Count + mesh -> batch, -1
+    std::unordered_map<const ModelAsset*, std::vector<int>> skinnedSlot;  // model -> its batches
 };
+
+// The joint block of a model file's instance (see SkinnedBatch): skin matrices, then mesh nodes.
+std::uint32_t jointBlockSize(const ModelAsset& m);
+void fillJointBlock(const ModelAsset& m, const SkinnedPose& pose, Mat4* out);
 
 // The view volume as six planes in game space, for culling whole objects by their bounding sphere.
 struct Frustum {
@@ -106,6 +132,8 @@ public:
     void remove(Water& w);
     void add(Light& l);
     void remove(Light& l);
+    void add(JointAttachment& a);
+    void remove(JointAttachment& a);
 
     // Posing the models each frame is the front end's: off until it (or a test) turns it on.
     void setPosing(bool on) { m_posing = on; }
@@ -126,15 +154,23 @@ public:
     // once per state change), else from its speed over the ground; `speedScale` receives the
     // animator's playback speed.
     static Motion motionFor(MeshRenderer& r, float* speedScale = nullptr);
+    // Poses a renderer's model file from its animator (layers, cross-fades) or clip player
+    // (weights, mixing joints), else its "idle" clip; then its node and skinning matrices.
+    void poseFile(MeshRenderer& r, float dt);
+    // Places the attachments on their joints (posed, or the rest pose when nothing poses).
+    void placeAttachments();
 
 private:
     int batchFor(DrawList& out, MeshId mesh, const std::string& texture);
+    void addFile(DrawList& out, MeshRenderer& r, const Mat4& world);
     void addShadow(DrawList& out, const Vec3& foot, float width);
 
     std::vector<MeshRenderer*> m_renderers;
     std::vector<Terrain*> m_terrains;
     std::vector<Water*> m_waters;
     std::vector<Light*> m_lights;
+    std::vector<JointAttachment*> m_attachments;
+    std::vector<NodePose> m_scratch, m_scratchNext;
     bool m_posing = false;
 };
 

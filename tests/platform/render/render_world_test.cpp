@@ -300,16 +300,6 @@ TEST_F(RenderWorldTest, WaterIsDrawnTranslucentAtItsSize) {
     EXPECT_FLOAT_EQ(w.color.a, 0.5f);
 }
 
-TEST_F(RenderWorldTest, UnknownModelNamesAreRejectedByTheLoader) {
-    Loader loader;
-    auto staged = loader.stageScene(Json::parse(R"({"objects": [
-        {"name": "X", "components": [{"type": "MeshRenderer", "model": "dragon"}]}]})"), "bad.json");
-    EXPECT_FALSE(staged);
-    ASSERT_FALSE(loader.errorTexts().empty());
-    EXPECT_NE(loader.errorTexts().front().find("unknown model \"dragon\""), std::string::npos);
-    EXPECT_NE(loader.errorTexts().front().find("/objects/0/components/0/model"), std::string::npos);
-}
-
 }  // namespace
 
 namespace {

@@ -1,0 +1,146 @@
+// Model files: 300 skinned, animated creatures (23 joints, about 1,900 triangles, every joint
+// keyed, half of them cross-fading) posed per frame (clip sampling, blending, node and skinning
+// matrices), against the same crowd drawn with the built-in part models posed procedurally;
+// the draw calls of the crowd; and reading a world's model files against reading the same bytes.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+
+#include "bench_ratio.h"
+#include "fixtures/glb_builder.h"
+#include "platform/anim/animator.h"
+#include "platform/core/engine.h"
+#include "platform/core/scene_object.h"
+#include "platform/render/mesh_renderer.h"
+#include "platform/render/render_world.h"
+
+using namespace pw;
+
+namespace {
+
+constexpr int kCreatures = 300;
+
+const char* kMachine = R"({
+  "parameters": [{"name": "speed", "type": "Float"}],
+  "layers": [{"name": "Base", "defaultState": "idle", "states": [
+      {"name": "idle", "length": 2, "loop": true},
+      {"name": "walk", "length": 1, "loop": true},
+      {"name": "run", "length": 0.6, "loop": true}]}]})";
+
+std::vector<std::uint8_t> creatureFile() {
+    return test::packGlb(test::skinnedCreature({{"idle", 2.0f, 0, 10, nullptr}, {"walk", 1.0f, -20, 20, nullptr},
+                                                {"run", 0.6f, -30, 30, nullptr}},
+                                               {17, 7, true}));
+}
+
+struct Crowd {
+    Engine engine;
+    RenderWorld& world = engine.service<RenderWorld>();
+    explicit Crowd(bool files) {
+        std::string error;
+        const auto bytes = creatureFile();
+        engine.service<AssetCache>().put<ModelAsset>("bench_creature",
+                                                     readModel(bytes.data(), bytes.size(), "bench_creature.glb", error));
+        std::vector<LoadError> errors;
+        auto c = AnimatorController::fromJson(Json::parse(kMachine), "bench.json", "bench", errors);
+        engine.service<AssetCache>().put<AnimatorController>("bench", c);
+        Asset<AnimatorController> controller("bench", c);
+        createObject("Cam")->setTag("MainCamera");
+        world.setPosing(true);
+        for (int i = 0; i < kCreatures; ++i) {
+            SceneObject* o = createObject("Creature");
+            o->transform().setPosition(Vec3(float(i % 20) - 10, 0, 8 + float(i / 20)));
+            auto* a = o->add<Animator>();
+            a->controller = controller;
+            auto* r = o->add<MeshRenderer>();
+            r->setModel(files ? "bench_creature" : "dog");
+            // Half of them stay in a long cross-fade, so every frame blends two clips for them.
+            if (i % 2) a->crossFade(i % 4 == 1 ? "walk" : "run", 1000.0f);
+            else a->play(i % 3 ? "walk" : "idle");
+        }
+        for (int f = 0; f < 3; ++f) engine.frame(1.0f / 60);
+    }
+};
+
+void BM_PoseSkinned300(benchmark::State& state) {
+    Crowd crowd(true);
+    for (auto _ : state) crowd.world.animate(1.0f / 60);
+    DrawList list;
+    crowd.world.buildDrawList(list, 16.0f / 9.0f);
+    state.counters["drawCalls"] = list.drawCallCount();
+}
+BENCHMARK(BM_PoseSkinned300)->Unit(benchmark::kMicrosecond);
+
+// Baseline: the same crowd with the built-in part models, posed by their procedural motion.
+void BM_PosePrimitives300(benchmark::State& state) {
+    Crowd crowd(false);
+    for (auto _ : state) crowd.world.animate(1.0f / 60);
+}
+BENCHMARK(BM_PosePrimitives300)->Unit(benchmark::kMicrosecond);
+
+// A world's models: eight files of the creature's size in a folder of their own.
+struct ModelFolder {
+    std::vector<std::filesystem::path> files;
+    ModelFolder() {
+        const auto dir = std::filesystem::temp_directory_path() / ("pw_model_bench_" + std::to_string(::getpid()));
+        std::filesystem::create_directories(dir);
+        const auto bytes = creatureFile();
+        for (int i = 0; i < 8; ++i) {
+            files.push_back(dir / ("model" + std::to_string(i) + ".glb"));
+            std::ofstream(files.back(), std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                                                std::streamsize(bytes.size()));
+        }
+    }
+    ~ModelFolder() {
+        if (!files.empty()) std::filesystem::remove_all(files.front().parent_path());
+    }
+};
+
+void BM_LoadWorldModels(benchmark::State& state) {
+    ModelFolder folder;
+    std::string error;
+    for (auto _ : state)
+        for (const auto& f : folder.files) benchmark::DoNotOptimize(loadModelFile(f, error));
+}
+BENCHMARK(BM_LoadWorldModels)->Unit(benchmark::kMicrosecond);
+
+// Baseline: reading the same files' bytes.
+void BM_ReadWorldModelBytes(benchmark::State& state) {
+    ModelFolder folder;
+    for (auto _ : state)
+        for (const auto& f : folder.files) {
+            std::ifstream in(f, std::ios::binary);
+            std::vector<char> bytes(std::filesystem::file_size(f));
+            in.read(bytes.data(), std::streamsize(bytes.size()));
+            benchmark::DoNotOptimize(bytes.data());
+        }
+}
+BENCHMARK(BM_ReadWorldModelBytes)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const int rc = pw::bench::runWithRatios(argc, argv, {{"BM_LoadWorldModels", "BM_ReadWorldModelBytes", 2.0}});
+    // The crowd's absolute goals, measured once more outside the benchmark loop, with the
+    // built-in part models' posing of the same crowd beside them.
+    const int frames = pw::bench::smoke() ? 5 : 200;
+    auto perFrame = [frames](Crowd& crowd) {
+        const auto t0 = std::chrono::steady_clock::now();
+        for (int f = 0; f < frames; ++f) crowd.world.animate(1.0f / 60);
+        return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count() / frames;
+    };
+    Crowd parts(false);
+    const double partsMs = perFrame(parts);
+    Crowd crowd(true);
+    const double ms = perFrame(crowd);
+    DrawList list;
+    crowd.world.buildDrawList(list, 16.0f / 9.0f);
+    std::printf("posing %d skinned creatures: %.3f ms per frame (goal <= 1.5) %s; the built-in part models: %.3f ms "
+                "(%.1f times)\n",
+                kCreatures, ms, ms <= 1.5 ? "met" : "NOT MET", partsMs, partsMs > 0 ? ms / partsMs : 0.0);
+    std::printf("draw calls of the crowd: %d (goal <= 60) %s\n", list.drawCallCount(),
+                list.drawCallCount() <= 60 ? "met" : "NOT MET");
+    return rc;
+}
