@@ -74,8 +74,7 @@ struct Checker {
         const fs::path file = content / "models" / (asset + ".glb");
         std::error_code ec;
         if (!fs::exists(file, ec)) {
-            if (!pw::fallbackModel(asset))
-                errors.push_back(where + ": model \"" + name + "\": no such file " + file.string());
+            errors.push_back(where + ": model \"" + name + "\": no such file " + file.string());
             return nullptr;
         }
         std::string error;

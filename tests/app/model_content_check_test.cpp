@@ -46,7 +46,7 @@ TEST_F(ModelContentCheck, EachFaultIsReportedAndSoundContentPasses) {
                                  "events": [{"time": 0.5, "op": "Step", "arg": 1}]})";
     const std::vector<Case> cases{
         {"sound", good, "creature", "Head", ""},
-        {"a stand-in while the file is missing", good, "wolf", "Head", ""},
+        {"missing file, though a stand-in exists", good, "wolf", "Head", "model \"wolf\": no such file"},
         {"missing file without a stand-in", good, "fence", "Head", "model \"fence\": no such file"},
         {"broken file", good, "broken", "Head", "model \"broken\": "},
         {"clip not in the model", good + R"(, {"name": "swim", "length": 1})", "creature", "Head",

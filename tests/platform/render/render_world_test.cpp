@@ -5,6 +5,10 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include <unistd.h>
 
 #include "platform/anim/animator.h"
 #include "platform/anim_fixture.h"
@@ -50,6 +54,24 @@ struct RenderWorldTest : ::testing::Test {
         cam->setTag("MainCamera");
     }
     void draw() { world.buildDrawList(list, 16.0f / 9.0f); }
+    // The tests of the built-in part models (the stand-ins drawn while a model file is absent)
+    // see the content without its model files: every other folder is linked into a copy.
+    void builtInModels() {
+        namespace fs = std::filesystem;
+        const fs::path content = e.contentDir();
+        m_noModels = fs::temp_directory_path() / ("pawprint-no-models-" + std::to_string(::getpid()));
+        fs::remove_all(m_noModels);
+        fs::create_directories(m_noModels);
+        if (!content.empty())
+            for (const auto& entry : fs::directory_iterator(content))
+                if (entry.path().filename() != "models")
+                    fs::create_directory_symlink(entry.path(), m_noModels / entry.path().filename());
+        e.setContentDir(m_noModels);
+    }
+    void TearDown() override {
+        if (!m_noModels.empty()) std::filesystem::remove_all(m_noModels);
+    }
+    std::filesystem::path m_noModels;
 };
 
 TEST_F(RenderWorldTest, SharedMaterialChangesEveryUserAndAnOwnCopyOnlyOne) {
@@ -130,6 +152,7 @@ TEST_F(RenderWorldTest, ActiveFlagAndEnabledDecideVisibility) {
 }
 
 TEST_F(RenderWorldTest, ACrowdOfModelsDrawsInAFewInstancedBatches) {
+    builtInModels();
     // 300 creatures of the four models with two shared materials: the batches are one per mesh
     // and texture, however many creatures there are.
     const char* models[] = {"dog", "sheep", "bigcat", "bird"};
@@ -151,6 +174,7 @@ TEST_F(RenderWorldTest, ACrowdOfModelsDrawsInAFewInstancedBatches) {
 }
 
 TEST_F(RenderWorldTest, ObjectsBehindTheCameraAreCulled) {
+    builtInModels();
     stage(R"({"objects": [
         {"name": "Ahead", "position": [0, 0, 20], "components": [{"type": "MeshRenderer", "model": "dog"}]},
         {"name": "Behind", "position": [0, 0, -20], "components": [{"type": "MeshRenderer", "model": "dog"}]},
@@ -163,6 +187,7 @@ TEST_F(RenderWorldTest, ObjectsBehindTheCameraAreCulled) {
 }
 
 TEST_F(RenderWorldTest, AModelMovesWithItsAnimatorState) {
+    builtInModels();
     auto objs = stage(R"({"objects": [
         {"name": "Dog", "position": [0, 0, 10], "components": [
             {"type": "MeshRenderer", "model": "dog"},
@@ -248,6 +273,7 @@ TEST_F(RenderWorldTest, HeadlessRunsPoseNothingWhileStatesParametersAndEventsRun
 }
 
 TEST_F(RenderWorldTest, WithoutAnAnimatorTheGaitFollowsTheSpeedOverTheGround) {
+    builtInModels();
     auto* o = createObject("Sheep");
     o->transform().setPosition(Vec3(0, 0, 10));
     auto* r = o->add<MeshRenderer>();
