@@ -9,6 +9,7 @@
 #include "app/script.h"
 #include "app/state_dump.h"
 #include "app/trace.h"
+#include "game/preferences.h"
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
 #include "platform/core/random.h"
@@ -111,6 +112,8 @@ int runHeadless(Engine& engine, const RunOptions& opts) {
         header.scriptName = scriptName;
     }
 
+    // The player's preferences are checked and applied as the first scene loads.
+    engine.service<prefs::PreferencesService>();
     std::vector<std::string> errors;
     if (!engine.loadSceneNow(scene, &errors)) {
         std::fprintf(stderr, "pawprint: scene \"%s\" does not load:\n", scene.c_str());

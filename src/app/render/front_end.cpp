@@ -25,6 +25,7 @@
 #include "app/render/texture_cache.h"
 #include "app/render/ui_drawer.h"
 #include "app/render/window_events.h"
+#include "game/preferences.h"
 #include "platform/core/engine.h"
 #include "platform/input/input.h"
 #include "platform/ui/ui.h"
@@ -215,6 +216,8 @@ int runWindowed(Engine& engine, const WindowOptions& opts) {
         // A recording starts from the state before the scene loads, as a replay does.
         RecordingHeader recordStart;
         if (!opts.recordFile.empty()) recordStart = captureRecordingHeader(engine, sceneName, 1.0 / 60.0);
+    // The player's preferences are checked and applied as the first scene loads.
+    engine.service<prefs::PreferencesService>();
         if (rc == 0) {
             std::vector<std::string> errors;
             if (!engine.loadSceneNow(sceneName, &errors)) {

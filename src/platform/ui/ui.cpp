@@ -1,6 +1,7 @@
 #include "platform/ui/ui.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "platform/core/scene_object.h"
 #include "platform/ui/button.h"
@@ -36,6 +37,10 @@ void UiService::sceneUnloading() { m_pressStack.clear(); }
 
 void UiService::setScreenSize(Vec2 size) {
     m_screen = Vec2(std::max(1.0f, size.x), std::max(1.0f, size.y));
+}
+
+void UiService::setUiScale(float scale) {
+    m_uiScale = std::isfinite(scale) ? std::clamp(scale, 0.75f, 2.0f) : 1.0f;
 }
 
 std::vector<SceneObject*> UiService::screenObjects() const {

@@ -30,6 +30,11 @@ public:
 
     Vec2 screenSize() const { return m_screen; }
     void setScreenSize(Vec2 size);
+    // The player's interface scale (0.75 .. 2): every canvas's pixels per unit are multiplied by
+    // it, so panels and text grow together and a layout that fits the reference screen at 2
+    // fits every screen.
+    float uiScale() const { return m_uiScale; }
+    void setUiScale(float scale);
 
     // Screen objects (objects with a UiRect) that are shown, in drawing order (first drawn first):
     // canvases by sort order, then the hierarchy depth first.
@@ -58,6 +63,7 @@ public:
 private:
     std::vector<Ref<ScrollView>> m_scrollViews;
     Vec2 m_screen{1920, 1080};
+    float m_uiScale = 1.0f;
     std::vector<Ref<SceneObject>> m_pressStack;
     Ref<SceneObject> m_lastPressed;
     std::vector<GuiCommand> m_draw;
