@@ -22,9 +22,6 @@ constexpr int kRowSlots = 7;
 constexpr float kPanelW = 900, kPanelH = 520;
 constexpr float kRowW = 860, kRowH = 50, kRowGap = 56, kFirstRowY = 150;
 constexpr int kTitleFont = 32, kRowFont = 22, kStatusFont = 20;
-// Canvas units per character per font unit: above the widest average of the game's fonts, so a
-// text cut to fit by this estimate fits when drawn.
-constexpr float kCharWidth = 0.6f;
 constexpr const char* kSections[] = {"Sound", "Camera", "Display", "Interface", "Controls"};
 
 const pw::Color kPanelColor{0.10f, 0.12f, 0.16f, 0.96f};
@@ -100,7 +97,7 @@ bool GameMenu::holdsEscape() {
 }
 
 std::string GameMenu::fitText(std::string_view text, float width, int fontSize) {
-    const float per = kCharWidth * float(fontSize);
+    const float per = pw::Text::kCharWidth * float(fontSize);
     const auto fits = std::size_t(std::max(0.0f, width / per));
     if (text.size() <= fits) return std::string(text);
     if (fits < 3) return std::string(text.substr(0, fits));
