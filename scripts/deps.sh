@@ -11,6 +11,7 @@ PAWPRINT_PACKAGES=(
   libsqlite3-dev nlohmann-json3-dev libspdlog-dev libcli11-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-dejavu-core
+  libdw-dev
 )
 # Packages only the tests need (the windowed screenshot test runs under a virtual display).
 PAWPRINT_TEST_PACKAGES=(xvfb xauth libgl1-mesa-dri desktop-file-utils appstream)

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include "app/command_line.h"
+#include "app/crash_report.h"
 #include "app/creature_content_check.h"
 #include "app/runner.h"
 #include "app/script.h"
@@ -25,6 +26,9 @@
 namespace fs = std::filesystem;
 
 namespace {
+
+// The log file is kept to this size (and one older file of it).
+constexpr std::size_t kLogFileBytes = 1 << 20;
 
 fs::path executableDir() {
     std::error_code ec;
@@ -192,6 +196,19 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "pawprint: %s\n", problem.c_str());
             return 2;
         }
+    }
+
+    // The log file and crash reports live in the state folder; a report left by the last run is
+    // kept under its time and mentioned now.
+    {
+        const fs::path stateDir = pw::DataDir::path(pw::DataKind::State);
+        const fs::path report = stateDir / "last-crash.txt";
+        if (auto previous = pw::crash::takePreviousReport(report))
+            pw::log::warn("crash", "the last run crashed; its report is in {}", previous->string());
+        pw::crash::install(report);
+        std::string why;
+        if (!pw::log::openFile((stateDir / "pawprint.log").string(), kLogFileBytes, &why))
+            pw::log::warn("files", "no log file: {}", why);
     }
 
     pw::Random::seed(seed);
