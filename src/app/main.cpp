@@ -222,6 +222,7 @@ int main(int argc, char** argv) {
             pw::WindowOptions w;
             w.fullscreen = fullscreen && !windowed;
             w.windowed = !w.fullscreen;
+            w.windowedGiven = windowed;
             w.seed = seed;
             w.vsync = !noVsync;
             w.fpsCap = fpsCap;

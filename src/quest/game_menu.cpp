@@ -79,6 +79,7 @@ void GameMenu::describe(pw::Describe<GameMenu>& d) {
     d.op("CloseSettings", &GameMenu::CloseSettings);
     d.op("Retry", &GameMenu::Retry);
     d.op("LeaveToMainMenu", &GameMenu::LeaveToMainMenu);
+    d.op("Quit", &GameMenu::Quit);
 }
 
 void GameMenu::awake() {
@@ -166,6 +167,7 @@ void GameMenu::rebuildRows() {
         action("Settings", "OpenSettings");
         action("Retry the quest", "Retry");
         action("Main menu", "LeaveToMainMenu");
+        action("Quit the game", "Quit");
     } else if (m_screen == Screen::Settings) {
         m_rows.push_back({"Section", "", Row::Kind::Tab, nullptr, ""});
         const std::string_view section = kSections[m_section];
@@ -392,6 +394,7 @@ void GameMenu::activate(int i) {
             else if (r.action == "OpenSettings") OpenSettings();
             else if (r.action == "Retry") Retry();
             else if (r.action == "LeaveToMainMenu") LeaveToMainMenu();
+            else if (r.action == "Quit") Quit();
             else if (r.action == "CloseSettings") CloseSettings();
             else if (r.action == "ResetControls") {
                 pw::Input::service().resetBindings();
@@ -457,6 +460,12 @@ void GameMenu::LeaveToMainMenu() {
     Resume();
     if (QuestManager* qm = QuestManager::ins) qm->GotoHome();
     else pw::engine().loadScene(mainMenuScene);
+}
+
+void GameMenu::Quit() {
+    // Stored settings and progress are flushed by the engine as the run ends.
+    Resume();
+    pw::engine().quit();
 }
 
 PW_COMPONENT(GameMenu)

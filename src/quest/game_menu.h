@@ -2,7 +2,7 @@
 // (content/templates/game_menu.json). It builds its screens by code on a canvas of its own,
 // above the scene's HUD:
 //
-//   pause menu       Resume, Settings, Retry the quest, Main menu. Opened by the "Pause" input
+//   pause menu       Resume, Settings, Retry the quest, Main menu, Quit the game. Opened by the "Pause" input
 //                    (Escape, a game controller's Start), by the window losing the focus, or by the
 //                    operation "Pause" (the HUD's pause button). In a play scene the quest
 //                    manager's Pause holds the game and refuses over the end panels; elsewhere
@@ -50,6 +50,7 @@ public:
     void CloseSettings();  // back to where the settings were opened from
     void Retry();
     void LeaveToMainMenu();
+    void Quit();
 
     Screen screen() const { return m_screen; }
     // The rows of the screen shown, top to bottom, and the focused one.

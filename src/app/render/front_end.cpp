@@ -10,6 +10,7 @@
 #include <backends/imgui_impl_opengl3.h>
 #include <backends/imgui_impl_sdl.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -17,6 +18,8 @@
 #include <string>
 #include <string_view>
 #include <thread>
+
+#include <stb_image.h>
 
 #include "app/render/ad_overlay.h"
 #include "app/render/overlay.h"
@@ -55,6 +58,24 @@ int noDisplay(const char* what, const char* detail) {
                  "pawprint: to play without a window, run: pawprint --headless [--scene NAME] [--seconds S]\n",
                  what, detail && *detail ? detail : "no details");
     return kNoDisplay;
+}
+
+// The X11 / Wayland window class: the desktop entry's StartupWMClass.
+constexpr const char* kWindowClass = "Pawprint";
+
+// The window's icon from a PNG of the content; without one the desktop shows its default.
+void setWindowIcon(SDL_Window* window, const std::filesystem::path& png) {
+    int w = 0, h = 0, n = 0;
+    unsigned char* px = stbi_load(png.c_str(), &w, &h, &n, 4);
+    if (!px) {
+        log::warn("render", "no window icon: {} does not read", png.string());
+        return;
+    }
+    if (SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(px, w, h, 32, 4 * w, SDL_PIXELFORMAT_RGBA32)) {
+        SDL_SetWindowIcon(window, icon);
+        SDL_FreeSurface(icon);
+    }
+    stbi_image_free(px);
 }
 
 bool envSet(const char* name) {
@@ -137,6 +158,11 @@ int runWindowed(Engine& engine, const WindowOptions& opts) {
     if (!envSet("DISPLAY") && !envSet("WAYLAND_DISPLAY") && !envSet("SDL_VIDEODRIVER"))
         return noDisplay("no display to open a window on: set DISPLAY or WAYLAND_DISPLAY",
                          "neither is set, nor SDL_VIDEODRIVER");
+    // The window's class is the desktop entry's StartupWMClass, so the desktop groups the window
+    // under the entry and its icon (read when the video subsystem starts).
+    ::setenv("SDL_VIDEO_X11_WMCLASS", kWindowClass, 0);
+    ::setenv("SDL_VIDEO_WAYLAND_WMCLASS", kWindowClass, 0);
+    SDL_SetHint(SDL_HINT_APP_NAME, "Pawprint");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
         return noDisplay("no display to open a window on: set DISPLAY or WAYLAND_DISPLAY", SDL_GetError());
     if (const char* driver = SDL_GetCurrentVideoDriver(); drawsNowhere(driver)) {
@@ -154,7 +180,9 @@ int runWindowed(Engine& engine, const WindowOptions& opts) {
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
     // No high-DPI back buffer: window points and pixels stay the same, as the input kit reads them.
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE;
-    if (opts.fullscreen && !screenshotRun) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    // Full screen from the flag, else from the player's setting (a window flag wins).
+    const bool fullscreen = opts.fullscreen || (!opts.windowedGiven && Settings::getInt(prefs::Fullscreen.key, 0) == 1);
+    if (fullscreen && !screenshotRun) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
     SDL_Window* window = SDL_CreateWindow("Pawprint", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, opts.width,
                                           opts.height, flags);
     if (!window) {
@@ -173,6 +201,7 @@ int runWindowed(Engine& engine, const WindowOptions& opts) {
         return noDisplay("OpenGL 3.3 core is not available; with Mesa, LIBGL_ALWAYS_SOFTWARE=1 gives a software "
                          "renderer", why.c_str());
     }
+    setWindowIcon(window, engine.contentDir() / "textures" / "app_icon.png");
     SDL_GL_MakeCurrent(window, gl);
     // Screenshot runs draw as fast as they can; windows wait for the display unless told not to.
     SDL_GL_SetSwapInterval(opts.vsync && !screenshotRun ? 1 : 0);
@@ -248,6 +277,8 @@ int runWindowed(Engine& engine, const WindowOptions& opts) {
         DrawList list;
         gl::StatsAverager stats;
         bool showOverlay = false, screenshotWanted = false;
+        std::uint64_t appliedRevision = ~std::uint64_t(0);
+        int fpsCap = opts.fpsCap;
         bool noticesDismissed = false;  // what the stores say about damaged files, until OK
         long frame = 0;
         auto last = Clock::now();
@@ -259,6 +290,7 @@ int runWindowed(Engine& engine, const WindowOptions& opts) {
                 ImGui_ImplSDL2_ProcessEvent(&ev);
                 input.handleSdlEvent(ev);
                 const WindowEventEffect fx = handleWindowEvent(engine, ev, screenshotRun);
+                if (fx.toggleFullscreen && !screenshotRun) prefs::step(prefs::Fullscreen, 1);
                 if (fx.quit) running = false;
                 if (fx.toggleOverlay) showOverlay = !showOverlay;
                 if (fx.screenshot) screenshotWanted = true;
@@ -269,6 +301,17 @@ int runWindowed(Engine& engine, const WindowOptions& opts) {
                 }
             }
             if (!running) break;
+            // The player's display settings, whenever they change (and once at the start).
+            if (prefs::revision() != appliedRevision && !screenshotRun) {
+                appliedRevision = prefs::revision();
+                const bool wantFull = prefs::on(prefs::Fullscreen);
+                const bool isFull = (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+                if (wantFull != isFull) SDL_SetWindowFullscreen(window, wantFull ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+                if (opts.vsync) SDL_GL_SetSwapInterval(prefs::on(prefs::VSync) ? 1 : 0);
+                static constexpr int kCaps[] = {0, 30, 60, 120, 144};
+                const int capChoice = std::clamp(prefs::choice(prefs::FrameRateCap), 0, 4);
+                fpsCap = opts.fpsCap > 0 ? opts.fpsCap : kCaps[capChoice];
+            }
 
             // Real frame time; a screenshot run steps 1/60 s so its picture repeats exactly.
             const auto now = Clock::now();
@@ -340,8 +383,8 @@ int runWindowed(Engine& engine, const WindowOptions& opts) {
             if (frame > kWarmUpFrames) stats.add(fs);
 
             if (!screenshotRun && opts.frames >= 0 && frame >= opts.frames) running = false;
-            if (opts.fpsCap > 0) {
-                auto due = frameStart + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / opts.fpsCap));
+            if (fpsCap > 0) {
+                auto due = frameStart + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / fpsCap));
                 std::this_thread::sleep_until(due);
             }
         }
