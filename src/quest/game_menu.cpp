@@ -12,6 +12,7 @@
 #include "platform/ui/canvas.h"
 #include "platform/ui/panel.h"
 #include "platform/ui/text.h"
+#include "platform/ui/ui.h"
 #include "platform/ui/ui_rect.h"
 #include "platform/ui/widgets.h"
 #include "quest/quest_manager.h"
@@ -90,6 +91,7 @@ void GameMenu::awake() {
 
 void GameMenu::onDestroy() {
     if (ins == this) ins = nullptr;
+    if (m_screen != Screen::None) pw::Ui::service().keyboardTaken = false;
     if (m_holdingTime) pw::Time::setTimeScale(m_savedTimeScale);
 }
 
@@ -153,6 +155,8 @@ void GameMenu::show(Screen s) {
     m_focus = 0;
     m_scroll = 0;
     pw::widget::show(m_canvas, s != Screen::None);
+    // The menu runs its own focus while it shows.
+    pw::Ui::service().keyboardTaken = s != Screen::None;
     rebuildRows();
     refresh();
 }

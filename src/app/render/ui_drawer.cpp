@@ -392,6 +392,15 @@ void UiDrawer::draw(Engine& engine, ImDrawList* dl, Vec2 screen) {
         drawObject(*o, dl);
         if (clipped) dl->PopClipRect();
     }
+    // The keyboard and controller focus: a bright frame round the focused button.
+    if (SceneObject* f = ui.focused())
+        if (const UiRect* fr = f->get<UiRect>()) {
+            const Rect r = fr->screenRect();
+            const ImVec2 a = top(r);
+            const float w = std::max(2.0f, 4.0f * fr->scaleFactor());
+            dl->AddRect(ImVec2(a.x - w, a.y - w), ImVec2(a.x + r.width + w, a.y + r.height + w), IM_COL32(255, 210, 40, 255),
+                        0.0f, 0, w);
+        }
     drawGuiCommands(engine, dl);
 }
 

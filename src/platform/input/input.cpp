@@ -319,6 +319,33 @@ void InputService::beginFrame(float dt) {
     m_padSince.fill(false);
     std::erase_if(m_joysticks, [](const Ref<Joystick>& j) { return !j; });
     std::erase_if(m_touchButtons, [](const Ref<TouchButton>& t) { return !t; });
+    navigateScreens();
+}
+
+void InputService::navigateScreens() {
+    // Menus and dialogs by keyboard and controller: only while no dog is being steered (the
+    // arrows and the d-pad move it) or the game stands still behind a panel.
+    UiService& ui = Ui::service();
+    if (ui.keyboardTaken) return;
+    if (Time::timeScale() != 0 && engine().findWithTag("Player")) {
+        ui.clearFocus();
+        return;
+    }
+    const bool shift = key(Key::LeftShift) || key(Key::RightShift);
+    Vec2 dir(0);
+    if (keyDown(Key::UpArrow) || padButtonDown(PadButton::DpadUp)) dir = Vec2(0, 1);
+    if (keyDown(Key::DownArrow) || padButtonDown(PadButton::DpadDown)) dir = Vec2(0, -1);
+    if (keyDown(Key::LeftArrow) || padButtonDown(PadButton::DpadLeft)) dir = Vec2(-1, 0);
+    if (keyDown(Key::RightArrow) || padButtonDown(PadButton::DpadRight)) dir = Vec2(1, 0);
+    const int step = keyDown(Key::Tab) ? (shift ? -1 : 1) : 0;
+    if (dir.x != 0 || dir.y != 0 || step != 0) ui.moveFocus(dir, step);
+    const bool press = keyDown(Key::Return) || keyDown(Key::KeypadEnter) || padButtonDown(PadButton::South);
+    if (press) {
+        if (SceneObject* f = ui.focused()) pressButtonObject(f);
+    }
+    // A pointer press hands the screens back to the pointer.
+    const bool touched = std::any_of(m_touches.begin(), m_touches.end(), [](const Touch& t) { return t.phase == TouchPhase::Began; });
+    if (keyDown(Key::Mouse0) || touched) ui.clearFocus();
 }
 
 void InputService::sceneUnloading() {

@@ -200,6 +200,7 @@ private:
     bool take(const InputEvent& e, std::string* why = nullptr, SceneObject* pressed = nullptr);
     bool apply(const InputEvent& e, std::string* why, SceneObject* pressed);
     static SceneObject* findByPath(std::string_view path);
+    void navigateScreens();
     void rawKey(Key k, bool down);
     void rawMouseButton(int button, bool down);
     void rawMousePosition(Vec2 screenPoint);

@@ -43,6 +43,18 @@ public:
     // with raycastTarget, or a button), or nullptr.
     SceneObject* raycast(Vec2 screenPoint) const;
 
+    // Keyboard and controller focus over the buttons on screen: a direction moves it to the
+    // nearest uncovered, interactable button that way (the first one when nothing has the focus),
+    // `step` moves it through them in reading order (+1 next, -1 back). The front end draws a
+    // frame round the focused button. A screen that runs its own focus (the game menu) sets
+    // `keyboardTaken` while it shows.
+    void moveFocus(Vec2 direction, int step);
+    SceneObject* focused() const;
+    void clearFocus() { m_focus = {}; }
+    // Buttons the focus can go to: shown, interactable, and not covered at their centre.
+    std::vector<SceneObject*> focusableButtons() const;
+    bool keyboardTaken = false;
+
     // Pressing: the object stack seen by Ui::pressedObject().
     void beginPress(SceneObject* object);
     void endPress();
@@ -64,6 +76,7 @@ private:
     std::vector<Ref<ScrollView>> m_scrollViews;
     Vec2 m_screen{1920, 1080};
     float m_uiScale = 1.0f;
+    Ref<SceneObject> m_focus;
     std::vector<Ref<SceneObject>> m_pressStack;
     Ref<SceneObject> m_lastPressed;
     std::vector<GuiCommand> m_draw;
