@@ -8,6 +8,8 @@
 #include "platform/audio/audio_service.h"
 #include "platform/core/log.h"
 #include "platform/input/input.h"
+#include "platform/input/joystick.h"
+#include "platform/input/touch_button.h"
 #include "platform/storage/settings.h"
 #include "platform/ui/ui.h"
 
@@ -170,6 +172,19 @@ void PreferencesService::sceneLoaded(const std::string&) {
     if (m_done) return;
     m_done = true;
     validate();
+}
+
+void PreferencesService::beginFrame(float) {
+    const auto device = pw::Input::service().lastDevice();
+    const int mode = choice(TouchControls);
+    const bool show = mode == 1 || (mode == 0 && (device == pw::InputService::Device::Touch ||
+                                                   device == pw::InputService::Device::None));
+    auto& e = pw::engine();
+    if (int(show) == m_touchShown && e.sceneId() == m_touchScene) return;
+    m_touchShown = int(show);
+    m_touchScene = e.sceneId();
+    for (pw::Joystick* j : e.findObjectsOfType<pw::Joystick>(true)) j->setEnabled(show);
+    for (pw::TouchButton* t : e.findObjectsOfType<pw::TouchButton>(true)) t->setEnabled(show);
 }
 
 void PreferencesService::pauseChanged(bool paused) {

@@ -88,11 +88,16 @@ std::uint64_t revision();
 class PreferencesService : public pw::EngineService {
 public:
     void sceneLoaded(const std::string& sceneName) override;
+    // Shows or hides the on-screen joysticks and buttons as "Touch controls" says: always, never,
+    // or while the last input was a touch (and before any input).
+    void beginFrame(float unscaledDt) override;
     // The window lost or regained the focus: sound is muted meanwhile when the player asked.
     void pauseChanged(bool paused) override;
 
 private:
     bool m_done = false;
+    int m_touchShown = -1;  // what the on-screen controls were last set to (-1: not yet)
+    int m_touchScene = -1;  // the scene they were set in
 };
 
 }  // namespace prefs

@@ -11,6 +11,10 @@
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
 #include "platform/input/input.h"
+#include "platform/input/joystick.h"
+#include "platform/ui/ui_rect.h"
+
+#include <functional>
 #include "platform/storage/settings.h"
 #include "platform/ui/ui.h"
 
@@ -108,6 +112,36 @@ TEST(PreferencesTest, FocusLossMutesOnlyWhenAsked) {
     e.setPaused(true);
     EXPECT_FALSE(audio.focusMuted());
     (void)service;
+}
+
+TEST(PreferencesTest, TouchControlsFollowTheSettingAndTheLastDevice) {
+    Engine e;
+    e.service<prefs::PreferencesService>();
+    SceneObject* o = createObject("Stick");
+    o->add<UiRect>();
+    auto* stick = o->add<Joystick>();
+    auto frame = [&] { e.frame(1.0f / 60); };
+    auto& in = Input::service();
+    struct Step {
+        const char* what;
+        int mode;  // 0 automatic, 1 always, 2 never
+        std::function<void()> input;
+        bool shown;
+    };
+    const Step steps[] = {
+        {"automatic, before any input", 0, [] {}, true},
+        {"automatic, a key pressed", 0, [&] { in.setKey(Key::W, true); }, false},
+        {"automatic, a finger down", 0, [&] { in.touchDown(1, Vec2(50, 50)); }, true},
+        {"never", 2, [] {}, false},
+        {"always, after a key", 1, [&] { in.setKey(Key::S, true); }, true},
+    };
+    for (const Step& s : steps) {
+        prefs::set(prefs::TouchControls, float(s.mode));
+        s.input();
+        frame();
+        frame();
+        EXPECT_EQ(stick->enabled(), s.shown) << s.what;
+    }
 }
 
 }  // namespace

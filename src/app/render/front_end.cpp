@@ -78,6 +78,19 @@ void setWindowIcon(SDL_Window* window, const std::filesystem::path& png) {
     stbi_image_free(px);
 }
 
+// A short note at the top centre of the window, above the game's own screens.
+void drawNote(const std::string& text, float uiScale) {
+    const ImGuiViewport* vp = ImGui::GetMainViewport();
+    ImGui::SetNextWindowPos(ImVec2(vp->WorkPos.x + vp->WorkSize.x * 0.5f, vp->WorkPos.y + 90 * uiScale), ImGuiCond_Always,
+                            ImVec2(0.5f, 0.0f));
+    ImGui::SetNextWindowBgAlpha(0.75f);
+    const ImGuiWindowFlags flags = ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_AlwaysAutoResize |
+                                   ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoFocusOnAppearing |
+                                   ImGuiWindowFlags_NoNav | ImGuiWindowFlags_NoInputs;
+    if (ImGui::Begin("##note", nullptr, flags)) ImGui::TextUnformatted(text.c_str());
+    ImGui::End();
+}
+
 bool envSet(const char* name) {
     const char* v = std::getenv(name);
     return v && *v;
@@ -278,6 +291,8 @@ int runWindowed(Engine& engine, const WindowOptions& opts) {
         gl::StatsAverager stats;
         bool showOverlay = false, screenshotWanted = false;
         std::uint64_t appliedRevision = ~std::uint64_t(0);
+        std::string note;  // a short note on screen (a screenshot written) until noteUntil
+        Clock::time_point noteUntil{};
         int fpsCap = opts.fpsCap;
         bool noticesDismissed = false;  // what the stores say about damaged files, until OK
         long frame = 0;
@@ -340,6 +355,7 @@ int runWindowed(Engine& engine, const WindowOptions& opts) {
             if (AdNetwork* ads = engine.findService<AdNetwork>())
                 gl::drawAds(*ads, ImGui::GetForegroundDrawList(), Vec2(float(width), float(height)), fonts);
             if (showOverlay) drawOverlay(stats.average(), float(height) / 720.0f);
+            if (!note.empty() && Clock::now() < noteUntil) drawNote(note, float(height) / 720.0f);
             if (!noticesDismissed) noticesDismissed = !drawStoreNotices(engine);
             ImGui::Render();
             fs.frontEndMs = msSince(t1);
@@ -368,8 +384,14 @@ int runWindowed(Engine& engine, const WindowOptions& opts) {
                 screenshotWanted = false;
                 std::string why;
                 auto file = gl::nextScreenshotName(DataDir::path() / "screenshots");
-                if (gl::writeScreenshot(file, width, height, why)) log::info("render", "screenshot {}", file.string());
-                else log::warn("render", "screenshot failed: {}", why);
+                if (gl::writeScreenshot(file, width, height, why)) {
+                    log::info("render", "screenshot {}", file.string());
+                    note = "Screenshot saved: " + file.filename().string();
+                } else {
+                    log::warn("render", "screenshot failed: {}", why);
+                    note = "Screenshot failed";
+                }
+                noteUntil = Clock::now() + std::chrono::seconds(3);
             }
             SDL_GL_SwapWindow(window);
             fs.submitMs = msSince(t2);

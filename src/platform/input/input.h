@@ -159,8 +159,9 @@ public:
         bool invertLookY = false;
     };
     Tuning tuning;
-    // The kind of device that gave the last press or motion (for controls shown by touch).
-    enum class Device { Keyboard, Mouse, Pad, Touch };
+    // The kind of device that gave the last press or motion (for controls shown by touch); None
+    // until the first one.
+    enum class Device { None, Keyboard, Mouse, Pad, Touch };
     Device lastDevice() const { return m_lastDevice; }
 
     // ---- recording and replay (input_recording.h) ----
@@ -253,7 +254,7 @@ private:
     std::vector<Ref<TouchButton>> m_touchButtons;
     std::vector<ButtonBinding> m_buttonTable = {std::begin(kButtonBindings), std::end(kButtonBindings)};
     std::vector<AxisBinding> m_axisTable = {std::begin(kAxisBindings), std::end(kAxisBindings)};
-    Device m_lastDevice = Device::Keyboard;
+    Device m_lastDevice = Device::None;
 
 public:
     // On-screen controls announce themselves while enabled.
