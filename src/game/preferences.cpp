@@ -17,10 +17,10 @@ namespace prefs {
 
 namespace {
 
-constexpr std::array<const Pref*, 20> kAll = {
+constexpr std::array<const Pref*, 19> kAll = {
     &MasterVolume, &MusicVolume,      &EffectsVolume, &VoicesVolume,    &MuteOnFocusLoss,
     &MouseSensitivity, &InvertY,      &StickSensitivity, &StickDeadZone, &Fullscreen,
-    &VSync,        &FrameRateCap,     &ResolutionScale, &Shadows,       &DrawDistance,
+    &VSync,        &FrameRateCap,     &Shadows,       &DrawDistance,
     &UiScale,      &TouchControls,    &ColourBlind,   &Captions,        &RunMode,
 };
 

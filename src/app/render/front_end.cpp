@@ -349,6 +349,9 @@ int runWindowed(Engine& engine, const WindowOptions& opts) {
             ImGui_ImplSDL2_NewFrame();
             auto t1 = Clock::now();
             world.buildDrawList(list, height > 0 ? float(width) / float(height) : 1.0f);
+            // The player's draw distance and shadows.
+            list.camera.farClip = std::min(list.camera.farClip, std::max(list.camera.nearClip + 1.0f, prefs::get(prefs::DrawDistance)));
+            if (!prefs::on(prefs::Shadows)) list.shadows.instances.clear();
             fs.drawListMs = msSince(t1);
             ImGui::NewFrame();
             uiDrawer.draw(engine, ImGui::GetBackgroundDrawList(), Vec2(float(width), float(height)));

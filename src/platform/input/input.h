@@ -14,14 +14,18 @@
 //   Jump                 Space                 -                A (south)             TouchButton "Jump"
 //   Fire1                Left Ctrl             left button      X (west)              TouchButton "Fire1"
 //   Fire2                Left Alt              right button     B (east)              TouchButton "Fire2"
-//   Fire3                Left Shift            middle button    Y (north)             -
+//   Fire3                -                     middle button    Y (north)             -
 //   Run                  Left Shift            -                left shoulder         -
 //   Submit / Cancel      Return / Escape       -                Start / Back          -
+//   Pause                Escape                -                Start                 -
 //   StrifeL, StrifeR     Q, E                  -                -                     (snake)
 //   Running              Left Shift            -                right shoulder        (snake)
 //   TurnL, TurnR         Z, C                  -                -                     (snake)
 //   Jump1, Strike, Flex  Space, F, G           -                A, X, Y               (snake)
-//   keys read directly   A (melee), R (run switch), P (aim mode), 1 2 3 (skills), Escape (back)
+//   keys read directly   R (run switch), P (aim mode), 1 2 3 (skills), Escape (back)
+//
+// These are the defaults: the player's remapping changes the service's copy of the table (see
+// "bindings and tuning" below).
 //
 // Keyboard axes ease in and out (3 units per second) in getAxis and jump in getAxisRaw; sticks,
 // joysticks and automation are analogue and read the same in both. A button's name also reads as
