@@ -90,7 +90,13 @@ TEST(FilesTest, TheLogFileStaysBounded) {
     fs::remove_all(dir);
 }
 
-[[gnu::noinline]] void crashInsideTheGame(volatile int* p) { *p = 42; }
+// A bad memory access as the kernel reports it (raised, so the sanitizers' own checks of the
+// access do not stop the run first).
+// (Work after the raise keeps the frame: no tail call.)
+[[gnu::noinline]] int crashInsideTheGame() {
+    std::raise(SIGSEGV);
+    return 3;
+}
 
 TEST(CrashTest, ACrashWritesANamedStackAndTheNextStartFindsIt) {
     const fs::path dir = tempDir("crash");
@@ -99,8 +105,7 @@ TEST(CrashTest, ACrashWritesANamedStackAndTheNextStartFindsIt) {
     ASSERT_GE(child, 0);
     if (child == 0) {
         pw::crash::install(report);
-        crashInsideTheGame(nullptr);
-        ::_exit(0);
+        ::_exit(crashInsideTheGame());
     }
     int status = 0;
     ::waitpid(child, &status, 0);
