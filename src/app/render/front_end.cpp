@@ -292,6 +292,7 @@ int runWindowed(Engine& engine, const WindowOptions& opts) {
         gl::StatsAverager stats;
         bool showOverlay = false, screenshotWanted = false;
         std::uint64_t appliedRevision = ~std::uint64_t(0);
+        std::uint64_t walletCommits = ~std::uint64_t(0);
         std::string note;  // a short note on screen (a screenshot written) until noteUntil
         Clock::time_point noteUntil{};
         int fpsCap = opts.fpsCap;
@@ -317,6 +318,14 @@ int runWindowed(Engine& engine, const WindowOptions& opts) {
                 }
             }
             if (!running) break;
+            // A payment with its progress became durable: say so for a moment.
+            if (const std::uint64_t saved = engine.wallet().committedTransactions(); saved != walletCommits) {
+                if (walletCommits != ~std::uint64_t(0)) {
+                    note = "Progress saved";
+                    noteUntil = Clock::now() + std::chrono::seconds(2);
+                }
+                walletCommits = saved;
+            }
             // The player's display settings, whenever they change (and once at the start).
             if (prefs::revision() != appliedRevision && !screenshotRun) {
                 appliedRevision = prefs::revision();
