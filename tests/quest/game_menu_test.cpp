@@ -175,3 +175,43 @@ TEST_F(GameMenuTest, NoTextLeavesItsPanelAtAnyScale) {
 }
 
 }  // namespace
+
+namespace {
+
+// In the main menu the settings open from its button; the Escape that closes them does not also
+// open the menu's exit dialog, and the menu's own Escape still does.
+TEST(GameMenuMainMenu, EscapeClosesTheSettingsBeforeTheExitDialog) {
+    pw::Engine e;
+    e.setContentDir(PAWPRINT_SOURCE_DIR "/content");
+    pw::Settings::setInt("Lang", 1);
+    ASSERT_TRUE(e.loadSceneNow("MainMenu"));
+    auto frames = [&](int n) {
+        for (int i = 0; i < n; ++i) e.frame(1.0f / 60);
+    };
+    auto tap = [&](Key k) {
+        pw::Input::service().setKey(k, true);
+        frames(1);
+        pw::Input::service().setKey(k, false);
+        frames(1);
+    };
+    frames(2);
+    ASSERT_TRUE(GameMenu::ins);
+    ASSERT_TRUE(pw::Ui::press(e.find("MenuUI/InAppPnl/SettingsBtn")));
+    frames(1);
+    EXPECT_EQ(GameMenu::ins->screen(), GameMenu::Screen::Settings);
+    tap(Key::Escape);
+    EXPECT_EQ(GameMenu::ins->screen(), GameMenu::Screen::None);
+    frames(2);
+    auto exitShown = [&] {
+        for (const auto& o : e.objects())
+            if (o->name() == "ExitPnl") return o->activeInHierarchy();
+        return false;
+    };
+    EXPECT_FALSE(exitShown());
+    // Escape in the menu itself: no pause there, the exit dialog as before.
+    tap(Key::Escape);
+    EXPECT_EQ(GameMenu::ins->screen(), GameMenu::Screen::None);
+    EXPECT_TRUE(exitShown());
+}
+
+}  // namespace
