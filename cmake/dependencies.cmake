@@ -26,6 +26,8 @@ pkg_check_modules(IMGUI REQUIRED IMPORTED_TARGET imgui)
 pkg_check_modules(STB REQUIRED IMPORTED_TARGET stb)
 find_package(glm REQUIRED CONFIG)
 pkg_check_modules(SQLITE3 REQUIRED IMPORTED_TARGET sqlite3)
+# Crash reports name the frames of the stack through elfutils.
+pkg_check_modules(DW REQUIRED IMPORTED_TARGET libdw)
 find_package(nlohmann_json 3.10 REQUIRED CONFIG)
 find_package(spdlog REQUIRED CONFIG)
 find_package(CLI11 REQUIRED CONFIG)

@@ -13,9 +13,10 @@ PAWPRINT_PACKAGES=(
   libtinygltf-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-dejavu-core
+  libdw-dev
 )
 # Packages only the tests need (the windowed screenshot test runs under a virtual display).
-PAWPRINT_TEST_PACKAGES=(xvfb xauth libgl1-mesa-dri desktop-file-utils appstream)
+PAWPRINT_TEST_PACKAGES=(xvfb xauth libgl1-mesa-dri desktop-file-utils appstream xdotool x11-utils)
 # Packages only scripts/fuzz needs: clang and its runtime libraries (libFuzzer, the sanitizers).
 PAWPRINT_FUZZ_PACKAGES=(clang libclang-rt-14-dev)
 

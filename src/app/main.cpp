@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include "app/command_line.h"
+#include "app/crash_report.h"
 #include "app/creature_content_check.h"
 #include "app/model_content_check.h"
 #include "app/runner.h"
@@ -28,6 +29,9 @@
 namespace fs = std::filesystem;
 
 namespace {
+
+// The log file is kept to this size (and one older file of it).
+constexpr std::size_t kLogFileBytes = 1 << 20;
 
 fs::path executableDir() {
     std::error_code ec;
@@ -219,6 +223,19 @@ int main(int argc, char** argv) {
         }
     }
 
+    // The log file and crash reports live in the state folder; a report left by the last run is
+    // kept under its time and mentioned now.
+    {
+        const fs::path stateDir = pw::DataDir::path(pw::DataKind::State);
+        const fs::path report = stateDir / "last-crash.txt";
+        if (auto previous = pw::crash::takePreviousReport(report))
+            pw::log::warn("crash", "the last run crashed; its report is in {}", previous->string());
+        pw::crash::install(report);
+        std::string why;
+        if (!pw::log::openFile((stateDir / "pawprint.log").string(), kLogFileBytes, &why))
+            pw::log::warn("files", "no log file: {}", why);
+    }
+
     pw::Random::seed(seed);
     int rc = 0;
     {
@@ -230,6 +247,7 @@ int main(int argc, char** argv) {
             pw::WindowOptions w;
             w.fullscreen = fullscreen && !windowed;
             w.windowed = !w.fullscreen;
+            w.windowedGiven = windowed;
             w.seed = seed;
             w.vsync = !noVsync;
             w.fpsCap = fpsCap;

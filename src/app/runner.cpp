@@ -11,6 +11,7 @@
 #include "app/script.h"
 #include "app/state_dump.h"
 #include "app/trace.h"
+#include "game/preferences.h"
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
 #include "platform/core/random.h"
@@ -119,6 +120,8 @@ int runHeadless(Engine& engine, const RunOptions& opts) {
         header.scriptName = scriptName;
     }
 
+    // The player's preferences are checked and applied as the first scene loads.
+    engine.service<prefs::PreferencesService>();
     std::vector<std::string> errors;
     if (!engine.loadSceneNow(startScene, &errors)) {
         std::fprintf(stderr, "pawprint: scene \"%s\" does not load:\n", startScene.c_str());

@@ -1,5 +1,6 @@
 #include "player/player_mecanim_animation_c.h"
 
+#include "game/preferences.h"
 #include "game/world_flags.h"
 #include "platform/anim/animator.h"
 #include "platform/core/class_reset.h"
@@ -69,7 +70,11 @@ void PlayerMecanimAnimationC::update() {
         }
 
     // Key R, or the input kit's "Run" button (left shift, a game controller's left shoulder).
-    if (pw::Input::getKeyDown(pw::Key::R) || pw::Input::getButtonDown("Run")) RunOrWalk();
+    // With the player's "Hold" run setting the dog runs only while "Run" is held (R still switches).
+    const bool holdToRun = prefs::choice(prefs::RunMode) == 1;
+    if (pw::Input::getKeyDown(pw::Key::R)) RunOrWalk();
+    else if (pw::Input::getButtonDown("Run") && (!holdToRun || !isRunning)) RunOrWalk();
+    else if (holdToRun && pw::Input::getButtonUp("Run") && isRunning) RunOrWalk();
 
     // Held jump: the jump state, started once rather than restarted every frame.
     if (anim && pw::Input::getAxis("Jump") != 0 && !anim->getCurrentState(0).isName(jumpState)) anim->play(jumpState);

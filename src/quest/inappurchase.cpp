@@ -14,6 +14,7 @@
 #include "platform/ui/button.h"
 #include "platform/ui/image.h"
 #include "platform/ui/widgets.h"
+#include "quest/game_menu.h"
 #include "quest/level_lock.h"
 #include "quest/scene_flow.h"
 
@@ -172,7 +173,8 @@ void inappurchase::awake() {
 }
 
 void inappurchase::update() {
-    if (pw::Input::getKeyUp(pw::Key::Escape)) {
+    // An Escape that the pause or settings menu takes is not the exit panel's.
+    if (pw::Input::getKeyUp(pw::Key::Escape) && !GameMenu::holdsEscape()) {
         if (pw::widget::shown(ExitPnl)) ExitPnl->setActive(false);
         else pw::widget::show(ExitPnl, true);
     }

@@ -245,6 +245,7 @@ public:
     // Back from the pause: what Pause saved (time scale, controls, minimap) comes back; nothing
     // while the revive, failure or success panel shows.
     void Resume();
+    bool paused() const { return m_paused.has_value(); }  // Pause holds the game
     // The revive offer's pay button (true: 1000 coins, 70 %) and its video (false: 40 %).
     void RevivePlayer(bool paid);
     // A video offer's button: the reward of kind `val` (1 revive, 2 double reward, 3 three more

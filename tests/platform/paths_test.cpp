@@ -85,6 +85,33 @@ TEST_F(PathsTest, DataDirPrecedence) {
     }
 }
 
+TEST_F(PathsTest, EachKindHasItsXdgFolderUnlessOneFolderIsNamed) {
+    struct Case {
+        pw::DataKind kind;
+        const char* variable;
+        const char* underHome;
+    };
+    const Case cases[] = {{pw::DataKind::Data, "XDG_DATA_HOME", "/x/home/.local/share/pawprint"},
+                          {pw::DataKind::Config, "XDG_CONFIG_HOME", "/x/home/.config/pawprint"},
+                          {pw::DataKind::Cache, "XDG_CACHE_HOME", "/x/home/.cache/pawprint"},
+                          {pw::DataKind::State, "XDG_STATE_HOME", "/x/home/.local/state/pawprint"}};
+    EnvGuard e0("PAWPRINT_DATA_DIR", nullptr);
+    EnvGuard e1("HOME", "/x/home");
+    pw::DataDir::set({});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.variable);
+        {
+            EnvGuard unset(c.variable, nullptr);
+            EXPECT_EQ(pw::DataDir::resolve(c.kind), fs::path(c.underHome));
+        }
+        EnvGuard set(c.variable, "/x/xdg");
+        EXPECT_EQ(pw::DataDir::resolve(c.kind), fs::path("/x/xdg/pawprint"));
+        pw::DataDir::set("/x/flag");
+        EXPECT_EQ(pw::DataDir::resolve(c.kind), fs::path("/x/flag"));
+        pw::DataDir::set({});
+    }
+}
+
 TEST_F(PathsTest, DataDirIsCreatedAndFileNamesCannotEscapeIt) {
     fs::path data = dir / "nested" / "data";
     pw::DataDir::set(data);

@@ -10,6 +10,7 @@
 #include <backends/imgui_impl_opengl3.h>
 #include <backends/imgui_impl_sdl.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -17,6 +18,8 @@
 #include <string>
 #include <string_view>
 #include <thread>
+
+#include <stb_image.h>
 
 #include "app/render/ad_overlay.h"
 #include "app/render/overlay.h"
@@ -26,6 +29,7 @@
 #include "app/render/ui_drawer.h"
 #include "app/render/window_events.h"
 #include "platform/audio/audio_service.h"
+#include "game/preferences.h"
 #include "platform/core/engine.h"
 #include "platform/input/input.h"
 #include "platform/ui/ui.h"
@@ -55,6 +59,38 @@ int noDisplay(const char* what, const char* detail) {
                  "pawprint: to play without a window, run: pawprint --headless [--scene NAME] [--seconds S]\n",
                  what, detail && *detail ? detail : "no details");
     return kNoDisplay;
+}
+
+// The X11 / Wayland window class: the desktop entry's StartupWMClass.
+constexpr const char* kWindowClass = "Pawprint";
+
+// The window's icon from a PNG of the content; without one the desktop shows its default.
+void setWindowIcon(SDL_Window* window, const std::filesystem::path& png) {
+    int w = 0, h = 0, n = 0;
+    unsigned char* px = stbi_load(png.c_str(), &w, &h, &n, 4);
+    if (!px) {
+        log::warn("render", "no window icon: {} does not read", png.string());
+        return;
+    }
+    if (SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(px, w, h, 32, 4 * w, SDL_PIXELFORMAT_RGBA32)) {
+        SDL_SetWindowIcon(window, icon);
+        SDL_FreeSurface(icon);
+    }
+    stbi_image_free(px);
+}
+
+// A short note low in the middle of the window (above where the F3 figures go), over the game's
+// own screens.
+void drawNote(const std::string& text, float uiScale) {
+    const ImGuiViewport* vp = ImGui::GetMainViewport();
+    ImGui::SetNextWindowPos(ImVec2(vp->WorkPos.x + vp->WorkSize.x * 0.5f, vp->WorkPos.y + vp->WorkSize.y - 120 * uiScale),
+                            ImGuiCond_Always, ImVec2(0.5f, 1.0f));
+    ImGui::SetNextWindowBgAlpha(0.75f);
+    const ImGuiWindowFlags flags = ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_AlwaysAutoResize |
+                                   ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoFocusOnAppearing |
+                                   ImGuiWindowFlags_NoNav | ImGuiWindowFlags_NoInputs;
+    if (ImGui::Begin("##note", nullptr, flags)) ImGui::TextUnformatted(text.c_str());
+    ImGui::End();
 }
 
 bool envSet(const char* name) {
@@ -137,6 +173,11 @@ int runWindowed(Engine& engine, const WindowOptions& opts) {
     if (!envSet("DISPLAY") && !envSet("WAYLAND_DISPLAY") && !envSet("SDL_VIDEODRIVER"))
         return noDisplay("no display to open a window on: set DISPLAY or WAYLAND_DISPLAY",
                          "neither is set, nor SDL_VIDEODRIVER");
+    // The window's class is the desktop entry's StartupWMClass, so the desktop groups the window
+    // under the entry and its icon (read when the video subsystem starts).
+    ::setenv("SDL_VIDEO_X11_WMCLASS", kWindowClass, 0);
+    ::setenv("SDL_VIDEO_WAYLAND_WMCLASS", kWindowClass, 0);
+    SDL_SetHint(SDL_HINT_APP_NAME, "Pawprint");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
         return noDisplay("no display to open a window on: set DISPLAY or WAYLAND_DISPLAY", SDL_GetError());
     if (const char* driver = SDL_GetCurrentVideoDriver(); drawsNowhere(driver)) {
@@ -154,7 +195,9 @@ int runWindowed(Engine& engine, const WindowOptions& opts) {
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
     // No high-DPI back buffer: window points and pixels stay the same, as the input kit reads them.
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE;
-    if (opts.fullscreen && !screenshotRun) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    // Full screen from the flag, else from the player's setting (a window flag wins).
+    const bool fullscreen = opts.fullscreen || (!opts.windowedGiven && Settings::getInt(prefs::Fullscreen.key, 0) == 1);
+    if (fullscreen && !screenshotRun) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
     SDL_Window* window = SDL_CreateWindow("Pawprint", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, opts.width,
                                           opts.height, flags);
     if (!window) {
@@ -173,6 +216,7 @@ int runWindowed(Engine& engine, const WindowOptions& opts) {
         return noDisplay("OpenGL 3.3 core is not available; with Mesa, LIBGL_ALWAYS_SOFTWARE=1 gives a software "
                          "renderer", why.c_str());
     }
+    setWindowIcon(window, engine.contentDir() / "textures" / "app_icon.png");
     SDL_GL_MakeCurrent(window, gl);
     // Screenshot runs draw as fast as they can; windows wait for the display unless told not to.
     SDL_GL_SetSwapInterval(opts.vsync && !screenshotRun ? 1 : 0);
@@ -220,6 +264,8 @@ int runWindowed(Engine& engine, const WindowOptions& opts) {
         // A recording starts from the state before the scene loads, as a replay does.
         RecordingHeader recordStart;
         if (!opts.recordFile.empty()) recordStart = captureRecordingHeader(engine, sceneName, 1.0 / 60.0);
+    // The player's preferences are checked and applied as the first scene loads.
+    engine.service<prefs::PreferencesService>();
         if (rc == 0) {
             std::vector<std::string> errors;
             if (!engine.loadSceneNow(sceneName, &errors)) {
@@ -250,6 +296,11 @@ int runWindowed(Engine& engine, const WindowOptions& opts) {
         DrawList list;
         gl::StatsAverager stats;
         bool showOverlay = false, screenshotWanted = false;
+        std::uint64_t appliedRevision = ~std::uint64_t(0);
+        std::uint64_t walletCommits = ~std::uint64_t(0);
+        std::string note;  // a short note on screen (a screenshot written) until noteUntil
+        Clock::time_point noteUntil{};
+        int fpsCap = opts.fpsCap;
         bool noticesDismissed = false;  // what the stores say about damaged files, until OK
         long frame = 0;
         auto last = Clock::now();
@@ -261,6 +312,7 @@ int runWindowed(Engine& engine, const WindowOptions& opts) {
                 ImGui_ImplSDL2_ProcessEvent(&ev);
                 input.handleSdlEvent(ev);
                 const WindowEventEffect fx = handleWindowEvent(engine, ev, screenshotRun);
+                if (fx.toggleFullscreen && !screenshotRun) prefs::step(prefs::Fullscreen, 1);
                 if (fx.quit) running = false;
                 if (fx.toggleOverlay) showOverlay = !showOverlay;
                 if (fx.screenshot) screenshotWanted = true;
@@ -271,6 +323,25 @@ int runWindowed(Engine& engine, const WindowOptions& opts) {
                 }
             }
             if (!running) break;
+            // A payment with its progress became durable: say so for a moment.
+            if (const std::uint64_t saved = engine.wallet().committedTransactions(); saved != walletCommits) {
+                if (walletCommits != ~std::uint64_t(0)) {
+                    note = "Progress saved";
+                    noteUntil = Clock::now() + std::chrono::seconds(2);
+                }
+                walletCommits = saved;
+            }
+            // The player's display settings, whenever they change (and once at the start).
+            if (prefs::revision() != appliedRevision && !screenshotRun) {
+                appliedRevision = prefs::revision();
+                const bool wantFull = prefs::on(prefs::Fullscreen);
+                const bool isFull = (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+                if (wantFull != isFull) SDL_SetWindowFullscreen(window, wantFull ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+                if (opts.vsync) SDL_GL_SetSwapInterval(prefs::on(prefs::VSync) ? 1 : 0);
+                static constexpr int kCaps[] = {0, 30, 60, 120, 144};
+                const int capChoice = std::clamp(prefs::choice(prefs::FrameRateCap), 0, 4);
+                fpsCap = opts.fpsCap > 0 ? opts.fpsCap : kCaps[capChoice];
+            }
 
             // Real frame time; a screenshot run steps 1/60 s so its picture repeats exactly.
             const auto now = Clock::now();
@@ -293,12 +364,16 @@ int runWindowed(Engine& engine, const WindowOptions& opts) {
             ImGui_ImplSDL2_NewFrame();
             auto t1 = Clock::now();
             world.buildDrawList(list, height > 0 ? float(width) / float(height) : 1.0f);
+            // The player's draw distance and shadows.
+            list.camera.farClip = std::min(list.camera.farClip, std::max(list.camera.nearClip + 1.0f, prefs::get(prefs::DrawDistance)));
+            if (!prefs::on(prefs::Shadows)) list.shadows.instances.clear();
             fs.drawListMs = msSince(t1);
             ImGui::NewFrame();
             uiDrawer.draw(engine, ImGui::GetBackgroundDrawList(), Vec2(float(width), float(height)));
             if (AdNetwork* ads = engine.findService<AdNetwork>())
                 gl::drawAds(*ads, ImGui::GetForegroundDrawList(), Vec2(float(width), float(height)), fonts);
             if (showOverlay) drawOverlay(stats.average(), float(height) / 720.0f);
+            if (!note.empty() && Clock::now() < noteUntil) drawNote(note, float(height) / 720.0f);
             if (!noticesDismissed) noticesDismissed = !drawStoreNotices(engine);
             ImGui::Render();
             fs.frontEndMs = msSince(t1);
@@ -327,8 +402,14 @@ int runWindowed(Engine& engine, const WindowOptions& opts) {
                 screenshotWanted = false;
                 std::string why;
                 auto file = gl::nextScreenshotName(DataDir::path() / "screenshots");
-                if (gl::writeScreenshot(file, width, height, why)) log::info("render", "screenshot {}", file.string());
-                else log::warn("render", "screenshot failed: {}", why);
+                if (gl::writeScreenshot(file, width, height, why)) {
+                    log::info("render", "screenshot {}", file.string());
+                    note = "Screenshot saved: " + file.filename().string();
+                } else {
+                    log::warn("render", "screenshot failed: {}", why);
+                    note = "Screenshot failed";
+                }
+                noteUntil = Clock::now() + std::chrono::seconds(3);
             }
             SDL_GL_SwapWindow(window);
             fs.submitMs = msSince(t2);
@@ -342,8 +423,8 @@ int runWindowed(Engine& engine, const WindowOptions& opts) {
             if (frame > kWarmUpFrames) stats.add(fs);
 
             if (!screenshotRun && opts.frames >= 0 && frame >= opts.frames) running = false;
-            if (opts.fpsCap > 0) {
-                auto due = frameStart + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / opts.fpsCap));
+            if (fpsCap > 0) {
+                auto due = frameStart + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / fpsCap));
                 std::this_thread::sleep_until(due);
             }
         }

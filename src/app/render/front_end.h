@@ -13,6 +13,7 @@ class Engine;
 struct WindowOptions {
     bool windowed = true;          // a resizable window (the default)
     bool fullscreen = false;       // desktop-sized full screen instead
+    bool windowedGiven = false;    // --windowed was given: a window whatever the stored setting says
     int width = 1280;              // window size in pixels
     int height = 720;
     bool vsync = true;             // wait for the display's refresh

@@ -54,7 +54,11 @@ FrameStats StatsAverager::overall() const {
 }
 
 void drawOverlay(const FrameStats& s, float uiScale) {
-    ImGui::SetNextWindowPos(ImVec2(10 * uiScale, 10 * uiScale));
+    // Bottom centre: the HUD keeps its score, map and counters at the top and its controls in
+    // the bottom corners, so the figures cover none of it.
+    const ImGuiViewport* vp = ImGui::GetMainViewport();
+    ImGui::SetNextWindowPos(ImVec2(vp->WorkPos.x + vp->WorkSize.x * 0.5f, vp->WorkPos.y + vp->WorkSize.y - 10 * uiScale),
+                            ImGuiCond_Always, ImVec2(0.5f, 1.0f));
     ImGui::SetNextWindowBgAlpha(0.6f);
     ImGuiWindowFlags flags = ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_AlwaysAutoResize |
                              ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoFocusOnAppearing |

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "game/preferences.h"
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
 #include "platform/input/input.h"
@@ -23,6 +24,14 @@ namespace pw::gl {
 namespace {
 
 constexpr float kPi = 3.14159265358979f;
+
+// The colour-blind safe palette for bars: red and green, which many players cannot tell apart,
+// become orange and blue; other colours stay.
+Color safeColour(Color c) {
+    if (c.r > c.g + 0.2f && c.r > c.b + 0.2f) return Color(0.95f, 0.55f, 0.0f, c.a);
+    if (c.g > c.r + 0.15f && c.g > c.b) return Color(0.1f, 0.45f, 0.95f, c.a);
+    return c;
+}
 
 ImU32 toU32(const Color& c) {
     auto b = [](float v) { return int(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); };
@@ -189,7 +198,7 @@ void UiDrawer::drawObject(SceneObject& o, ImDrawList* dl) {
     }
     if (im) {
         drewSurface = true;
-        const ImU32 col = toU32(im->color * shade);
+        const ImU32 col = toU32((im->type == ImageType::Filled && m_safePalette ? safeColour(im->color) : im->color) * shade);
         float fill = im->visibleFill();
         ImVec2 ia = a, ib = b;
         if (im->preserveAspect && !im->sprite.empty()) {
@@ -359,6 +368,7 @@ void UiDrawer::drawSprites(Engine& engine, ImDrawList* dl) {
 
 void UiDrawer::draw(Engine& engine, ImDrawList* dl, Vec2 screen) {
     m_screen = screen;
+    m_safePalette = prefs::on(prefs::ColourBlind);
     // The world's flat sprites (the care view) stand behind every screen object.
     drawSprites(engine, dl);
     if (auto* in = engine.findService<InputService>()) {
@@ -392,6 +402,15 @@ void UiDrawer::draw(Engine& engine, ImDrawList* dl, Vec2 screen) {
         drawObject(*o, dl);
         if (clipped) dl->PopClipRect();
     }
+    // The keyboard and controller focus: a bright frame round the focused button.
+    if (SceneObject* f = ui.focused())
+        if (const UiRect* fr = f->get<UiRect>()) {
+            const Rect r = fr->screenRect();
+            const ImVec2 a = top(r);
+            const float w = std::max(2.0f, 4.0f * fr->scaleFactor());
+            dl->AddRect(ImVec2(a.x - w, a.y - w), ImVec2(a.x + r.width + w, a.y + r.height + w), IM_COL32(255, 210, 40, 255),
+                        0.0f, 0, w);
+        }
     drawGuiCommands(engine, dl);
 }
 

@@ -47,6 +47,7 @@ private:
     Vec2 m_screen{0};
     Vec2 m_pointer{-1};     // mouse or first finger, bottom-left origin
     bool m_pointerDown = false;
+    bool m_safePalette = false;  // the colour-blind safe colours for bars (a preference)
 };
 
 // Points of the visible part of a filled image as a fan: the centre first, then the outline

@@ -16,6 +16,9 @@ WindowEventEffect handleWindowEvent(Engine& engine, const SDL_Event& ev, bool ho
             if (ev.key.repeat) break;
             fx.toggleOverlay = ev.key.keysym.sym == SDLK_F3;
             fx.screenshot = ev.key.keysym.sym == SDLK_F12;
+            fx.toggleFullscreen = ev.key.keysym.sym == SDLK_F11 ||
+                                  ((ev.key.keysym.sym == SDLK_RETURN || ev.key.keysym.sym == SDLK_KP_ENTER) &&
+                                   (ev.key.keysym.mod & KMOD_ALT) != 0);
             break;
         case SDL_WINDOWEVENT:
             fx.resized = ev.window.event == SDL_WINDOWEVENT_SIZE_CHANGED;

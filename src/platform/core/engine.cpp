@@ -57,7 +57,7 @@ Engine::Engine()
     runClassResets();  // a new engine starts with the game's class-wide flags cleared
     // A store that cannot use its file says so in the log and in its notices (shown on screen):
     // settings then live in memory only, and the wallet refuses every change.
-    m_settings->open(DataDir::file("settings.db"));
+    m_settings->open(DataDir::file("settings.db", DataKind::Config));
     m_wallet->open(DataDir::file("wallet.db"));
     // Progress that a payment recorded but a crash kept from the settings is restored first.
     settlePayments(*m_wallet, *m_settings);

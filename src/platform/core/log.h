@@ -50,6 +50,12 @@ void setLevel(Level level);
 // Stop printing to stderr (lines are still kept); used by quiet runs and tests.
 void setQuiet(bool quiet);
 
+// Also writes every printed line to `file`, kept to a bounded size: when it passes `maxBytes` it
+// becomes "<file>.1" (the one before that goes), so the log never takes more than twice that.
+// False, with `error` set, when the file cannot be opened; the log goes on without it.
+bool openFile(const std::string& file, std::size_t maxBytes, std::string* error = nullptr);
+void closeFile();
+
 const char* levelName(Level level);
 
 }  // namespace pw::log

@@ -3,6 +3,7 @@
 #include <SDL2/SDL.h>
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 
 #include "platform/core/log.h"
@@ -55,12 +56,14 @@ void InputService::rawKey(Key k, bool down) {
     if (k == Key::None || k == Key::Count) return;
     m_rawKeys.set(std::size_t(k), down);
     if (down) m_pressedSince.set(std::size_t(k));
+    if (down) m_lastDevice = k >= Key::Mouse0 ? Device::Mouse : Device::Keyboard;
 }
 
 void InputService::rawMouseButton(int b, bool down) {
     if (b < 0 || b > 2) return;
     m_rawMouse[b] = down;
     if (down) m_mouseSince[b] = true;
+    if (down) m_lastDevice = Device::Mouse;
     if (b != 0) return;
     auto it = std::find_if(m_fingers.begin(), m_fingers.end(), [](auto& f) { return f->fromMouse && !f->endRequested; });
     if (down && it == m_fingers.end()) {
@@ -85,12 +88,14 @@ void InputService::rawMousePosition(Vec2 p) {
 void InputService::rawPadAxis(PadAxis a, float v) {
     if (a == PadAxis::None || a == PadAxis::Count) return;
     m_padAxes[std::size_t(a)] = std::clamp(v, -1.0f, 1.0f);
+    if (std::abs(v) > tuning.deadZone) m_lastDevice = Device::Pad;
 }
 
 void InputService::rawPadButton(PadButton b, bool down) {
     if (b == PadButton::None || b == PadButton::Count) return;
     m_padButtons[std::size_t(b)] = down;
     if (down) m_padSince[std::size_t(b)] = true;
+    if (down) m_lastDevice = Device::Pad;
 }
 
 int InputService::allocFingerId() const {
@@ -107,6 +112,7 @@ void InputService::rawTouchDown(std::int64_t id, Vec2 p) {
             f->pos = p;  // a repeated down: the finger is still there
             return;
         }
+    m_lastDevice = Device::Touch;
     auto f = std::make_unique<Finger>();
     f->sourceId = id;
     f->fingerId = allocFingerId();
@@ -293,7 +299,7 @@ void InputService::beginFrame(float dt) {
         if (t && t->held() && t->key() != Key::None) m_keys.set(std::size_t(t->key()));
 
     // Keyboard axes ease towards their keys' value.
-    for (const AxisBinding& b : kAxisBindings) {
+    for (const AxisBinding& b : m_axisTable) {
         if (b.source != AxisSource::Keys) continue;
         float target = keyAxis(b);
         float& v = m_smoothed[std::string(b.name)];
@@ -304,13 +310,42 @@ void InputService::beginFrame(float dt) {
 
     // Buttons: every name the table, the on-screen buttons and automation know.
     m_buttons.clear();
-    for (const ButtonBinding& b : kButtonBindings) m_buttons[std::string(b.name)] = computeButton(b.name);
+    for (const ButtonBinding& b : m_buttonTable) m_buttons[std::string(b.name)] = computeButton(b.name);
     for (auto& t : m_touchButtons)
         if (t && !t->buttonName.empty()) m_buttons[t->buttonName] = computeButton(t->buttonName);
     for (const Hold& h : m_buttonHolds) m_buttons[h.name] = true;
+    m_padPrev = m_padNow;
+    for (std::size_t i = 0; i < m_padNow.size(); ++i) m_padNow[i] = m_padButtons[i] || m_padSince[i];
     m_padSince.fill(false);
     std::erase_if(m_joysticks, [](const Ref<Joystick>& j) { return !j; });
     std::erase_if(m_touchButtons, [](const Ref<TouchButton>& t) { return !t; });
+    navigateScreens();
+}
+
+void InputService::navigateScreens() {
+    // Menus and dialogs by keyboard and controller: only while no dog is being steered (the
+    // arrows and the d-pad move it) or the game stands still behind a panel.
+    UiService& ui = Ui::service();
+    if (ui.keyboardTaken) return;
+    if (Time::timeScale() != 0 && engine().findWithTag("Player")) {
+        ui.clearFocus();
+        return;
+    }
+    const bool shift = key(Key::LeftShift) || key(Key::RightShift);
+    Vec2 dir(0);
+    if (keyDown(Key::UpArrow) || padButtonDown(PadButton::DpadUp)) dir = Vec2(0, 1);
+    if (keyDown(Key::DownArrow) || padButtonDown(PadButton::DpadDown)) dir = Vec2(0, -1);
+    if (keyDown(Key::LeftArrow) || padButtonDown(PadButton::DpadLeft)) dir = Vec2(-1, 0);
+    if (keyDown(Key::RightArrow) || padButtonDown(PadButton::DpadRight)) dir = Vec2(1, 0);
+    const int step = keyDown(Key::Tab) ? (shift ? -1 : 1) : 0;
+    if (dir.x != 0 || dir.y != 0 || step != 0) ui.moveFocus(dir, step);
+    const bool press = keyDown(Key::Return) || keyDown(Key::KeypadEnter) || padButtonDown(PadButton::South);
+    if (press) {
+        if (SceneObject* f = ui.focused()) pressButtonObject(f);
+    }
+    // A pointer press hands the screens back to the pointer.
+    const bool touched = std::any_of(m_touches.begin(), m_touches.end(), [](const Touch& t) { return t.phase == TouchPhase::Began; });
+    if (keyDown(Key::Mouse0) || touched) ui.clearFocus();
 }
 
 void InputService::sceneUnloading() {
@@ -449,13 +484,13 @@ void InputService::routeEnd(Finger& f, bool canceled) {
 // ---- reading --------------------------------------------------------------------------------
 
 const ButtonBinding* InputService::findButton(std::string_view name) const {
-    for (const ButtonBinding& b : kButtonBindings)
+    for (const ButtonBinding& b : m_buttonTable)
         if (b.name == name) return &b;
     return nullptr;
 }
 
 const AxisBinding* InputService::findAxis(std::string_view name) const {
-    for (const AxisBinding& b : kAxisBindings)
+    for (const AxisBinding& b : m_axisTable)
         if (b.name == name) return &b;
     return nullptr;
 }
@@ -491,8 +526,9 @@ float InputService::padAxisValue(PadAxis a) const {
     float v = m_padAxes[std::size_t(a)];
     // The dead zone is cut out and the rest stretched back to the full range.
     float mag = std::abs(v);
-    if (mag < kStickDeadZone) return 0;
-    return (v > 0 ? 1.0f : -1.0f) * (mag - kStickDeadZone) / (1.0f - kStickDeadZone);
+    const float dead = std::clamp(tuning.deadZone, 0.0f, 0.9f);
+    if (mag < dead || mag == 0) return 0;
+    return (v > 0 ? 1.0f : -1.0f) * (mag - dead) / (1.0f - dead);
 }
 
 float InputService::analogueAxis(const AxisBinding* b, std::string_view name, float dt) const {
@@ -505,8 +541,15 @@ float InputService::analogueAxis(const AxisBinding* b, std::string_view name, fl
                 if (b->padPositive != PadButton::None && m_padButtons[std::size_t(b->padPositive)]) v += 1;
                 if (b->padNegative != PadButton::None && m_padButtons[std::size_t(b->padNegative)]) v -= 1;
                 break;
-            case AxisSource::MouseX: v += m_motion.x * kMouseAxisPerPixel + stick * kStickLookPerSecond * dt; break;
-            case AxisSource::MouseY: v += m_motion.y * kMouseAxisPerPixel + stick * kStickLookPerSecond * dt; break;
+            case AxisSource::MouseX:
+                v += m_motion.x * kMouseAxisPerPixel * tuning.mouseSensitivity +
+                     stick * kStickLookPerSecond * tuning.stickSensitivity * dt;
+                break;
+            case AxisSource::MouseY:
+                v += (m_motion.y * kMouseAxisPerPixel * tuning.mouseSensitivity +
+                      stick * kStickLookPerSecond * tuning.stickSensitivity * dt) *
+                     (tuning.invertLookY ? -1.0f : 1.0f);
+                break;
             case AxisSource::MouseWheel: v += m_wheel * kWheelAxisPerNotch; break;
         }
     }

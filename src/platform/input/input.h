@@ -14,14 +14,18 @@
 //   Jump                 Space                 -                A (south)             TouchButton "Jump"
 //   Fire1                Left Ctrl             left button      X (west)              TouchButton "Fire1"
 //   Fire2                Left Alt              right button     B (east)              TouchButton "Fire2"
-//   Fire3                Left Shift            middle button    Y (north)             -
+//   Fire3                -                     middle button    Y (north)             -
 //   Run                  Left Shift            -                left shoulder         -
 //   Submit / Cancel      Return / Escape       -                Start / Back          -
+//   Pause                Escape                -                Start                 -
 //   StrifeL, StrifeR     Q, E                  -                -                     (snake)
 //   Running              Left Shift            -                right shoulder        (snake)
 //   TurnL, TurnR         Z, C                  -                -                     (snake)
 //   Jump1, Strike, Flex  Space, F, G           -                A, X, Y               (snake)
-//   keys read directly   A (melee), R (run switch), P (aim mode), 1 2 3 (skills), Escape (back)
+//   keys read directly   R (run switch), P (aim mode), 1 2 3 (skills), Escape (back)
+//
+// These are the defaults: the player's remapping changes the service's copy of the table (see
+// "bindings and tuning" below).
 //
 // Keyboard axes ease in and out (3 units per second) in getAxis and jump in getAxisRaw; sticks,
 // joysticks and automation are analogue and read the same in both. A button's name also reads as
@@ -34,6 +38,7 @@
 #include <bitset>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -85,6 +90,11 @@ public:
     bool keyUp(Key k) const { return !m_keys.test(std::size_t(k)) && m_prevKeys.test(std::size_t(k)); }
     Vec2 mousePosition() const { return m_mousePosition; }
     bool mouseButton(int b) const;
+    // A game controller's button held this frame, and pressed in this frame.
+    bool padButton(PadButton b) const { return b != PadButton::None && b != PadButton::Count && m_padNow[std::size_t(b)]; }
+    bool padButtonDown(PadButton b) const {
+        return padButton(b) && !m_padPrev[std::size_t(b)];
+    }
     const std::vector<Touch>& touches() const { return m_touches; }
 
     bool cursorLocked = false;
@@ -118,6 +128,45 @@ public:
     // (UI buttons and joysticks under it, else pointer events of a 2D collider or the world pick).
     void touchAt(Vec2 screenPoint);
     bool knowsAxis(std::string_view name) const;
+
+    // ---- bindings and tuning (input_remap.cpp) ----
+    // The tables start as input_bindings.h gives them; the player's settings change them at run
+    // time. An action is a button ("Jump") or one direction of a keyboard axis ("Horizontal-",
+    // "Horizontal+"); each has up to three keys and one game-controller button.
+    struct Action {
+        std::string name;
+        std::string label;  // what the controls screen calls it ("Move left")
+        std::string group;  // actions of one group are used together; only they conflict
+        std::vector<Key> keys;  // every key slot, Key::None where empty
+        PadButton pad = PadButton::None;
+    };
+    std::vector<Action> actions() const;
+    std::optional<Action> action(std::string_view name) const;
+    // Other actions of the same group that share a key or the controller button with `name`.
+    std::vector<std::string> conflicts(std::string_view name) const;
+    // Puts `k` (Key::None clears) in key slot `slot` of action `name`. Refused, with `why`, for an
+    // unknown action or slot, or when the action would be left with no key and no button.
+    bool bindKey(std::string_view name, int slot, Key k, std::string* why = nullptr);
+    bool bindPad(std::string_view name, PadButton b, std::string* why = nullptr);
+    void resetBindings();
+    // The bindings that differ from the defaults as text ("Jump=Space,None,None/South;..."), and
+    // back. Reading is all or nothing: a malformed text changes nothing and says why.
+    std::string bindingsText() const;
+    bool readBindings(std::string_view text, std::string* why = nullptr);
+
+    // How the look axes and sticks read: the mouse's pixels and the right stick are multiplied by
+    // their sensitivity, the look's y axis may be inverted, and sticks below the dead zone read 0.
+    struct Tuning {
+        float mouseSensitivity = 1.0f;  // 0.1 .. 5
+        float stickSensitivity = 1.0f;  // 0.1 .. 5
+        float deadZone = kStickDeadZone;  // 0 .. 0.9
+        bool invertLookY = false;
+    };
+    Tuning tuning;
+    // The kind of device that gave the last press or motion (for controls shown by touch); None
+    // until the first one.
+    enum class Device { None, Keyboard, Mouse, Pad, Touch };
+    Device lastDevice() const { return m_lastDevice; }
 
     // ---- recording and replay (input_recording.h) ----
     // Every input taken in from now on, from every source, goes to `recorder` frame by frame at
@@ -156,6 +205,7 @@ private:
     bool take(const InputEvent& e, std::string* why = nullptr, SceneObject* pressed = nullptr);
     bool apply(const InputEvent& e, std::string* why, SceneObject* pressed);
     static SceneObject* findByPath(std::string_view path);
+    void navigateScreens();
     void rawKey(Key k, bool down);
     void rawMouseButton(int button, bool down);
     void rawMousePosition(Vec2 screenPoint);
@@ -184,7 +234,7 @@ private:
     KeyBits m_rawKeys, m_pressedSince, m_keys, m_prevKeys;
     std::array<bool, 3> m_rawMouse{}, m_mouseSince{};
     std::array<float, std::size_t(PadAxis::Count)> m_padAxes{};
-    std::array<bool, std::size_t(PadButton::Count)> m_padButtons{}, m_padSince{};
+    std::array<bool, std::size_t(PadButton::Count)> m_padButtons{}, m_padSince{}, m_padNow{}, m_padPrev{};
     Vec2 m_rawMousePosition{0}, m_mousePosition{0};
     Vec2 m_motionAccum{0}, m_motion{0};
     float m_wheelAccum = 0, m_wheel = 0;
@@ -206,6 +256,9 @@ private:
     std::vector<void*> m_pads;  // opened SDL game controllers
     std::vector<Ref<Joystick>> m_joysticks;
     std::vector<Ref<TouchButton>> m_touchButtons;
+    std::vector<ButtonBinding> m_buttonTable = {std::begin(kButtonBindings), std::end(kButtonBindings)};
+    std::vector<AxisBinding> m_axisTable = {std::begin(kAxisBindings), std::end(kAxisBindings)};
+    Device m_lastDevice = Device::None;
 
 public:
     // On-screen controls announce themselves while enabled.

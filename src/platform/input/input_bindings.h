@@ -38,10 +38,11 @@ inline constexpr ButtonBinding kButtonBindings[] = {
     {"Jump", {Key::Space}, PadButton::South},
     {"Fire1", {Key::LeftControl, Key::Mouse0}, PadButton::West},
     {"Fire2", {Key::LeftAlt, Key::Mouse1}, PadButton::East},
-    {"Fire3", {Key::LeftShift, Key::Mouse2}, PadButton::North},
+    {"Fire3", {Key::Mouse2}, PadButton::North},
     {"Run", {Key::LeftShift}, PadButton::LeftShoulder},
     {"Submit", {Key::Return, Key::KeypadEnter}, PadButton::Start},
     {"Cancel", {Key::Escape}, PadButton::Back},
+    {"Pause", {Key::Escape}, PadButton::Start},
     // The snake's controls.
     {"StrifeL", {Key::Q}, PadButton::None},
     {"StrifeR", {Key::E}, PadButton::None},

@@ -171,7 +171,7 @@ std::uint64_t NavMeshCache::key(const std::vector<float>& verts, const std::vect
 }
 
 std::filesystem::path NavMeshCache::pathFor(std::uint64_t key) {
-    return DataDir::file(fmt::format("navmesh/{:016x}.navmesh", key));
+    return DataDir::file(fmt::format("navmesh/{:016x}.navmesh", key), DataKind::Cache);
 }
 
 std::string NavMeshCache::serialize(const NavMeshData& data, std::uint64_t key) {

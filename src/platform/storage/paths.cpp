@@ -102,20 +102,29 @@ void DataDir::set(const fs::path& dir) {
     s.explicitDir = dir;
 }
 
-fs::path DataDir::resolve() {
+fs::path DataDir::resolve(DataKind kind) {
     {
         DirState& s = dirState();
         std::lock_guard lock(s.mutex);
         if (!s.explicitDir.empty()) return s.explicitDir;
     }
     if (const char* d = envValue("PAWPRINT_DATA_DIR")) return d;
-    if (const char* xdg = envValue("XDG_DATA_HOME"); xdg && fs::path(xdg).is_absolute())
+    struct Base {
+        const char* variable;
+        const char* underHome;
+    };
+    static constexpr Base kBases[] = {{"XDG_DATA_HOME", ".local/share"},
+                                      {"XDG_CONFIG_HOME", ".config"},
+                                      {"XDG_CACHE_HOME", ".cache"},
+                                      {"XDG_STATE_HOME", ".local/state"}};
+    const Base& base = kBases[static_cast<int>(kind)];
+    if (const char* xdg = envValue(base.variable); xdg && fs::path(xdg).is_absolute())
         return fs::path(xdg) / "pawprint";
-    return homeDir() / ".local" / "share" / "pawprint";
+    return homeDir() / base.underHome / "pawprint";
 }
 
-fs::path DataDir::path() {
-    fs::path dir = resolve();
+fs::path DataDir::path(DataKind kind) {
+    fs::path dir = resolve(kind);
     std::string err;
     if (!createPrivateDirectories(dir, &err)) {
         DirState& s = dirState();
@@ -126,13 +135,13 @@ fs::path DataDir::path() {
     return dir;
 }
 
-fs::path DataDir::file(std::string_view name) {
+fs::path DataDir::file(std::string_view name, DataKind kind) {
     if (name.empty() || name.find('\0') != std::string_view::npos) return {};
     fs::path rel(name);
     if (rel.is_absolute() || rel.has_root_path()) return {};
     for (const fs::path& part : rel)
         if (part == "..") return {};
-    return path() / rel;
+    return path(kind) / rel;
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -11,11 +11,18 @@
 
 namespace pw {
 
+// What a stored file is, which decides its folder under the XDG base directories:
+//   Data    progress, wallet, analytics, screenshots  $XDG_DATA_HOME/pawprint  (~/.local/share)
+//   Config  the stored settings (and their WAL)       $XDG_CONFIG_HOME/pawprint (~/.config)
+//   Cache   navigation meshes                         $XDG_CACHE_HOME/pawprint  (~/.cache)
+//   State   the log file, crash reports               $XDG_STATE_HOME/pawprint  (~/.local/state)
+enum class DataKind { Data, Config, Cache, State };
+
 // Where the game keeps its stored state. Chosen in this order:
-//   1. DataDir::set(path)          (the app's --data-dir flag)
-//   2. $PAWPRINT_DATA_DIR
-//   3. $XDG_DATA_HOME/pawprint     (only an absolute XDG_DATA_HOME counts, as the XDG rules say)
-//   4. $HOME/.local/share/pawprint (HOME from the password database when unset)
+//   1. DataDir::set(path)          (the app's --data-dir flag): every kind in that one folder
+//   2. $PAWPRINT_DATA_DIR          likewise
+//   3. $XDG_<KIND>_HOME/pawprint   (only an absolute value counts, as the XDG rules say)
+//   4. $HOME/<the kind's default>/pawprint (HOME from the password database when unset)
 // Empty variables count as unset. The directory is created on first use (0700, as is every
 // missing folder above it).
 class DataDir {
@@ -25,14 +32,14 @@ public:
 
     // The directory chosen by the rules above, created if missing (a failure is logged once; the
     // path is still returned and the stores that use it report their own errors).
-    static std::filesystem::path path();
+    static std::filesystem::path path(DataKind kind = DataKind::Data);
 
     // The directory the rules choose right now, without creating it.
-    static std::filesystem::path resolve();
+    static std::filesystem::path resolve(DataKind kind = DataKind::Data);
 
-    // `name` inside the data directory (sub-folders allowed). Empty for a name that is empty,
+    // `name` inside the kind's directory (sub-folders allowed). Empty for a name that is empty,
     // absolute, or has a ".." part: such a name could point outside the directory.
-    static std::filesystem::path file(std::string_view name);
+    static std::filesystem::path file(std::string_view name, DataKind kind = DataKind::Data);
 };
 
 // Creates `dir` and every missing folder above it with mode 0700. True when `dir` is a folder

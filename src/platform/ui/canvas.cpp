@@ -8,11 +8,15 @@
 namespace pw {
 
 float Canvas::scaleFactorFor(CanvasScaleMode mode, Vec2 reference, float match, Vec2 screen) {
-    if (mode == CanvasScaleMode::ConstantPixelSize) return 1.0f;
-    if (reference.x <= 0 || reference.y <= 0 || screen.x <= 0 || screen.y <= 0) return 1.0f;
+    // The player's interface scale multiplies every canvas.
+    float user = 1.0f;
+    if (Engine::exists())
+        if (const UiService* ui = engine().findService<UiService>()) user = ui->uiScale();
+    if (mode == CanvasScaleMode::ConstantPixelSize) return user;
+    if (reference.x <= 0 || reference.y <= 0 || screen.x <= 0 || screen.y <= 0) return user;
     // Blend in log space, so a screen twice as wide and half as high keeps scale 1 at 0.5.
     float lw = std::log2(screen.x / reference.x), lh = std::log2(screen.y / reference.y);
-    return std::exp2(lw + (lh - lw) * clamp01(match));
+    return std::exp2(lw + (lh - lw) * clamp01(match)) * user;
 }
 
 float Canvas::scaleFactor() const {

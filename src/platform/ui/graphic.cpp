@@ -33,6 +33,12 @@ void Image::describe(Describe<Image>& d) {
     d.field("preserveAspect", &Image::preserveAspect);
 }
 
+Vec2 Text::estimatedSize() const {
+    std::size_t chars = 0;
+    for (unsigned char c : text) chars += (c & 0xC0) != 0x80;  // code points, not bytes
+    return Vec2(float(chars) * kCharWidth * float(fontSize), 1.2f * float(fontSize));
+}
+
 void Text::describe(Describe<Text>& d) {
     d.base<Graphic>();
     d.field("text", &Text::text);

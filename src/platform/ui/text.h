@@ -25,6 +25,12 @@ public:
     std::string font;   // named font; empty is the default font
     bool bold = false;
 
+    // The size the text takes on one line, in canvas units: kCharWidth of the font size per
+    // character (above the widest average of the game's fonts), one font size and a fifth high.
+    // Layouts cut their labels by it, and tests check with it that no text leaves its panel.
+    static constexpr float kCharWidth = 0.6f;
+    Vec2 estimatedSize() const;
+
     static void describe(Describe<Text>& d);
 };
 

@@ -1,6 +1,7 @@
 #include "platform/ui/ui.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "platform/audio/audio_service.h"
 #include "platform/audio/sound_clip.h"
@@ -52,6 +53,10 @@ void UiService::setScreenSize(Vec2 size) {
     m_screen = Vec2(std::max(1.0f, size.x), std::max(1.0f, size.y));
 }
 
+void UiService::setUiScale(float scale) {
+    m_uiScale = std::isfinite(scale) ? std::clamp(scale, 0.75f, 2.0f) : 1.0f;
+}
+
 std::vector<SceneObject*> UiService::screenObjects() const {
     struct Entry {
         SceneObject* object;
@@ -87,6 +92,75 @@ SceneObject* UiService::raycast(Vec2 p) const {
         if (catches && o->get<UiRect>()->containsScreenPoint(p)) return o;
     }
     return nullptr;
+}
+
+std::vector<SceneObject*> UiService::focusableButtons() const {
+    std::vector<SceneObject*> out;
+    for (SceneObject* o : screenObjects()) {
+        Button* b = o->get<Button>();
+        if (!b || !b->enabled() || !b->interactable) continue;
+        const Rect r = o->get<UiRect>()->screenRect();
+        if (r.width <= 0 || r.height <= 0) continue;
+        // Covered by a panel above it (a dialog over the menu): not reachable now.
+        SceneObject* top = raycast(Vec2(r.x + r.width * 0.5f, r.y + r.height * 0.5f));
+        bool reachable = false;
+        for (SceneObject* t = top; t && !reachable; t = t->transform().parent() ? &t->transform().parent()->object() : nullptr)
+            reachable = t == o;
+        if (reachable) out.push_back(o);
+    }
+    return out;
+}
+
+SceneObject* UiService::focused() const {
+    SceneObject* f = m_focus.get();
+    return f && f->activeInHierarchy() ? f : nullptr;
+}
+
+void UiService::moveFocus(Vec2 direction, int step) {
+    std::vector<SceneObject*> buttons = focusableButtons();
+    if (buttons.empty()) {
+        m_focus = {};
+        return;
+    }
+    auto centre = [](SceneObject* o) {
+        const Rect r = o->get<UiRect>()->screenRect();
+        return Vec2(r.x + r.width * 0.5f, r.y + r.height * 0.5f);
+    };
+    // Reading order: top to bottom, then left to right.
+    std::stable_sort(buttons.begin(), buttons.end(), [&](SceneObject* a, SceneObject* b) {
+        const Vec2 ca = centre(a), cb = centre(b);
+        if (std::abs(ca.y - cb.y) > 1.0f) return ca.y > cb.y;
+        return ca.x < cb.x;
+    });
+    SceneObject* current = focused();
+    auto it = std::find(buttons.begin(), buttons.end(), current);
+    if (it == buttons.end()) {
+        m_focus = Ref<SceneObject>(buttons.front());
+        return;
+    }
+    if (step != 0) {
+        const int n = int(buttons.size());
+        const int i = int(it - buttons.begin());
+        m_focus = Ref<SceneObject>(buttons[std::size_t(((i + step) % n + n) % n)]);
+        return;
+    }
+    if (direction.x == 0 && direction.y == 0) return;
+    const Vec2 from = centre(current);
+    SceneObject* best = nullptr;
+    float bestScore = 0;
+    for (SceneObject* o : buttons) {
+        if (o == current) continue;
+        const Vec2 d = centre(o) - from;
+        const float along = d.x * direction.x + d.y * direction.y;
+        if (along <= 1.0f) continue;
+        const float across = std::abs(d.x * direction.y - d.y * direction.x);
+        const float score = along + 2.0f * across;
+        if (!best || score < bestScore) {
+            best = o;
+            bestScore = score;
+        }
+    }
+    if (best) m_focus = Ref<SceneObject>(best);
 }
 
 void UiService::beginPress(SceneObject* object) {

@@ -32,6 +32,11 @@ public:
 
     Vec2 screenSize() const { return m_screen; }
     void setScreenSize(Vec2 size);
+    // The player's interface scale (0.75 .. 2): every canvas's pixels per unit are multiplied by
+    // it, so panels and text grow together and a layout that fits the reference screen at 2
+    // fits every screen.
+    float uiScale() const { return m_uiScale; }
+    void setUiScale(float scale);
 
     // Screen objects (objects with a UiRect) that are shown, in drawing order (first drawn first):
     // canvases by sort order, then the hierarchy depth first.
@@ -39,6 +44,18 @@ public:
     // The topmost shown object under the screen point that catches presses (an enabled graphic
     // with raycastTarget, or a button), or nullptr.
     SceneObject* raycast(Vec2 screenPoint) const;
+
+    // Keyboard and controller focus over the buttons on screen: a direction moves it to the
+    // nearest uncovered, interactable button that way (the first one when nothing has the focus),
+    // `step` moves it through them in reading order (+1 next, -1 back). The front end draws a
+    // frame round the focused button. A screen that runs its own focus (the game menu) sets
+    // `keyboardTaken` while it shows.
+    void moveFocus(Vec2 direction, int step);
+    SceneObject* focused() const;
+    void clearFocus() { m_focus = {}; }
+    // Buttons the focus can go to: shown, interactable, and not covered at their centre.
+    std::vector<SceneObject*> focusableButtons() const;
+    bool keyboardTaken = false;
 
     // Pressing: the object stack seen by Ui::pressedObject().
     void beginPress(SceneObject* object);
@@ -67,6 +84,8 @@ private:
     std::shared_ptr<SoundClip> m_click;
     bool m_clickLoaded = false;
     Vec2 m_screen{1920, 1080};
+    float m_uiScale = 1.0f;
+    Ref<SceneObject> m_focus;
     std::vector<Ref<SceneObject>> m_pressStack;
     Ref<SceneObject> m_lastPressed;
     std::vector<GuiCommand> m_draw;

@@ -1,0 +1,34 @@
+#!/usr/bin/env bash
+# Plays the game in a real window by keyboard alone (run inside xvfb-run): the main menu, the
+# level select, a level, the pause menu, the settings (music down two steps), two screenshots
+# (F12), and quit from the pause menu. Usage: window_keyboard_flow.sh PAWPRINT DATA_DIR
+set -u
+exe=$1
+data=$2
+"$exe" --scene MainMenu --size 1280x720 --data-dir "$data" > "$data/window.log" 2>&1 &
+pid=$!
+win=$(timeout 30 xdotool search --sync --class Pawprint | head -1)
+[ -n "$win" ] || { echo "no window"; kill $pid; exit 10; }
+echo "WM_CLASS: $(xprop -id "$win" WM_CLASS)"
+echo "ICON: $(xprop -id "$win" _NET_WM_ICON | head -c 40)"
+xdotool windowfocus --sync "$win" 2>/dev/null || true
+sleep 2
+k() { xdotool key --window "$win" "$1"; sleep "${2:-0.4}"; }
+# Main menu: eight Tabs reach "Play"; the level select comes in.
+for i in 1 2 3 4 5 6 7 8; do k Tab 0.2; done
+k Return 2
+# Level 1, then the loading scene into the level.
+k Tab; k Return 5
+# Pause; Settings; Music volume two steps down; a picture of each screen.
+k Escape 1
+k F12 1
+k Down; k Return 1
+k Down; k Down; k Left; k Left
+k F12 1
+k Escape
+# Up from "Resume" wraps round to "Quit the game".
+k Up; k Return
+for i in $(seq 1 50); do kill -0 $pid 2>/dev/null || break; sleep 0.2; done
+if kill -0 $pid 2>/dev/null; then echo "still running"; kill $pid; exit 11; fi
+wait $pid
+echo "game exit $?"
