@@ -274,9 +274,9 @@ def quests():
     add(6, "Find", (2, -40), 0, "Race the fox up the avenue! Be first at the yellow flag.", "Finish", 1, race)
     # 7 Fight: two boars dig up East Park.
     add(7, "Fight", (24, -20), 90, "Two boars are digging up the park. Beat them both.", "Boar", 2,
-        [{"template": "enemy_boar", "name": "ParkBoar1", "position": [50, 0, -30],
+        [{"template": "city_boar", "name": "ParkBoar1", "position": [50, 0, -30],
           "children": [marker("Boar1Marker", "radar_enemy", 14)]},
-         {"template": "enemy_boar", "name": "ParkBoar2", "position": [56, 0, -36],
+         {"template": "city_boar", "name": "ParkBoar2", "position": [56, 0, -36],
           "children": [marker("Boar2Marker", "radar_enemy", 14)]}])
     # 8 Herding: three sheep from the square back to the pen.
     add(8, "Herding", (-14, 14), 270, "Three sheep ran off to the square. Howl near them to send them back to the pen.", "Sheep", 3,
