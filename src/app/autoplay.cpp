@@ -134,7 +134,7 @@ std::string formatAutoplayResult(const AutoplayResult& r) {
     if (r.attempts > 1 && n > 0 && std::size_t(n) < sizeof text)
         n += std::snprintf(text + n, sizeof text - std::size_t(n), " (%d plays)", r.attempts);
     if (n > 0 && std::size_t(n) < sizeof text)
-        std::snprintf(text + n, sizeof text - std::size_t(n), " real %.2f s", r.realSeconds);
+        std::snprintf(text + n, sizeof text - std::size_t(n), " real %.2f s load %.2f s", r.realSeconds, r.loadSeconds);
     return text;
 }
 
@@ -189,6 +189,13 @@ void Autoplay::step(Engine& engine, float frameTime) {
     m_dt = frameTime;
     m_now = engine.time().unscaledTime;
     const std::string& scene = engine.sceneName();
+    // A new scene: the frame since the last step loaded it.
+    const double real = realNow();
+    if (scene != m_lastScene) {
+        m_lastLoad = m_lastStepReal >= 0 ? real - m_lastStepReal : 0;
+        m_lastScene = scene;
+    }
+    m_lastStepReal = real;
 
     // A screen left unanswered for too long ends the run.
     std::string screen = scene;
@@ -274,6 +281,7 @@ void Autoplay::finishQuest(Engine& engine, const QuestManager& q, bool won) {
     r.attempts = m_attempts;
     r.gameSeconds = engine.time().time - m_questStart;
     r.realSeconds = realNow() - m_questRealStart;
+    r.loadSeconds = m_questLoad;
     m_results.push_back(r);
     if (onResult) onResult(r);
 }
@@ -291,6 +299,7 @@ void Autoplay::playScene(Engine& engine, QuestManager& q) {
             m_attempts = 0;
             m_questStart = engine.time().time;
             m_questRealStart = realNow();
+            m_questLoad = m_lastLoad;
         }
         ++m_attempts;
     }

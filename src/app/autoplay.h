@@ -35,8 +35,9 @@ struct QuestReqs;
 
 namespace pw {
 
-// One played quest: its index, type, result, the game time from its briefing to its result and
-// the real time that took.
+// One played quest: its index, type, result, the game time from its briefing to its result, the
+// real time that took, and the real time of the frame that loaded its scene for its first play
+// (the load and one frame: an upper bound of the load).
 struct AutoplayResult {
     std::string world;  // the play scene
     int index = 0;
@@ -45,10 +46,11 @@ struct AutoplayResult {
     int attempts = 1;       // plays of the quest, retries included
     double gameSeconds = 0;
     double realSeconds = 0;
+    double loadSeconds = 0;
 };
 
-// "quest 3 Find won 41.52 s real 0.84 s", with " (3 plays)" after the game time when it took
-// retries. All but the real time repeats for a seed.
+// "quest 3 Find won 41.52 s real 0.84 s load 0.12 s", with " (3 plays)" after the game time when
+// it took retries. All but the real times repeats for a seed.
 std::string formatAutoplayResult(const AutoplayResult& r);
 
 class Autoplay {
@@ -132,7 +134,10 @@ private:
     int m_attempts = 0;
     bool m_resultTaken = false;    // this load's success or failure is counted
     bool m_lastQuest = false;      // the quest just won was the world's last
-    double m_questStart = 0, m_questRealStart = 0;
+    double m_questStart = 0, m_questRealStart = 0, m_questLoad = 0;
+    // Real time at the last step and the scene seen then, to time the frame that loads a scene.
+    double m_lastStepReal = -1, m_lastLoad = 0;
+    std::string m_lastScene;
     Ref<SceneObject> m_manager;    // the quest manager's object of the play scene seen last
     int m_nextLevel = 0;           // level number to pick on the grid (0: none)
     double m_screenSince = 0;      // game time the current screen first showed
