@@ -141,9 +141,11 @@ TEST_F(AutoplayTest, PlaysTheVillageThenTheCityThroughTheMenus) {
     EXPECT_EQ(loads, (std::vector<std::string>{"LevelSelection", "MainMenu", "LevelSelection", "Loading", "CityMode"}))
         << between;
 
-    // The village's last win opened the city for good.
+    // The village's last win opened the city for good, and the city's dog carried the stored
+    // level on instead of writing a new dog's level 1 over it.
     const nlohmann::json end = nlohmann::json::parse(pw::test::slurp(dir / "end.json"));
     EXPECT_EQ(end["settings"].value("IsUnlockcityMode", 0), 1) << end["settings"].dump();
+    EXPECT_GT(end["settings"].value("Level", 0), 1) << end["settings"].dump();
 }
 
 TEST_F(AutoplayTest, ReadsTheTutorialThroughItsNextButtonAndWinsTheLesson) {

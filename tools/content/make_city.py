@@ -29,6 +29,8 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.join(HERE, "..", "..")
 OUT = os.path.join(ROOT, "content", "scenes", "CityMode.json")
 HUD = os.path.join(HERE, "city_hud.json")
+sys.path.insert(0, HERE)
+from make_village import status_panel  # noqa: E402
 
 KNOWN_MODELS = {"dog", "sheep", "bigcat", "bird"}
 ALL_MODELS = "--models" in sys.argv
@@ -347,6 +349,10 @@ def dog():
         {"type": "PlayerInputControllerC"},
         {"type": "StatusC", "characterName": "Dog", "level": 1, "atk": 8, "def": 3, "maxHealth": 75, "health": 75,
          "maxMana": 50, "mana": 50, "exp": 0, "maxExp": 50},
+        # The dog's stored level and statistics (the village's dog, carried on), its hunger and
+        # thirst, and its status bars.
+        {"type": "PlayerStatus", "EatStatusBar": "@eatbar", "DrinkStatusBar": "@drinkbar"},
+        {"type": "HealthBarCanvasC", "hpBar": "@hpbar", "mpBar": "@mpbar", "expBar": "@expbar", "LevelNo": "@levelno"},
         {"type": "AttackTriggerC", "Maincam": "@maincam", "OtherCam": "@othercam", "useMecanim": True,
          "attackPoint": "@atkpoint", "attackPrefab": "dog_bite", "whileAttack": 1,
          "attackCombo": ["attack1", "attack2", "attack3"], "hurt": "hurt", "HowlingAnimation": "howl",
@@ -400,6 +406,11 @@ def manager(records):
 def scene():
     with open(HUD) as f:
         hud = json.load(f)
+    # The village's status panel (level, health, stamina, experience, hunger, thirst), under the
+    # pause button.
+    panel = status_panel()
+    panel["components"][0]["position"] = [20, -190]
+    hud["children"].append(panel)
     quest_objs, starts, animals, bone, records = quests()
     objects = [
         {"name": "Sun", "rotation": [50, 30, 0], "components": [{"type": "Light"}]},
