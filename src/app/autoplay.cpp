@@ -32,6 +32,7 @@
 #include "player/player_mecanim_animation_c.h"
 #include "player/player_status.h"
 #include "player/status_c.h"
+#include "quest/level_manger.h"
 #include "quest/levels.h"
 #include "quest/quest_manager.h"
 #include "quest/scene_flow.h"
@@ -69,15 +70,22 @@ void eachBelow(SceneObject* root, F&& f) {
     for (Transform* c : root->transform().children()) eachBelow(&c->object(), f);
 }
 
+// Whether a button's bound argument is `want` (a number or a text).
+bool sameArg(const Value& have, const Value& want) {
+    if (const auto* text = std::get_if<std::string>(&want)) return valueAs<std::string>(have) == *text;
+    if (const auto* n = std::get_if<int>(&want)) return valueAs<int>(have) == *n;
+    return false;
+}
+
 // The shown, clickable button below `root` whose bound calls include `op` (with `arg`).
-Button* buttonWithOp(SceneObject* root, std::string_view op, std::optional<int> arg) {
+Button* buttonWithOp(SceneObject* root, std::string_view op, const std::optional<Value>& arg) {
     Button* found = nullptr;
     eachBelow(root, [&](SceneObject& o) {
         if (found || !o.activeInHierarchy()) return;
         Button* b = o.get<Button>();
         if (!b || !b->enabled() || !b->interactable) return;
         for (const BoundCall& call : b->onClick)
-            if (call.op == op && (!arg || valueAs<int>(call.arg) == arg)) {
+            if (call.op == op && (!arg || sameArg(call.arg, *arg))) {
                 found = b;
                 return;
             }
@@ -126,11 +134,29 @@ std::string formatAutoplayResult(const AutoplayResult& r) {
     if (r.attempts > 1 && n > 0 && std::size_t(n) < sizeof text)
         n += std::snprintf(text + n, sizeof text - std::size_t(n), " (%d plays)", r.attempts);
     if (n > 0 && std::size_t(n) < sizeof text)
-        std::snprintf(text + n, sizeof text - std::size_t(n), " real %.2f s", r.realSeconds);
+        std::snprintf(text + n, sizeof text - std::size_t(n), " real %.2f s load %.2f s", r.realSeconds, r.loadSeconds);
     return text;
 }
 
-Autoplay::Autoplay(std::string worldScene) : m_worldScene(std::move(worldScene)) {}
+Autoplay::Autoplay(std::string worldScene) : Autoplay(std::vector<World>{{std::move(worldScene), ""}}) {}
+
+Autoplay::Autoplay(std::vector<World> worlds) : m_worlds(std::move(worlds)) {
+    if (!m_worlds.empty()) m_worldScene = m_worlds.front().scene;
+}
+
+void Autoplay::worldDone() {
+    if (m_world + 1 >= m_worlds.size()) {
+        m_finished = true;
+        return;
+    }
+    ++m_world;
+    m_worldScene = m_worlds[m_world].scene;
+    m_quest = -1;
+    m_attempts = 0;
+    m_nextLevel = 0;
+    m_lastQuest = false;
+    log::info("autoplay", "Autoplay: on to \"{}\"", m_worldScene);
+}
 
 int Autoplay::exitCode() const {
     if (m_results.empty() || !m_stopReason.empty()) return 1;
@@ -147,7 +173,7 @@ void Autoplay::stop(std::string reason) {
 
 // ---- screens --------------------------------------------------------------------------------
 
-bool Autoplay::click(Engine& engine, SceneObject* root, std::string_view op, std::optional<int> arg) {
+bool Autoplay::click(Engine& engine, SceneObject* root, std::string_view op, std::optional<Value> arg) {
     if (m_now < m_nextPress) return false;
     Button* b = buttonWithOp(root, op, arg);
     if (!b) return false;
@@ -163,16 +189,24 @@ void Autoplay::step(Engine& engine, float frameTime) {
     m_dt = frameTime;
     m_now = engine.time().unscaledTime;
     const std::string& scene = engine.sceneName();
+    // A new scene: the frame since the last step loaded it.
+    const double real = realNow();
+    if (scene != m_lastScene) {
+        m_lastLoad = m_lastStepReal >= 0 ? real - m_lastStepReal : 0;
+        m_lastScene = scene;
+    }
+    m_lastStepReal = real;
 
     // A screen left unanswered for too long ends the run.
     std::string screen = scene;
     if (QuestManager* q = QuestManager::ins)
         screen += "/" + std::to_string(q->currentQuest) + (q->playStarted() ? "/play" : "/menu");
-    if (screen != m_screen) {
+    const bool inPlay = QuestManager::ins && QuestManager::ins->playStarted() && !QuestManager::ins->questOver();
+    // Time in play is not time on a screen: the clock starts when play ends or the screen changes.
+    if (screen != m_screen || inPlay) {
         m_screen = screen;
         m_screenSince = m_now;
     }
-    const bool inPlay = QuestManager::ins && QuestManager::ins->playStarted() && !QuestManager::ins->questOver();
     if (!inPlay && m_now - m_screenSince > kStallLimit) {
         stop("nothing to do on the screen of " + screen + " for " + std::to_string(int(kStallLimit)) + " s");
         return;
@@ -181,16 +215,26 @@ void Autoplay::step(Engine& engine, float frameTime) {
     if (scene == m_worldScene) {
         if (QuestManager* q = QuestManager::ins) playScene(engine, *q);
         else stop("the scene \"" + scene + "\" has no quests to play");
-    } else if (scene == "LevelSelection") {
+    } else if (scene == menus::kLevelSelection) {
         levelGrid(engine);
+    } else if (scene == menus::kMainMenu) {
+        mainMenu(engine);
     } else if (engine.findObjectOfType<loading>()) {
         loadingScreen(engine);
     }
 }
 
 void Autoplay::levelGrid(Engine& engine) {
-    // The run starts here: the level to play is the one the grid offers as current.
-    if (m_results.empty() && m_quest < 0 && m_nextLevel == 0) m_nextLevel = keys::CurrentLevel.get();
+    // Another world's grid: back to the main menu, where the worlds are chosen.
+    const std::string& mode = m_worlds[m_world].mode;
+    if (!mode.empty() && menus::chosenWorld() != mode) {
+        for (SceneObject* root : engine.rootObjects())
+            if (click(engine, root, "MainMenu")) break;
+        return;
+    }
+    // A world starts here: the level to play is the one the grid offers as current.
+    if (m_quest < 0 && m_nextLevel == 0)
+        m_nextLevel = LevelManger::ins ? LevelManger::ins->currentLevel : keys::CurrentLevel.get();
     if (m_nextLevel <= 0) return;
     for (Levels* l : engine.findObjectsOfType<Levels>()) {
         if (l->object().name() != std::to_string(m_nextLevel)) continue;
@@ -198,6 +242,14 @@ void Autoplay::levelGrid(Engine& engine) {
         if (click(engine, target, "Play")) m_nextLevel = 0;
         return;
     }
+}
+
+void Autoplay::mainMenu(Engine& engine) {
+    // The button of the world to play (the city's opens once the village is finished).
+    const std::string& mode = m_worlds[m_world].mode;
+    if (mode.empty()) return;
+    for (SceneObject* root : engine.rootObjects())
+        if (click(engine, root, "ChooseMode", Value(mode))) return;
 }
 
 void Autoplay::loadingScreen(Engine& engine) {
@@ -221,6 +273,7 @@ void Autoplay::finishQuest(Engine& engine, const QuestManager& q, bool won) {
     m_resultTaken = true;
     if (!won && m_attempts < kMaxAttempts) return;  // played again
     AutoplayResult r;
+    r.world = m_worldScene;
     r.index = m_quest;
     const QuestReqs* qr = q.currentQuestReqs();
     r.type = qr ? qr->QuestType : LevelType::None;
@@ -228,6 +281,7 @@ void Autoplay::finishQuest(Engine& engine, const QuestManager& q, bool won) {
     r.attempts = m_attempts;
     r.gameSeconds = engine.time().time - m_questStart;
     r.realSeconds = realNow() - m_questRealStart;
+    r.loadSeconds = m_questLoad;
     m_results.push_back(r);
     if (onResult) onResult(r);
 }
@@ -245,6 +299,7 @@ void Autoplay::playScene(Engine& engine, QuestManager& q) {
             m_attempts = 0;
             m_questStart = engine.time().time;
             m_questRealStart = realNow();
+            m_questLoad = m_lastLoad;
         }
         ++m_attempts;
     }
@@ -261,7 +316,7 @@ void Autoplay::playScene(Engine& engine, QuestManager& q) {
     if (q.GameEnd && q.questInList() && q.isCompleted) {
         if (!m_resultTaken) finishQuest(engine, q, true);
         if (!q.QuestEndPanel) stop("");
-        else if (shown(q.QuestEndPanel) && click(engine, q.QuestEndPanel.get(), "QuestEndNext")) m_finished = true;
+        else if (shown(q.QuestEndPanel) && click(engine, q.QuestEndPanel.get(), "QuestEndNext")) worldDone();
         return;
     }
     if (shown(q.SuccessPanel)) {
@@ -519,7 +574,8 @@ void Autoplay::herd(Engine& engine, QuestManager& q, const QuestReqs& qr, SceneO
     for (HerdingAnimal* a : engine.findObjectsOfType<HerdingAnimal>())
         // Herded, on its way to the pen, bolted or dead: nothing more to do with it (in the
         // reversed quest the animals walk to the point by themselves and are driven off).
-        if (a->object().activeInHierarchy() && !a->FreezeAll && !a->isDead && !a->RunningAway &&
+        // An animal that is still hidden (asleep at a check point) hears no howl: it is found first.
+        if (a->enabled() && a->object().activeInHierarchy() && !a->FreezeAll && !a->isDead && !a->RunningAway &&
             (!a->isFollowing || a->MoveToTarget))
             loose.push_back(&a->object());
     SceneObject* animal = nearest(loose, here);

@@ -6,7 +6,9 @@
 //
 // The run starts on the level grid, where a player picks a level, and between quests it follows
 // the game's own flow: the success panel's next button, the grid's button of the next level, the
-// loading scene. The one step no player makes: when the loading scene leads to another world than
+// loading scene. A run of several worlds goes on after a world's final panel as a player does:
+// from the grid back to the main menu, the next world's button there, its grid, its first open
+// level. The one step no player makes: when the loading scene leads to another world than
 // the one played (a fixture scene named with --scene), that scene is started again as --scene
 // started it.
 //
@@ -23,6 +25,7 @@
 #include "platform/core/math.h"
 #include "platform/core/ref.h"
 #include "platform/core/scene_object.h"
+#include "platform/core/value.h"
 
 namespace pw {
 class Engine;
@@ -32,19 +35,22 @@ struct QuestReqs;
 
 namespace pw {
 
-// One played quest: its index, type, result, the game time from its briefing to its result and
-// the real time that took.
+// One played quest: its index, type, result, the game time from its briefing to its result, the
+// real time that took, and the real time of the frame that loaded its scene for its first play
+// (the load and one frame: an upper bound of the load).
 struct AutoplayResult {
+    std::string world;  // the play scene
     int index = 0;
     LevelType type = LevelType::None;
     bool won = false;
     int attempts = 1;       // plays of the quest, retries included
     double gameSeconds = 0;
     double realSeconds = 0;
+    double loadSeconds = 0;
 };
 
-// "quest 3 Find won 41.52 s real 0.84 s", with " (3 plays)" after the game time when it took
-// retries. All but the real time repeats for a seed.
+// "quest 3 Find won 41.52 s real 0.84 s load 0.12 s", with " (3 plays)" after the game time when
+// it took retries. All but the real times repeats for a seed.
 std::string formatAutoplayResult(const AutoplayResult& r);
 
 class Autoplay {
@@ -55,8 +61,15 @@ public:
     static constexpr double kQuestTimeLimit = 600.0;
     static constexpr double kStallLimit = 60.0;
 
-    // `worldScene` is the play scene whose quests are played.
+    // A world to play: the play scene whose quests are played and the world the main menu's
+    // button chooses for it ("Village", "City"; empty: whatever the menus chose).
+    struct World {
+        std::string scene;
+        std::string mode;
+    };
     explicit Autoplay(std::string worldScene);
+    // The worlds in the order they are played, each to its end.
+    explicit Autoplay(std::vector<World> worlds);
 
     // Looks at the screen and gives this frame's input; call before every frame. `frameTime` is
     // the frame loop's step (held controls last one frame).
@@ -75,9 +88,12 @@ private:
     // ---- screens ----
     void playScene(Engine& engine, QuestManager& q);
     void levelGrid(Engine& engine);
+    void mainMenu(Engine& engine);
     void loadingScreen(Engine& engine);
+    // The world's last quest is won: on to the next world, if any.
+    void worldDone();
     // Presses the shown button below `root` bound to `op` (with the argument `arg`, when given).
-    bool click(Engine& engine, SceneObject* root, std::string_view op, std::optional<int> arg = std::nullopt);
+    bool click(Engine& engine, SceneObject* root, std::string_view op, std::optional<Value> arg = std::nullopt);
     void finishQuest(Engine& engine, const QuestManager& q, bool won);
     void stop(std::string reason);
     // Presses the button a story or tutorial panel shows to go on; true while one shows.
@@ -106,7 +122,9 @@ private:
     void care(Engine& engine, QuestManager& q);
     bool dragging(Engine& engine);
 
-    std::string m_worldScene;
+    std::vector<World> m_worlds;
+    std::size_t m_world = 0;       // the world being played
+    std::string m_worldScene;      // its play scene
     std::vector<AutoplayResult> m_results;
     bool m_finished = false;
     std::string m_stopReason;
@@ -116,7 +134,10 @@ private:
     int m_attempts = 0;
     bool m_resultTaken = false;    // this load's success or failure is counted
     bool m_lastQuest = false;      // the quest just won was the world's last
-    double m_questStart = 0, m_questRealStart = 0;
+    double m_questStart = 0, m_questRealStart = 0, m_questLoad = 0;
+    // Real time at the last step and the scene seen then, to time the frame that loads a scene.
+    double m_lastStepReal = -1, m_lastLoad = 0;
+    std::string m_lastScene;
     Ref<SceneObject> m_manager;    // the quest manager's object of the play scene seen last
     int m_nextLevel = 0;           // level number to pick on the grid (0: none)
     double m_screenSince = 0;      // game time the current screen first showed

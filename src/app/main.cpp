@@ -103,7 +103,7 @@ int main(int argc, char** argv) {
     app.add_option("--record", recordFile, "Write every input of the run (with its seed, scene and settings)");
     app.add_option("--replay", replayFile, "Play a recording back headless")->check(CLI::ExistingFile);
     app.add_flag("--autoplay", autoplay,
-                 "The built-in player plays the quests of --scene (default: the village) headless, one line per quest");
+                 "The built-in player plays the quests of --scene (default: the village, then the city) headless, one line per quest");
     app.add_flag("--check-content", checkContent, "Check every content file and exit");
     app.add_flag("--progress", progress, "Print progress lines in a headless run");
     app.add_flag("--windowed", windowed, "Open in a window");
@@ -194,10 +194,14 @@ int main(int argc, char** argv) {
     }
     if (!dataDir.empty()) pw::DataDir::set(dataDir);
     fs::path content = findContent(contentDir);
+    bool autoplayCity = false;
     if (autoplay && scene.empty()) {
-        // The village when it exists, else the autoplay's own yard.
+        // The village when it exists (then the city, when it exists too), else the autoplay's
+        // own yard.
         const auto scenes = pw::cli::availableScenes(content);
-        scene = std::find(scenes.begin(), scenes.end(), "GamePlay") != scenes.end() ? "GamePlay" : "AutoplayYard";
+        const auto has = [&](const char* name) { return std::find(scenes.begin(), scenes.end(), name) != scenes.end(); };
+        scene = has("GamePlay") ? "GamePlay" : "AutoplayYard";
+        autoplayCity = has("GamePlay") && has("CityMode");
     }
 
     if (checkContent) {
@@ -282,6 +286,7 @@ int main(int argc, char** argv) {
             r.replayFile = replayFile;
             r.progress = progress;
             r.autoplay = autoplay;
+            r.autoplayCity = autoplayCity;
             rc = pw::runHeadless(engine, r);
         }
     }

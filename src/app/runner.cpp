@@ -151,8 +151,11 @@ int runHeadless(Engine& engine, const RunOptions& opts) {
 
     std::optional<Autoplay> autoplay;
     if (opts.autoplay) {
-        autoplay.emplace(scene);
-        autoplay->onResult = [](const AutoplayResult& r) {
+        if (opts.autoplayCity) autoplay.emplace(std::vector<Autoplay::World>{{scene, "Village"}, {"CityMode", "City"}});
+        else autoplay.emplace(scene);
+        // A line names each world before its first quest.
+        autoplay->onResult = [world = std::string()](const AutoplayResult& r) mutable {
+            if (r.world != world) std::printf("pawprint: autoplay world %s\n", (world = r.world).c_str());
             std::printf("pawprint: autoplay %s\n", formatAutoplayResult(r).c_str());
             std::fflush(stdout);
         };

@@ -28,6 +28,7 @@ struct RunOptions {
     std::string replayFile;      // plays a recording: scene, seed, settings, steps and input
     bool progress = false;       // print a progress line every simulated second
     bool autoplay = false;       // the built-in player plays the quests of `scene` (app/autoplay.h)
+    bool autoplayCity = false;   // ... then, through the menus, those of the city ("CityMode")
 };
 
 // Exit codes: 0 done, 1 a script expectation failed (or a replay went another way than its

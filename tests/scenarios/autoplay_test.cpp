@@ -1,6 +1,7 @@
 // The built-in player (--autoplay) on its fixture yard: it wins a quest of every kind through the
 // input kit and the game's own screens, leaves the levels starred, plays the same for a seed, and
-// reports a quest it cannot win with a non-zero exit.
+// reports a quest it cannot win with a non-zero exit. With no scene named it plays both of the
+// game's worlds.
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
@@ -94,6 +95,57 @@ TEST_F(AutoplayTest, WinsEveryQuestOfTheYardAndStarsItsLevels) {
     ASSERT_GE(progress.data->Stars.size(), 8u);
     for (std::size_t i = 0; i < 7; ++i) EXPECT_EQ(progress.data->Stars[i], 3) << "level " << i + 1;
     EXPECT_TRUE(progress.data->Levels[7]);
+}
+
+// The game's own two worlds from a fresh data directory: every village quest, then back through
+// the main menu's city button into the city and every quest there; both grids end starred.
+TEST_F(AutoplayTest, PlaysTheVillageThenTheCityThroughTheMenus) {
+    Outcome r = play("data", "--seed 1 --dump-state '" + (dir / "end.json").string() + "'");
+    ASSERT_EQ(r.code, 0) << r.output;
+    struct World {
+        const char* scene;
+        const char* file;
+        std::size_t quests;
+    };
+    const World worlds[] = {{"GamePlay", "Village.dat", 22}, {"CityMode", "City.dat", 12}};
+    std::size_t at = 0;
+    for (const World& w : worlds) {
+        at = r.output.find(std::string("pawprint: autoplay world ") + w.scene + "\n", at);
+        ASSERT_NE(at, std::string::npos) << w.scene << "\n" << r.output;
+        const std::string part = r.output.substr(at, r.output.find("pawprint: autoplay world ", at + 1) - at);
+        const std::vector<std::string> lines = questLines(part);
+        ASSERT_EQ(lines.size(), w.quests) << w.scene << "\n" << part;
+        for (std::size_t i = 0; i < lines.size(); ++i)
+            EXPECT_TRUE(lines[i].starts_with("quest " + std::to_string(i) + " ") && lines[i].find(" won ") != std::string::npos)
+                << w.scene << ": " << lines[i];
+
+        auto progress = level_data::read(pw::test::slurp(dir / "data" / w.file));
+        ASSERT_TRUE(progress.data) << w.file << ": " << progress.error;
+        ASSERT_GE(progress.data->Stars.size(), w.quests) << w.file;
+        for (std::size_t i = 0; i < w.quests; ++i) {
+            EXPECT_EQ(progress.data->Stars[i], 3) << w.file << " level " << i + 1;
+            EXPECT_TRUE(progress.data->Levels[i]) << w.file << " level " << i + 1;
+        }
+    }
+    EXPECT_NE(r.output.find("autoplay played 34 quest(s), won 34\n"), std::string::npos) << r.output;
+
+    // Between the worlds the run went the player's way: the grid, the main menu, the city's grid,
+    // the loading scene, the city.
+    const std::size_t lastVillage = r.output.find("autoplay quest 21 ");
+    const std::size_t city = r.output.find("pawprint: autoplay world CityMode");
+    ASSERT_LT(lastVillage, city);
+    std::vector<std::string> loads;
+    const std::string between = r.output.substr(lastVillage, city - lastVillage);
+    static const std::regex loaded(R"re(loaded scene "(\w+)")re");
+    for (std::sregex_iterator it(between.begin(), between.end(), loaded), end; it != end; ++it) loads.push_back((*it)[1]);
+    EXPECT_EQ(loads, (std::vector<std::string>{"LevelSelection", "MainMenu", "LevelSelection", "Loading", "CityMode"}))
+        << between;
+
+    // The village's last win opened the city for good, and the city's dog carried the stored
+    // level on instead of writing a new dog's level 1 over it.
+    const nlohmann::json end = nlohmann::json::parse(pw::test::slurp(dir / "end.json"));
+    EXPECT_EQ(end["settings"].value("IsUnlockcityMode", 0), 1) << end["settings"].dump();
+    EXPECT_GT(end["settings"].value("Level", 0), 1) << end["settings"].dump();
 }
 
 TEST_F(AutoplayTest, ReadsTheTutorialThroughItsNextButtonAndWinsTheLesson) {

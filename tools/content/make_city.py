@@ -29,6 +29,8 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.join(HERE, "..", "..")
 OUT = os.path.join(ROOT, "content", "scenes", "CityMode.json")
 HUD = os.path.join(HERE, "city_hud.json")
+sys.path.insert(0, HERE)
+from make_village import status_panel  # noqa: E402
 
 KNOWN_MODELS = {"dog", "sheep", "bigcat", "bird"}
 ALL_MODELS = "--models" in sys.argv
@@ -274,9 +276,9 @@ def quests():
     add(6, "Find", (2, -40), 0, "Race the fox up the avenue! Be first at the yellow flag.", "Finish", 1, race)
     # 7 Fight: two boars dig up East Park.
     add(7, "Fight", (24, -20), 90, "Two boars are digging up the park. Beat them both.", "Boar", 2,
-        [{"template": "enemy_boar", "name": "ParkBoar1", "position": [50, 0, -30],
+        [{"template": "city_boar", "name": "ParkBoar1", "position": [50, 0, -30],
           "children": [marker("Boar1Marker", "radar_enemy", 14)]},
-         {"template": "enemy_boar", "name": "ParkBoar2", "position": [56, 0, -36],
+         {"template": "city_boar", "name": "ParkBoar2", "position": [56, 0, -36],
           "children": [marker("Boar2Marker", "radar_enemy", 14)]}])
     # 8 Herding: three sheep from the square back to the pen.
     add(8, "Herding", (-14, 14), 270, "Three sheep ran off to the square. Howl near them to send them back to the pen.", "Sheep", 3,
@@ -347,6 +349,10 @@ def dog():
         {"type": "PlayerInputControllerC"},
         {"type": "StatusC", "characterName": "Dog", "level": 1, "atk": 8, "def": 3, "maxHealth": 75, "health": 75,
          "maxMana": 50, "mana": 50, "exp": 0, "maxExp": 50},
+        # The dog's stored level and statistics (the village's dog, carried on), its hunger and
+        # thirst, and its status bars.
+        {"type": "PlayerStatus", "EatStatusBar": "@eatbar", "DrinkStatusBar": "@drinkbar"},
+        {"type": "HealthBarCanvasC", "hpBar": "@hpbar", "mpBar": "@mpbar", "expBar": "@expbar", "LevelNo": "@levelno"},
         {"type": "AttackTriggerC", "Maincam": "@maincam", "OtherCam": "@othercam", "useMecanim": True,
          "attackPoint": "@atkpoint", "attackPrefab": "dog_bite", "whileAttack": 1,
          "attackCombo": ["attack1", "attack2", "attack3"], "hurt": "hurt", "HowlingAnimation": "howl",
@@ -400,6 +406,11 @@ def manager(records):
 def scene():
     with open(HUD) as f:
         hud = json.load(f)
+    # The village's status panel (level, health, stamina, experience, hunger, thirst), under the
+    # pause button.
+    panel = status_panel()
+    panel["components"][0]["position"] = [20, -190]
+    hud["children"].append(panel)
     quest_objs, starts, animals, bone, records = quests()
     objects = [
         {"name": "Sun", "rotation": [50, 30, 0], "components": [{"type": "Light"}]},
