@@ -13,7 +13,9 @@
 #include <unordered_map>
 
 #include "platform/core/log.h"
+#include "platform/storage/crash_point.h"
 #include "platform/storage/paths.h"
+#include "platform/storage/save_notices.h"
 #include "platform/storage/sqlite_db.h"
 
 namespace pw {
@@ -162,7 +164,9 @@ struct Writer {
             else ok = step(st, err);
             sqlite3_clear_bindings(st);
         }
+        if (ok) crashPoint("settings.written");
         if (ok) ok = step(commit.get(), err);
+        if (ok) crashPoint("settings.committed");
         if (!ok && !sqlite3_get_autocommit(db.get())) {
             std::string ignored;
             step(rollback.get(), ignored);
@@ -172,6 +176,7 @@ struct Writer {
         if (ok) {
             if (int rc = sqlite::checkpoint(db.get()); rc != SQLITE_OK && !failing)
                 log::warn(kCategory, "cannot fold the journal into the file: {}", sqlite3_errstr(rc));
+            crashPoint("settings.folded");
         }
         return ok;
     }
@@ -198,11 +203,16 @@ struct Writer {
                     log::error(kCategory, "saving {} changed keys failed: {}; kept for the next flush",
                                b.changes.size(), err);
                 failing = true;
+                save_notices::report(kCategory, fmt::format("Settings could not be saved ({}); they are "
+                                                            "kept and saved again at the next chance.", err));
                 retained = std::move(b);
                 hasRetained = true;
                 retryNeeded = true;
             } else {
-                if (failing) log::info(kCategory, "saving works again");
+                if (failing) {
+                    log::info(kCategory, "saving works again");
+                    save_notices::clear(kCategory);
+                }
                 failing = false;
                 retryNeeded = false;
             }
@@ -321,6 +331,7 @@ SettingsStore::~SettingsStore() { close(); }
 
 bool SettingsStore::open(const fs::path& file) {
     close();
+    save_notices::clear(kCategory);
     m->file = file;
     if (file.has_parent_path()) createPrivateDirectories(file.parent_path());
 
