@@ -12,6 +12,7 @@
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
 #include "platform/core/random.h"
+#include "platform/core/scheduler.h"
 #include "platform/input/input.h"
 #include "platform/input/input_recording.h"
 #include "platform/storage/paths.h"
@@ -172,7 +173,8 @@ int runHeadless(Engine& engine, const RunOptions& opts) {
         runTime += dt;
         trace.frame(engine);
         if (opts.progress && f % long(1.0 / frameTime + 0.5) == 0)
-            std::printf("pawprint: %.0f s, scene %s, %zu objects\n", runTime, engine.sceneName().c_str(), engine.objectCount());
+            std::printf("pawprint: %.0f s, scene %s, %zu objects, %zu routines\n", runTime, engine.sceneName().c_str(),
+                        engine.objectCount(), engine.scheduler().runningCount());
         if (engine.quitRequested()) break;
     }
     if (rc == 0 && script) {

@@ -263,6 +263,26 @@ int countStatement(unsigned, void* writer, void*, void*) {
     return 0;
 }
 
+// Every row of the file into `values` (rows whose value does not match their type are skipped).
+void loadRows(sqlite3* db, Map& values, const fs::path& file) {
+    sqlite::Statement sel(db, kSelectAll);
+    int rc = SQLITE_DONE;
+    std::size_t skipped = 0;
+    while (sel && (rc = sqlite3_step(sel.get())) == SQLITE_ROW) {
+        sqlite3_stmt* st = sel.get();
+        std::string key(reinterpret_cast<const char*>(sqlite3_column_blob(st, 0)),
+                        static_cast<std::size_t>(sqlite3_column_bytes(st, 0)));
+        StoredValue v;
+        if (readValue(st, v)) values.emplace(std::move(key), Slot{std::move(v)});
+        else ++skipped;
+    }
+    if (rc != SQLITE_DONE)
+        log::error(kCategory, "{}: reading stopped early: {}", file.string(), sqlite3_errmsg(db));
+    if (skipped)
+        log::warn(kCategory, "{}: ignored {} rows whose value does not match their type",
+                  file.string(), skipped);
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -341,7 +361,9 @@ bool SettingsStore::open(const fs::path& file) {
             "The settings file was damaged ({}); settings and progress start again from their "
             "defaults. The damaged file was kept as {}.",
             r.damage, r.setAsidePath.filename().string()));
-    if (!r.db) {
+    if (!r.db || r.readOnly) {
+        // A file that only reads still gives the settings saved before.
+        if (r.db) loadRows(r.db.get(), m->values, file);
         log::warn(kCategory, "keeping settings in memory only; they will not survive a restart");
         m->notices.push_back(fmt::format(
             "Settings cannot be saved ({}): changes last only until the game closes.", r.error));
@@ -363,22 +385,7 @@ bool SettingsStore::open(const fs::path& file) {
     }
 
     // Load everything: from here on reads never touch the file.
-    sqlite::Statement sel(db, kSelectAll);
-    int rc = SQLITE_DONE;
-    std::size_t skipped = 0;
-    while (sel && (rc = sqlite3_step(sel.get())) == SQLITE_ROW) {
-        sqlite3_stmt* st = sel.get();
-        std::string key(reinterpret_cast<const char*>(sqlite3_column_blob(st, 0)),
-                        static_cast<std::size_t>(sqlite3_column_bytes(st, 0)));
-        StoredValue v;
-        if (readValue(st, v)) m->values.emplace(std::move(key), Slot{std::move(v)});
-        else ++skipped;
-    }
-    if (rc != SQLITE_DONE)
-        log::error(kCategory, "{}: reading stopped early: {}", file.string(), sqlite3_errmsg(db));
-    if (skipped)
-        log::warn(kCategory, "{}: ignored {} rows whose value does not match their type",
-                  file.string(), skipped);
+    loadRows(db, m->values, file);
 
     sqlite3_commit_hook(db, countCommit, w.get());
     sqlite3_trace_v2(db, SQLITE_TRACE_STMT, countStatement, w.get());

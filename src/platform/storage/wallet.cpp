@@ -344,9 +344,19 @@ bool WalletStore::open(const fs::path& file) {
                 "was kept as {}.",
                 r.damage, r.recovered, kept));
     }
-    if (!r.db) {
-        log::warn(kCategory, "no usable wallet file: coin changes are refused");
-        m->notices.push_back(fmt::format("The wallet cannot be used ({}): coins cannot change.", r.error));
+    if (!r.db || r.readOnly) {
+        // A file that only reads still shows the balances saved before; changes are refused.
+        if (r.db) {
+            for (Row& row : readRows(r.db.get(), kSelectAll, Table::Wallet, true).good)
+                m->balances[std::move(row.name)] = row.value;
+            for (Row& row : readRows(r.db.get(), kSelectProgress, Table::Progress, true).good)
+                m->pending[std::move(row.name)] = static_cast<std::int32_t>(row.value);
+            log::warn(kCategory, "the wallet file only reads: coin changes are refused");
+            m->notices.push_back(fmt::format("The wallet cannot be saved ({}): coins cannot change.", r.error));
+        } else {
+            log::warn(kCategory, "no usable wallet file: coin changes are refused");
+            m->notices.push_back(fmt::format("The wallet cannot be used ({}): coins cannot change.", r.error));
+        }
         return false;
     }
     sqlite3* db = r.db.get();
