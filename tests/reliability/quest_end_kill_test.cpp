@@ -1,11 +1,13 @@
 // A quest end played by the real game (tests/scenarios/level_progress.json: the quest is won, its
 // score paid with its progress, the level recorded in the city's progress file) and killed at
-// every save step it passes and at random moments. Each restart finds the score paid once or not
-// at all, paid only with its progress, the level recorded only once paid, every file sound.
+// every save step it passes and at random moments. Each restart finds the wallet at a balance an
+// uninterrupted run passes (every payment once or not at all), a payment only with its progress,
+// the level recorded only once paid, and every file sound.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <chrono>
+#include <map>
 #include <random>
 
 #include "platform/storage/paths.h"
@@ -20,21 +22,42 @@ namespace {
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
-const std::string kScript = std::string(PAWPRINT_SOURCE_TESTS) + "/scenarios/level_progress.json";
+// A quest end the real game plays: its command line (without the data directory) and the
+// progress file it records. A world's autoplay joins as another entry.
+struct Play {
+    std::string name;
+    std::vector<std::string> args;
+    std::string progressFile;
+};
 
-std::vector<std::string> gameArgs(const fs::path& dir) {
-    return {"--headless", "--script", kScript, "--data-dir", dir.string()};
+std::vector<Play> plays() {
+    return {{"LevelProgressScript",
+             {"--headless", "--script", std::string(PAWPRINT_SOURCE_TESTS) + "/scenarios/level_progress.json"},
+             "City.dat"}};
 }
 
-// What an uninterrupted run leaves, and every progress file a run writes on its way.
+std::vector<std::string> gameArgs(const Play& play, const fs::path& dir) {
+    std::vector<std::string> args = play.args;
+    args.insert(args.end(), {"--data-dir", dir.string()});
+    return args;
+}
+
+std::int64_t coinsIn(const fs::path& dir) {
+    pw::WalletStore w;
+    return w.open(dir / "wallet.db") ? w.get("coins") : -1;
+}
+
+// What an uninterrupted run leaves, every balance it passes (after each wallet change) and every
+// progress file it writes on its way.
 struct Reference {
-    std::int64_t score = 0;
+    std::int64_t finalCoins = 0;
+    std::vector<std::int64_t> balances;
     std::string finalProgress;
     std::vector<std::string> progressVersions;
     Clock::duration runTime{};
 };
 
-class QuestEndKillTest : public testing::Test {
+class QuestEndKillTest : public testing::TestWithParam<Play> {
 protected:
     // A restart after the kill: what the engine does at start, twice, and the checks of it.
     void checkRestart(const fs::path& dir, const Reference& ref) {
@@ -54,8 +77,9 @@ protected:
             EXPECT_TRUE(w.notices().empty());
             EXPECT_TRUE(w.pendingProgress().empty());
             const std::int64_t coins = w.get("coins");
-            EXPECT_TRUE(coins == 0 || coins == ref.score) << "coins " << coins << ", score " << ref.score;
-            if (coins == ref.score) {
+            EXPECT_NE(std::find(ref.balances.begin(), ref.balances.end(), coins), ref.balances.end())
+                << "coins " << coins << ": a balance no run passes";
+            if (coins > 0) {
                 EXPECT_TRUE(s.hasKey("CurrentQuest")) << "paid without its progress";
             }
             if (restart == 0) {
@@ -64,7 +88,7 @@ protected:
                 EXPECT_EQ(coins, coinsFirst) << "a restart changed the wallet";
             }
 
-            const fs::path progress = dir / "City.dat";
+            const fs::path progress = dir / GetParam().progressFile;
             if (!fs::exists(progress)) continue;
             const std::optional<std::string> bytes = pw::readFile(progress);
             ASSERT_TRUE(bytes);
@@ -75,42 +99,55 @@ protected:
             const peer::Decoded p = peer::decode(*bytes);
             EXPECT_TRUE(p.progress) << p.error;
             if (*bytes == ref.finalProgress) {
-                EXPECT_EQ(coins, ref.score) << "level recorded, score not paid";
+                EXPECT_EQ(coins, ref.finalCoins) << "level recorded, score not paid";
             }
         }
     }
 
-    static Reference& reference() {
-        static Reference ref;
-        return ref;
-    }
-
-    // Runs the script uninterrupted, then killed after each save of the progress file, which
-    // leaves every version of it that a run writes.
-    static void SetUpTestSuite() {
-        Reference& ref = reference();
+    // The play uninterrupted, then killed after each wallet change and after each save of the
+    // progress file, which leaves every balance and every version of the file a run passes.
+    void SetUp() override {
+        static std::map<std::string, Reference> made;
+        const Play& play = GetParam();
+        if (made.count(play.name)) {
+            m_ref = &made[play.name];
+            return;
+        }
+        Reference ref;
         const fs::path dir = pw::test::freshDir("reference");
         const auto t0 = Clock::now();
-        const pw::test::GameEnd end = pw::test::waitGame(pw::test::startGame(gameArgs(dir), ""));
+        const pw::test::GameEnd end = pw::test::waitGame(pw::test::startGame(gameArgs(play, dir), ""));
         ref.runTime = Clock::now() - t0;
-        ASSERT_EQ(end.exitCode, 0) << "the script fails without any kill";
-        pw::WalletStore w;
-        ASSERT_TRUE(w.open(dir / "wallet.db"));
-        ref.score = w.get("coins");
-        ASSERT_GT(ref.score, 0);
-        ref.finalProgress = pw::readFile(dir / "City.dat").value_or("");
+        ASSERT_EQ(end.exitCode, 0) << "the play fails without any kill";
+        ref.finalCoins = coinsIn(dir);
+        ASSERT_GT(ref.finalCoins, 0);
+        ref.finalProgress = pw::readFile(dir / play.progressFile).value_or("");
         ASSERT_FALSE(ref.finalProgress.empty());
-        for (int n = 1; n < 20; ++n) {
-            const fs::path d = pw::test::freshDir("versions");
-            const auto e = pw::test::waitGame(pw::test::startGame(gameArgs(d), "file.renamed:" + std::to_string(n)));
+        ref.balances.push_back(0);
+        for (int n = 1; n < 50; ++n) {
+            const fs::path d = pw::test::freshDir("balances");
+            const auto e = pw::test::waitGame(pw::test::startGame(gameArgs(play, d), "wallet.committed:" + std::to_string(n)));
             if (!e.killed) break;
-            ref.progressVersions.push_back(pw::readFile(d / "City.dat").value_or(""));
+            ref.balances.push_back(coinsIn(d));
+        }
+        ASSERT_EQ(ref.balances.back(), ref.finalCoins);
+        for (int n = 1; n < 50; ++n) {
+            const fs::path d = pw::test::freshDir("versions");
+            const auto e = pw::test::waitGame(pw::test::startGame(gameArgs(play, d), "file.renamed:" + std::to_string(n)));
+            if (!e.killed) break;
+            ref.progressVersions.push_back(pw::readFile(d / play.progressFile).value_or(""));
         }
         ASSERT_EQ(ref.progressVersions.empty() ? "" : ref.progressVersions.back(), ref.finalProgress);
+        m_ref = &(made[play.name] = std::move(ref));
     }
+
+    const Reference& reference() const { return *m_ref; }
+
+private:
+    const Reference* m_ref = nullptr;
 };
 
-TEST_F(QuestEndKillTest, KilledAtEverySaveStep) {
+TEST_P(QuestEndKillTest, KilledAtEverySaveStep) {
     const char* points[] = {"file.written",     "file.flushed",     "file.renamed",  "file.dir-flushed",
                             "settings.written", "settings.committed", "settings.folded", "wallet.written",
                             "wallet.committed", "wallet.folded",    "payment.paid",  "payment.stored"};
@@ -121,7 +158,7 @@ TEST_F(QuestEndKillTest, KilledAtEverySaveStep) {
             SCOPED_TRACE(testing::Message() << point << ":" << n);
             const fs::path dir = pw::test::freshDir("step");
             const auto end = pw::test::waitGame(
-                pw::test::startGame(gameArgs(dir), std::string(point) + ":" + std::to_string(n)));
+                pw::test::startGame(gameArgs(GetParam(), dir), std::string(point) + ":" + std::to_string(n)));
             if (!end.killed) {
                 EXPECT_EQ(end.exitCode, 0);
                 break;
@@ -135,7 +172,7 @@ TEST_F(QuestEndKillTest, KilledAtEverySaveStep) {
     RecordProperty("kills", kills);
 }
 
-TEST_F(QuestEndKillTest, KilledAtRandomMoments) {
+TEST_P(QuestEndKillTest, KilledAtRandomMoments) {
     const int runs = 10 * pw::test::killScale();
     std::mt19937 rng(24);
     const auto span = std::chrono::duration_cast<std::chrono::microseconds>(reference().runTime).count();
@@ -145,7 +182,7 @@ TEST_F(QuestEndKillTest, KilledAtRandomMoments) {
         const long long us = at(rng);
         SCOPED_TRACE(testing::Message() << "killed after " << us << " us");
         const fs::path dir = pw::test::freshDir("random");
-        const auto end = pw::test::waitGame(pw::test::startGame(gameArgs(dir), ""), std::chrono::microseconds(us));
+        const auto end = pw::test::waitGame(pw::test::startGame(gameArgs(GetParam(), dir), ""), std::chrono::microseconds(us));
         if (end.killed) {
             ++kills;
         } else {
@@ -158,5 +195,8 @@ TEST_F(QuestEndKillTest, KilledAtRandomMoments) {
     EXPECT_GE(kills, runs / 2);
     RecordProperty("kills", kills);
 }
+
+INSTANTIATE_TEST_SUITE_P(Plays, QuestEndKillTest, testing::ValuesIn(plays()),
+                         [](const testing::TestParamInfo<Play>& p) { return p.param.name; });
 
 }  // namespace
