@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <fstream>
 
@@ -15,6 +16,7 @@
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
 #include "platform/core/random.h"
+#include "platform/core/scheduler.h"
 #include "platform/input/input.h"
 #include "platform/input/input_recording.h"
 #include "platform/storage/paths.h"
@@ -24,6 +26,12 @@
 namespace pw {
 
 namespace {
+
+// A headless run asked to stop (SIGTERM, SIGINT) ends after its current frame, as a quit would:
+// the stores are flushed and closed and the process exits normally.
+volatile std::sig_atomic_t g_stopRequested = 0;
+
+extern "C" void requestStop(int) { g_stopRequested = 1; }
 
 // The script file as JSON, for a recording to carry (comments allowed, as Script::load reads it).
 nlohmann::json scriptDocument(const std::string& file) {
@@ -176,6 +184,8 @@ int runHeadless(Engine& engine, const RunOptions& opts) {
     std::size_t nextRecorded = 0;
     std::string diverged;
     const long safetyLimit = long(3600.0 / frameTime);  // an hour of game at most
+    std::signal(SIGTERM, requestStop);
+    std::signal(SIGINT, requestStop);
     const long autoplayLimit = long(6 * 3600.0 / frameTime);
     while (untilAutoplayEnds    ? (!autoplay->finished() && f < autoplayLimit)
            : untilScriptEnds ? (!script->finished() && f < safetyLimit)
@@ -202,9 +212,16 @@ int runHeadless(Engine& engine, const RunOptions& opts) {
         runTime += dt;
         trace.frame(engine);
         if (opts.progress && f % long(1.0 / frameTime + 0.5) == 0)
-            std::printf("pawprint: %.0f s, scene %s, %zu objects\n", runTime, engine.sceneName().c_str(), engine.objectCount());
+            std::printf("pawprint: %.0f s, scene %s, %zu objects, %zu routines\n", runTime, engine.sceneName().c_str(),
+                        engine.objectCount(), engine.scheduler().runningCount());
         if (engine.quitRequested()) break;
+        if (g_stopRequested) {
+            std::fprintf(stderr, "pawprint: stopped by a signal after %ld frames\n", f);
+            break;
+        }
     }
+    std::signal(SIGTERM, SIG_DFL);
+    std::signal(SIGINT, SIG_DFL);
     if (rc == 0 && script) {
         if (!script->step(engine, runTime)) rc = 1;
         else if (!script->finished()) {

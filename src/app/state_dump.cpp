@@ -11,6 +11,7 @@
 #include "platform/core/reflect.h"
 #include "platform/core/reflect_json.h"
 #include "platform/storage/paths.h"
+#include "platform/storage/save_notices.h"
 #include "platform/storage/settings.h"
 #include "platform/storage/wallet.h"
 
@@ -108,6 +109,12 @@ std::string stateDumpText(Engine& engine, double wallClockSeconds) {
     Json lines = Json::array();
     for (const auto& l : log::lines()) lines.push_back({{"level", log::levelName(l.level)}, {"category", l.category}, {"text", l.text}});
     keys.emplace_back("log", std::move(lines));
+    // What the screen's "Saved data" window tells the player about the stores.
+    Json notices = Json::array();
+    for (const auto& n : engine.wallet().notices()) notices.push_back(n);
+    for (const auto& n : engine.settings().notices()) notices.push_back(n);
+    for (const auto& n : save_notices::current()) notices.push_back(n);
+    keys.emplace_back("notices", std::move(notices));
     keys.emplace_back("objects", nullptr);  // written below
     keys.emplace_back("random", Json{{"seed", Random::currentSeed()}, {"digest", randomDigest()}});
     keys.emplace_back("scene", engine.sceneName());

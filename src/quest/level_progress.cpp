@@ -5,6 +5,7 @@
 
 #include "platform/core/log.h"
 #include "platform/storage/paths.h"
+#include "platform/storage/save_notices.h"
 
 LevelProgress& LevelProgress::get() { return pw::engine().service<LevelProgress>(); }
 
@@ -132,7 +133,10 @@ bool LevelProgress::save() {
     std::string err;
     if (!pw::writeFileAtomic(path, level_data::write(m_record), &err)) {
         pw::log::warn("progress", "cannot save progress file {}: {}", path.string(), err);
+        pw::save_notices::report("progress", "Level progress could not be saved (" + err +
+                                                 "); it is kept and saved again with the next level.");
         return false;
     }
+    pw::save_notices::clear("progress");
     return true;
 }

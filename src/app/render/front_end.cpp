@@ -37,6 +37,7 @@
 #include "platform/render/render_world.h"
 #include "platform/sdk/ad_network.h"
 #include "platform/storage/paths.h"
+#include "platform/storage/save_notices.h"
 #include "platform/storage/settings.h"
 #include "platform/storage/wallet.h"
 
@@ -106,11 +107,12 @@ bool drawsNowhere(const char* driver) {
 }
 
 // What the settings and the wallet say about their files (damaged and set aside, what was
-// recovered, not usable), in a window on top of the game until the player presses OK. False once
-// there is nothing to show or OK was pressed.
+// recovered, not usable) and saving that fails now (a full or read-only disk), in a window on top
+// of the game until the player presses OK. False once there is nothing to show or OK was pressed.
 bool drawStoreNotices(Engine& engine) {
     std::vector<std::string> notices = engine.wallet().notices();
     for (const std::string& n : engine.settings().notices()) notices.push_back(n);
+    for (std::string& n : save_notices::current()) notices.push_back(std::move(n));
     if (notices.empty()) return false;
     const ImGuiViewport* vp = ImGui::GetMainViewport();
     ImGui::SetNextWindowPos(ImVec2(vp->WorkPos.x + vp->WorkSize.x * 0.5f, vp->WorkPos.y + vp->WorkSize.y * 0.3f),
@@ -302,6 +304,7 @@ int runWindowed(Engine& engine, const WindowOptions& opts) {
         Clock::time_point noteUntil{};
         int fpsCap = opts.fpsCap;
         bool noticesDismissed = false;  // what the stores say about damaged files, until OK
+        std::uint64_t noticesSeen = save_notices::revision();  // a new saving problem shows again
         long frame = 0;
         auto last = Clock::now();
         bool running = rc == 0;
@@ -374,6 +377,10 @@ int runWindowed(Engine& engine, const WindowOptions& opts) {
                 gl::drawAds(*ads, ImGui::GetForegroundDrawList(), Vec2(float(width), float(height)), fonts);
             if (showOverlay) drawOverlay(stats.average(), float(height) / 720.0f);
             if (!note.empty() && Clock::now() < noteUntil) drawNote(note, float(height) / 720.0f);
+            if (const std::uint64_t rev = save_notices::revision(); rev != noticesSeen) {
+                noticesSeen = rev;
+                noticesDismissed = false;
+            }
             if (!noticesDismissed) noticesDismissed = !drawStoreNotices(engine);
             ImGui::Render();
             fs.frontEndMs = msSince(t1);

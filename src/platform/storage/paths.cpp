@@ -15,6 +15,7 @@
 #include <set>
 
 #include "platform/core/log.h"
+#include "platform/storage/crash_point.h"
 
 namespace pw {
 namespace fs = std::filesystem;
@@ -225,7 +226,9 @@ bool writeFileAtomic(const fs::path& target, std::string_view bytes, std::string
         return false;
     };
     if (!writeAll(fd, bytes)) return fail("cannot write");
+    crashPoint("file.written");
     if (::fsync(fd) != 0) return fail("cannot sync");
+    crashPoint("file.flushed");
     int rc = ::close(fd);
     fd = -1;
     if (rc != 0) return fail("cannot close");
@@ -235,6 +238,7 @@ bool writeFileAtomic(const fs::path& target, std::string_view bytes, std::string
         ::unlink(tmp.c_str());
         return false;
     }
+    crashPoint("file.renamed");
     // Make the rename itself durable. The new file is in place whatever happens here.
     int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dfd >= 0) {
@@ -243,6 +247,7 @@ bool writeFileAtomic(const fs::path& target, std::string_view bytes, std::string
                       std::strerror(errno));
         ::close(dfd);
     }
+    crashPoint("file.dir-flushed");
     return true;
 }
 

@@ -13,7 +13,9 @@
 #include <unordered_map>
 
 #include "platform/core/log.h"
+#include "platform/storage/crash_point.h"
 #include "platform/storage/paths.h"
+#include "platform/storage/save_notices.h"
 #include "platform/storage/sqlite_db.h"
 
 namespace pw {
@@ -162,7 +164,9 @@ struct Writer {
             else ok = step(st, err);
             sqlite3_clear_bindings(st);
         }
+        if (ok) crashPoint("settings.written");
         if (ok) ok = step(commit.get(), err);
+        if (ok) crashPoint("settings.committed");
         if (!ok && !sqlite3_get_autocommit(db.get())) {
             std::string ignored;
             step(rollback.get(), ignored);
@@ -172,6 +176,7 @@ struct Writer {
         if (ok) {
             if (int rc = sqlite::checkpoint(db.get()); rc != SQLITE_OK && !failing)
                 log::warn(kCategory, "cannot fold the journal into the file: {}", sqlite3_errstr(rc));
+            crashPoint("settings.folded");
         }
         return ok;
     }
@@ -198,11 +203,16 @@ struct Writer {
                     log::error(kCategory, "saving {} changed keys failed: {}; kept for the next flush",
                                b.changes.size(), err);
                 failing = true;
+                save_notices::report(kCategory, fmt::format("Settings could not be saved ({}); they are "
+                                                            "kept and saved again at the next chance.", err));
                 retained = std::move(b);
                 hasRetained = true;
                 retryNeeded = true;
             } else {
-                if (failing) log::info(kCategory, "saving works again");
+                if (failing) {
+                    log::info(kCategory, "saving works again");
+                    save_notices::clear(kCategory);
+                }
                 failing = false;
                 retryNeeded = false;
             }
@@ -251,6 +261,26 @@ int countCommit(void* writer) {
 int countStatement(unsigned, void* writer, void*, void*) {
     ++static_cast<Writer*>(writer)->statements;
     return 0;
+}
+
+// Every row of the file into `values` (rows whose value does not match their type are skipped).
+void loadRows(sqlite3* db, Map& values, const fs::path& file) {
+    sqlite::Statement sel(db, kSelectAll);
+    int rc = SQLITE_DONE;
+    std::size_t skipped = 0;
+    while (sel && (rc = sqlite3_step(sel.get())) == SQLITE_ROW) {
+        sqlite3_stmt* st = sel.get();
+        std::string key(reinterpret_cast<const char*>(sqlite3_column_blob(st, 0)),
+                        static_cast<std::size_t>(sqlite3_column_bytes(st, 0)));
+        StoredValue v;
+        if (readValue(st, v)) values.emplace(std::move(key), Slot{std::move(v)});
+        else ++skipped;
+    }
+    if (rc != SQLITE_DONE)
+        log::error(kCategory, "{}: reading stopped early: {}", file.string(), sqlite3_errmsg(db));
+    if (skipped)
+        log::warn(kCategory, "{}: ignored {} rows whose value does not match their type",
+                  file.string(), skipped);
 }
 
 }  // namespace
@@ -321,6 +351,7 @@ SettingsStore::~SettingsStore() { close(); }
 
 bool SettingsStore::open(const fs::path& file) {
     close();
+    save_notices::clear(kCategory);
     m->file = file;
     if (file.has_parent_path()) createPrivateDirectories(file.parent_path());
 
@@ -330,7 +361,9 @@ bool SettingsStore::open(const fs::path& file) {
             "The settings file was damaged ({}); settings and progress start again from their "
             "defaults. The damaged file was kept as {}.",
             r.damage, r.setAsidePath.filename().string()));
-    if (!r.db) {
+    if (!r.db || r.readOnly) {
+        // A file that only reads still gives the settings saved before.
+        if (r.db) loadRows(r.db.get(), m->values, file);
         log::warn(kCategory, "keeping settings in memory only; they will not survive a restart");
         m->notices.push_back(fmt::format(
             "Settings cannot be saved ({}): changes last only until the game closes.", r.error));
@@ -352,22 +385,7 @@ bool SettingsStore::open(const fs::path& file) {
     }
 
     // Load everything: from here on reads never touch the file.
-    sqlite::Statement sel(db, kSelectAll);
-    int rc = SQLITE_DONE;
-    std::size_t skipped = 0;
-    while (sel && (rc = sqlite3_step(sel.get())) == SQLITE_ROW) {
-        sqlite3_stmt* st = sel.get();
-        std::string key(reinterpret_cast<const char*>(sqlite3_column_blob(st, 0)),
-                        static_cast<std::size_t>(sqlite3_column_bytes(st, 0)));
-        StoredValue v;
-        if (readValue(st, v)) m->values.emplace(std::move(key), Slot{std::move(v)});
-        else ++skipped;
-    }
-    if (rc != SQLITE_DONE)
-        log::error(kCategory, "{}: reading stopped early: {}", file.string(), sqlite3_errmsg(db));
-    if (skipped)
-        log::warn(kCategory, "{}: ignored {} rows whose value does not match their type",
-                  file.string(), skipped);
+    loadRows(db, m->values, file);
 
     sqlite3_commit_hook(db, countCommit, w.get());
     sqlite3_trace_v2(db, SQLITE_TRACE_STMT, countStatement, w.get());

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <optional>
@@ -145,11 +146,29 @@ int integrity(sqlite3* db, std::string& verdict) {
     return rc;
 }
 
-Attempt tryOpen(const fs::path& path, const Schema& schema) {
+// How a store file is opened: for the game's use, or only for reading when it cannot be
+// written (a full or read-only disk). Immutable reads the file alone, without the WAL index that
+// SQLite cannot create there; it is used only when no journal holds changes.
+enum class Access { ReadWrite, ReadOnly, Immutable };
+
+// `path` as an SQLite URI that opens it immutable.
+std::string immutableUri(const fs::path& path) {
+    std::string uri = "file:";
+    for (unsigned char c : fs::absolute(path).string()) {
+        if (std::isalnum(c) || c == '/' || c == '-' || c == '.' || c == '_' || c == '~') uri += char(c);
+        else uri += fmt::format("%{:02X}", c);
+    }
+    return uri + "?immutable=1";
+}
+
+Attempt tryOpen(const fs::path& path, const Schema& schema, Access access = Access::ReadWrite) {
     Attempt a;
     sqlite3* raw = nullptr;
     // No CREATE: a missing file is made by createFresh, so an empty one found here is damage.
-    int rc = sqlite3_open_v2(path.c_str(), &raw, SQLITE_OPEN_READWRITE, nullptr);
+    int rc = access == Access::ReadWrite ? sqlite3_open_v2(path.c_str(), &raw, SQLITE_OPEN_READWRITE, nullptr)
+             : access == Access::ReadOnly
+                 ? sqlite3_open_v2(path.c_str(), &raw, SQLITE_OPEN_READONLY, nullptr)
+                 : sqlite3_open_v2(immutableUri(path).c_str(), &raw, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
     a.db = Db(raw);
     if (rc != SQLITE_OK) return fail(std::move(a), rc, raw, "cannot open");
     sqlite3_extended_result_codes(raw, 1);
@@ -182,6 +201,17 @@ Attempt tryOpen(const fs::path& path, const Schema& schema) {
     std::int64_t version = 0;
     if ((rc = queryInt(raw, "PRAGMA user_version", version)) != SQLITE_OK)
         return fail(std::move(a), rc, raw, "cannot read the version");
+    if (access != Access::ReadWrite) {
+        // Only read: no upgrade, no journal mode, nothing written.
+        std::string why;
+        if (version != schema.version)
+            return damaged(std::move(a), fmt::format("schema version {} (expected {})", version, schema.version));
+        if (!statementsPrepare(raw, schema, why)) return damaged(std::move(a), why);
+        if (schema.verify) {
+            if (std::string bad = schema.verify(raw); !bad.empty()) return damaged(std::move(a), bad);
+        }
+        return a;
+    }
     if (version < schema.version && version >= 1 && schema.upgrade) {
         // A good file of an older version: upgraded in one transaction, or left as it was.
         std::string err, why;
@@ -458,6 +488,19 @@ OpenResult openStore(const fs::path& path, const Schema& schema) {
     } else if (a.verdict == Verdict::Unusable) {
         out.error = fmt::format("{}: {}", path.string(), a.reason);
         log::error(schema.category, "{}", out.error);
+        // A file that cannot be written (a full or read-only disk) is still read, so the game
+        // plays with what was saved; nothing is set aside for it.
+        a.db.close();
+        Attempt ro = tryOpen(path, schema, Access::ReadOnly);
+        std::error_code ec;
+        const fs::path wal = path.string() + "-wal";
+        if (ro.verdict != Verdict::Good && (!fs::exists(wal, ec) || fs::file_size(wal, ec) == 0))
+            ro = tryOpen(path, schema, Access::Immutable);
+        if (ro.verdict == Verdict::Good) {
+            log::warn(schema.category, "{}: opened for reading only; nothing can be saved", path.string());
+            out.db = std::move(ro.db);
+            out.readOnly = true;
+        }
         return out;
     }
     out.db = std::move(a.db);

@@ -80,7 +80,8 @@ struct Schema {
 
 struct OpenResult {
     Db db;                               // empty when the file could not be used at all
-    std::string error;                   // why not
+    std::string error;                   // why not, or why it is only read
+    bool readOnly = false;               // `db` could only be opened for reading: nothing can be saved
     std::filesystem::path setAsidePath;  // where a damaged file went, if one did
     std::string damage;                  // why it was set aside
     std::string recovered;               // what the salvage says it recovered
@@ -92,7 +93,9 @@ struct OpenResult {
 // companions, is set aside beside itself (never deleted) and a fresh file with whatever the salvage
 // recovered replaces it in one rename, so no crash leaves the store missing; one warning names the
 // file, the reason, the new name and what was recovered. Other failures (no access, locked, I/O
-// error) leave the file alone and return an empty db with the reason. Files created are 0600.
+// error, a full or read-only disk) leave the file alone; when the file still reads it comes back
+// opened read-only (`readOnly`, `error` says why it cannot be written), otherwise an empty db
+// with the reason. Files created are 0600.
 OpenResult openStore(const std::filesystem::path& path, const Schema& schema);
 
 // Folds the WAL into the database file and empties it, so that no acknowledged change lives only

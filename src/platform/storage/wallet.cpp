@@ -10,7 +10,9 @@
 #include <unordered_map>
 
 #include "platform/core/log.h"
+#include "platform/storage/crash_point.h"
 #include "platform/storage/paths.h"
+#include "platform/storage/save_notices.h"
 #include "platform/storage/settings.h"
 #include "platform/storage/sqlite_db.h"
 
@@ -278,6 +280,8 @@ struct WalletStore::Impl {
             std::string err = fmt::format("{}: {}", what, sqlite3_errmsg(db.get()));
             rollbackIfOpen();
             log::error(kCategory, "{} {}: {}", currency, file.string(), err);
+            save_notices::report(kCategory, fmt::format("Coins could not be saved ({}); the wallet "
+                                                        "did not change.", err));
             return refuse(currency, err);
         };
         if (!step(begin.get())) return fail("cannot start a transaction");
@@ -302,9 +306,13 @@ struct WalletStore::Impl {
         for (const ProgressKey& k : progress)
             if (!writeRow(upsertProgress, Table::Progress, k.key, k.value))
                 return fail("cannot record the progress");
+        crashPoint("wallet.written");
         if (!step(commit.get())) return fail("cannot commit");
+        crashPoint("wallet.committed");
         foldJournal();
+        crashPoint("wallet.folded");
 
+        save_notices::clear(kCategory);
         balances[std::string(currency)] = *updated;
         for (const ProgressKey& k : progress) pending[k.key] = k.value;
         Result r;
@@ -320,6 +328,7 @@ WalletStore::~WalletStore() { close(); }
 
 bool WalletStore::open(const fs::path& file) {
     close();
+    save_notices::clear(kCategory);
     m->file = file;
     if (file.has_parent_path()) createPrivateDirectories(file.parent_path());
     sqlite::OpenResult r = sqlite::openStore(file, schema());
@@ -335,9 +344,19 @@ bool WalletStore::open(const fs::path& file) {
                 "was kept as {}.",
                 r.damage, r.recovered, kept));
     }
-    if (!r.db) {
-        log::warn(kCategory, "no usable wallet file: coin changes are refused");
-        m->notices.push_back(fmt::format("The wallet cannot be used ({}): coins cannot change.", r.error));
+    if (!r.db || r.readOnly) {
+        // A file that only reads still shows the balances saved before; changes are refused.
+        if (r.db) {
+            for (Row& row : readRows(r.db.get(), kSelectAll, Table::Wallet, true).good)
+                m->balances[std::move(row.name)] = row.value;
+            for (Row& row : readRows(r.db.get(), kSelectProgress, Table::Progress, true).good)
+                m->pending[std::move(row.name)] = static_cast<std::int32_t>(row.value);
+            log::warn(kCategory, "the wallet file only reads: coin changes are refused");
+            m->notices.push_back(fmt::format("The wallet cannot be saved ({}): coins cannot change.", r.error));
+        } else {
+            log::warn(kCategory, "no usable wallet file: coin changes are refused");
+            m->notices.push_back(fmt::format("The wallet cannot be used ({}): coins cannot change.", r.error));
+        }
         return false;
     }
     sqlite3* db = r.db.get();
@@ -459,7 +478,9 @@ void applyAndSettle(WalletStore& wallet, SettingsStore& settings,
                     const std::vector<WalletStore::ProgressKey>& keys) {
     for (const auto& k : keys) settings.setInt(k.key, k.value);
     // Only keys the settings hold durably may be forgotten by the wallet.
-    if (settings.flushAndWait()) wallet.settleProgress(keys);
+    if (!settings.flushAndWait()) return;
+    crashPoint("payment.stored");
+    wallet.settleProgress(keys);
 }
 
 }  // namespace
@@ -472,6 +493,7 @@ WalletStore::Result payWithProgress(WalletStore& wallet, SettingsStore& settings
         for (const auto& k : progress) settings.setInt(k.key, k.value);
         return r;
     }
+    crashPoint("payment.paid");
     if (!progress.empty()) applyAndSettle(wallet, settings, progress);
     return r;
 }

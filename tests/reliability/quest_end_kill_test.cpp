@@ -1,0 +1,202 @@
+// A quest end played by the real game (tests/scenarios/level_progress.json: the quest is won, its
+// score paid with its progress, the level recorded in the city's progress file) and killed at
+// every save step it passes and at random moments. Each restart finds the wallet at a balance an
+// uninterrupted run passes (every payment once or not at all), a payment only with its progress,
+// the level recorded only once paid, and every file sound.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <map>
+#include <random>
+
+#include "platform/storage/paths.h"
+#include "platform/storage/settings.h"
+#include "platform/storage/wallet.h"
+#include "quest/level_data.h"
+#include "reliability/kill_harness.h"
+#include "reliability/nrbf_peer.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+// A quest end the real game plays: its command line (without the data directory) and the
+// progress file it records. A world's autoplay joins as another entry.
+struct Play {
+    std::string name;
+    std::vector<std::string> args;
+    std::string progressFile;
+};
+
+std::vector<Play> plays() {
+    return {{"LevelProgressScript",
+             {"--headless", "--script", std::string(PAWPRINT_SOURCE_TESTS) + "/scenarios/level_progress.json"},
+             "City.dat"}};
+}
+
+std::vector<std::string> gameArgs(const Play& play, const fs::path& dir) {
+    std::vector<std::string> args = play.args;
+    args.insert(args.end(), {"--data-dir", dir.string()});
+    return args;
+}
+
+std::int64_t coinsIn(const fs::path& dir) {
+    pw::WalletStore w;
+    return w.open(dir / "wallet.db") ? w.get("coins") : -1;
+}
+
+// What an uninterrupted run leaves, every balance it passes (after each wallet change) and every
+// progress file it writes on its way.
+struct Reference {
+    std::int64_t finalCoins = 0;
+    std::vector<std::int64_t> balances;
+    std::string finalProgress;
+    std::vector<std::string> progressVersions;
+    Clock::duration runTime{};
+};
+
+class QuestEndKillTest : public testing::TestWithParam<Play> {
+protected:
+    // A restart after the kill: what the engine does at start, twice, and the checks of it.
+    void checkRestart(const fs::path& dir, const Reference& ref) {
+        EXPECT_TRUE(pw::test::setAsideFiles(dir).empty());
+        for (const char* db : {"settings.db", "wallet.db"}) {
+            const std::string verdict = pw::test::integrityOf(dir / db);
+            EXPECT_TRUE(verdict == "ok" || verdict == "missing") << db << ": " << verdict;
+        }
+        std::int64_t coinsFirst = -1;
+        for (int restart = 0; restart < 2; ++restart) {
+            pw::SettingsStore s;
+            pw::WalletStore w;
+            ASSERT_TRUE(s.open(dir / "settings.db"));
+            ASSERT_TRUE(w.open(dir / "wallet.db"));
+            pw::settlePayments(w, s);
+            EXPECT_TRUE(s.notices().empty());
+            EXPECT_TRUE(w.notices().empty());
+            EXPECT_TRUE(w.pendingProgress().empty());
+            const std::int64_t coins = w.get("coins");
+            EXPECT_NE(std::find(ref.balances.begin(), ref.balances.end(), coins), ref.balances.end())
+                << "coins " << coins << ": a balance no run passes";
+            if (coins > 0) {
+                EXPECT_TRUE(s.hasKey("CurrentQuest")) << "paid without its progress";
+            }
+            if (restart == 0) {
+                coinsFirst = coins;
+            } else {
+                EXPECT_EQ(coins, coinsFirst) << "a restart changed the wallet";
+            }
+
+            const fs::path progress = dir / GetParam().progressFile;
+            if (!fs::exists(progress)) continue;
+            const std::optional<std::string> bytes = pw::readFile(progress);
+            ASSERT_TRUE(bytes);
+            EXPECT_NE(std::find(ref.progressVersions.begin(), ref.progressVersions.end(), *bytes),
+                      ref.progressVersions.end())
+                << "a progress file no run writes";
+            EXPECT_TRUE(level_data::read(*bytes).data);
+            const peer::Decoded p = peer::decode(*bytes);
+            EXPECT_TRUE(p.progress) << p.error;
+            if (*bytes == ref.finalProgress) {
+                EXPECT_EQ(coins, ref.finalCoins) << "level recorded, score not paid";
+            }
+        }
+    }
+
+    // The play uninterrupted, then killed after each wallet change and after each save of the
+    // progress file, which leaves every balance and every version of the file a run passes.
+    void SetUp() override {
+        static std::map<std::string, Reference> made;
+        const Play& play = GetParam();
+        if (made.count(play.name)) {
+            m_ref = &made[play.name];
+            return;
+        }
+        Reference ref;
+        const fs::path dir = pw::test::freshDir("reference");
+        const auto t0 = Clock::now();
+        const pw::test::GameEnd end = pw::test::waitGame(pw::test::startGame(gameArgs(play, dir), ""));
+        ref.runTime = Clock::now() - t0;
+        ASSERT_EQ(end.exitCode, 0) << "the play fails without any kill";
+        ref.finalCoins = coinsIn(dir);
+        ASSERT_GT(ref.finalCoins, 0);
+        ref.finalProgress = pw::readFile(dir / play.progressFile).value_or("");
+        ASSERT_FALSE(ref.finalProgress.empty());
+        ref.balances.push_back(0);
+        for (int n = 1; n < 50; ++n) {
+            const fs::path d = pw::test::freshDir("balances");
+            const auto e = pw::test::waitGame(pw::test::startGame(gameArgs(play, d), "wallet.committed:" + std::to_string(n)));
+            if (!e.killed) break;
+            ref.balances.push_back(coinsIn(d));
+        }
+        ASSERT_EQ(ref.balances.back(), ref.finalCoins);
+        for (int n = 1; n < 50; ++n) {
+            const fs::path d = pw::test::freshDir("versions");
+            const auto e = pw::test::waitGame(pw::test::startGame(gameArgs(play, d), "file.renamed:" + std::to_string(n)));
+            if (!e.killed) break;
+            ref.progressVersions.push_back(pw::readFile(d / play.progressFile).value_or(""));
+        }
+        ASSERT_EQ(ref.progressVersions.empty() ? "" : ref.progressVersions.back(), ref.finalProgress);
+        m_ref = &(made[play.name] = std::move(ref));
+    }
+
+    const Reference& reference() const { return *m_ref; }
+
+private:
+    const Reference* m_ref = nullptr;
+};
+
+TEST_P(QuestEndKillTest, KilledAtEverySaveStep) {
+    const char* points[] = {"file.written",     "file.flushed",     "file.renamed",  "file.dir-flushed",
+                            "settings.written", "settings.committed", "settings.folded", "wallet.written",
+                            "wallet.committed", "wallet.folded",    "payment.paid",  "payment.stored"};
+    int kills = 0;
+    for (const char* point : points) {
+        int n = 1;
+        for (;; ++n) {
+            SCOPED_TRACE(testing::Message() << point << ":" << n);
+            const fs::path dir = pw::test::freshDir("step");
+            const auto end = pw::test::waitGame(
+                pw::test::startGame(gameArgs(GetParam(), dir), std::string(point) + ":" + std::to_string(n)));
+            if (!end.killed) {
+                EXPECT_EQ(end.exitCode, 0);
+                break;
+            }
+            ++kills;
+            checkRestart(dir, reference());
+            if (HasFatalFailure() || n > 50) break;
+        }
+        EXPECT_GT(n, 1) << point << " is never passed by a quest end";
+    }
+    RecordProperty("kills", kills);
+}
+
+TEST_P(QuestEndKillTest, KilledAtRandomMoments) {
+    const int runs = 10 * pw::test::killScale();
+    std::mt19937 rng(24);
+    const auto span = std::chrono::duration_cast<std::chrono::microseconds>(reference().runTime).count();
+    std::uniform_int_distribution<long long> at(1, std::max<long long>(2, span));
+    int kills = 0;
+    for (int i = 0; i < runs; ++i) {
+        const long long us = at(rng);
+        SCOPED_TRACE(testing::Message() << "killed after " << us << " us");
+        const fs::path dir = pw::test::freshDir("random");
+        const auto end = pw::test::waitGame(pw::test::startGame(gameArgs(GetParam(), dir), ""), std::chrono::microseconds(us));
+        if (end.killed) {
+            ++kills;
+        } else {
+            EXPECT_EQ(end.exitCode, 0);
+        }
+        checkRestart(dir, reference());
+        if (HasFatalFailure()) break;
+    }
+    // Most moments fall inside the run.
+    EXPECT_GE(kills, runs / 2);
+    RecordProperty("kills", kills);
+}
+
+INSTANTIATE_TEST_SUITE_P(Plays, QuestEndKillTest, testing::ValuesIn(plays()),
+                         [](const testing::TestParamInfo<Play>& p) { return p.param.name; });
+
+}  // namespace
