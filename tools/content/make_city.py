@@ -421,7 +421,7 @@ def scene():
         {"id": "othercam", "name": "OtherCam", "tag": "MainCamera", "position": [0, 30, -70], "rotation": [30, 0, 0],
          "components": [{"type": "Camera", "fieldOfView": 60}]},
         ground(), buildings(), landmarks(), parks(), street_props(),
-        dog(), starts,
+        dog(), player_dogs.applier(), starts,
     ] + quest_objs + [animals, bone, hud, manager(records)]
     return {"objects": objects}
 

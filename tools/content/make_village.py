@@ -43,7 +43,9 @@ def jsonc(text):
 
 
 def have_model(name):
-    return name in BUILT_IN_MODELS or os.path.exists(os.path.join(CONTENT, "models", name + ".glb"))
+    # The engine does not read the model files yet: name them only with --models.
+    return name in BUILT_IN_MODELS or ("--models" in sys.argv[1:] and
+                                       os.path.exists(os.path.join(CONTENT, "models", name + ".glb")))
 
 
 def r2(v):
@@ -843,6 +845,7 @@ def build():
         obj("OtherCam", (0, 30, -70), [{"type": "Camera", "fieldOfView": 60}], id="othercam", tag="MainCamera",
             rotation=[30, 0, 0]),
         dog(),
+        player_dogs.applier(),
         obj("StartPoints", None, None, STARTS + [obj("FreeStart", (0, 0, -20), id="freestart")]),
         landmarks([sheep_pen, goat_pen]),
         trees(),

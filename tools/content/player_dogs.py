@@ -9,9 +9,11 @@ generators again.
 
 A world keeps ONE play dog: the object with the motor, status, needs, attack controller and
 the HUD's bindings. `wear(dog)` takes its own drawing away and gives it a "Looks" child that
-holds the three builds (model, head accessories, pet) and the `Customizationapplyer`, which at
-start shows the stored build and dresses it. The applier hands the quest the play dog that
-carries the look, so every play component works whichever build is chosen.
+holds the three builds (model, head accessories, pet). `applier()` is a root object of the
+scene with the `Customizationapplyer`, which at the scene's start shows the stored build and
+dresses it (a root object, since the quest keeps the dog inactive until its briefing). The
+applier hands the quest the play dog that carries the look, so every play component works
+whichever build is chosen.
 """
 import copy
 import json
@@ -88,7 +90,7 @@ def _find(o, ident):
 
 
 def looks(prize_hats=None):
-    """The "Looks" object: the shop's builds and the applier with the shop's catalogue.
+    """The "Looks" object: the shop's builds, hidden until the applier shows one.
 
     prize_hats: {n: colour} hats that quests give (item n of the quest's hat list); each build
     gets them on its head beside its shop hats, named "Hat<n>", hidden."""
@@ -105,9 +107,7 @@ def looks(prize_hats=None):
                     "children": [{"name": "Cone", "position": [0, size * 0.4, 0], "scale": [size, size, size],
                                   "components": [{"type": "MeshRenderer", "shape": "cone", "color": colour,
                                                   "castShadows": False}]}]})
-    return {"name": "Looks",
-            "components": [{"type": "Customizationapplyer", "Character": _copy_catalogue(characters)}],
-            "children": models}
+    return {"name": "Looks", "children": models}
 
 
 def wear(dog, prize_hats=None):
@@ -115,6 +115,12 @@ def wear(dog, prize_hats=None):
     dog["components"] = [c for c in dog["components"] if c["type"] != "MeshRenderer"]
     dog.setdefault("children", []).append(looks(prize_hats))
     return dog
+
+
+def applier():
+    """The scene's applier, with the shop's catalogue pointing at the looks that `wear` made."""
+    characters, _ = _shop()
+    return {"name": "DogLooks", "components": [{"type": "Customizationapplyer", "Character": _copy_catalogue(characters)}]}
 
 
 def quest_characters(dog="@dog", arrow="@arrow", prize_hats=None):
