@@ -97,7 +97,9 @@ TEST(WorldLooks, EachWorldsApplierCarriesTheShopsCatalogue) {
                     EXPECT_EQ(x.texture, y.texture);
                     EXPECT_EQ(materialNames(x.Texture_Change_object), materialNames(y.Texture_Change_object));
                     EXPECT_EQ(nameOf(x.Object), nameOf(y.Object));
-                    if (x.Object) EXPECT_TRUE(isBelow(x.Object.get(), got[c].Character.get())) << "on its own build";
+                    if (x.Object) {
+                        EXPECT_TRUE(isBelow(x.Object.get(), got[c].Character.get())) << "on its own build";
+                    }
                 }
             }
         }
