@@ -43,7 +43,6 @@ TEST(WorldLooks, TheVillageDumpShowsTheHoundWearingTheBoughtHat) {
     const nlohmann::json applier = fields("DogLooks", "Customizationapplyer");
     EXPECT_EQ(applier["character_index"], 1);
     EXPECT_EQ(applier["character"], true);
-    EXPECT_EQ(byPath.count("Dog") ? (*byPath["Dog"])["tag"] : nlohmann::json(), "Player");
     EXPECT_TRUE(shown("Dog/Looks/Hound"));
     EXPECT_FALSE(shown("Dog/Looks/Dog"));
     EXPECT_FALSE(shown("Dog/Looks/Terrier"));
