@@ -10,9 +10,10 @@ height field. Edit this script, run it, commit both.
 Contents: helpers, ground and landmarks, companions and animals, quests 0-21, screens, the
 quest manager, main.
 
-Models: a prop names its model from the asset list (house, barn, tree, ...). Until that model's
-file is in content/models/, the prop is drawn as a coloured primitive of the same size, so the
-scene loads either way; run the script again when the model files arrive.
+Models: a prop names its model from the asset list (house, barn, tree, ...). The engine draws
+only its built-in models so far, so without --models every other prop is drawn as a coloured
+primitive of the same size; run the script with --models once the engine reads the model files
+in content/models/.
 """
 import json
 import math
@@ -31,7 +32,7 @@ import player_dogs  # noqa: E402
 # Hats that quests give, by index in the quest's hat list, and their colours.
 PRIZE_HATS = {7: "#40a040", 9: "#d04040"}
 
-# Models the engine draws without a file; every other name needs content/models/<name>.glb.
+# Models the engine draws without a file; every other name needs content/models/<name>.glb and --models.
 BUILT_IN_MODELS = {"dog", "sheep", "bigcat", "bird"}
 
 # ---- helpers ---------------------------------------------------------------------------------
