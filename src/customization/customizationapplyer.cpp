@@ -11,12 +11,24 @@
 #include "platform/core/random.h"
 #include "platform/core/transform.h"
 #include "platform/ui/widgets.h"
+#include "player/status_c.h"
 
 using pw::Ref;
 using pw::SceneObject;
 using pw::widget::show;
 
 // ---- Customizationapplyer -------------------------------------------------------------------
+
+namespace {
+// The object that plays a look: a world's dog is one play object (motor, status, attack, the
+// HUD's bindings) wearing one of the builds as a child, so the quest plays the nearest of the
+// model and its parents with a character status; a model with none plays itself.
+SceneObject* playerOf(SceneObject* model) {
+    for (SceneObject* o = model; o; o = o->parent())
+        if (o->get<StatusC>()) return o;
+    return model;
+}
+}  // namespace
 
 void Customizationapplyer::describe(pw::Describe<Customizationapplyer>& d) {
     d.field("Character", &Customizationapplyer::Character);
@@ -35,7 +47,7 @@ void Customizationapplyer::start() {
             show(Character[c].Character, true);
             character = true;
             character_index = int(c);
-            if (GameEvents* q = GameEvents::receiver()) q->playerModelChosen(Character[c].Character.get());
+            if (GameEvents* q = GameEvents::receiver()) q->playerModelChosen(playerOf(Character[c].Character.get()));
             break;
         }
     }

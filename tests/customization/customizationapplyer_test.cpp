@@ -93,6 +93,29 @@ TEST_F(CustomTest, TheApplierShowsTheOwnedChoiceOrFallsBackToCharacterZero) {
     }
 }
 
+TEST_F(CustomTest, TheQuestPlaysTheDogThatWearsTheLook) {
+    // A world's dog: one play object with the character status, wearing the builds as children.
+    const std::string scene = R"({"objects": [
+        {"name": "Applier", "components": [{"type": "Customizationapplyer", "Character": [)" +
+                              custom_test::dogEntry(0, true, 0) + "," + custom_test::dogEntry(1, true, 500) + R"(]}]},
+        {"name": "PlayDog", "components": [{"type": "StatusC"}], "children": [
+            {"name": "Looks", "children": [)" + custom_test::dogModel(0) + "," + custom_test::dogModel(1) + R"(]}]},
+        {"id": "hatsbtn", "name": "HatsButton"}, {"id": "glassesbtn", "name": "GlassesButton"},
+        {"id": "skinbtn", "name": "SkinButton"}, {"id": "petsbtn", "name": "PetsButton"},
+        {"id": "colours", "name": "ColourButtons", "active": false}]})";
+    FakeQuest quest;
+    pw::Settings::setInt("ActivePlayer", 1);
+    pw::Settings::setInt("IsCharacterPurchased1", 1);
+    pw::Settings::setInt("TotalCategories", 4);
+    pw::Settings::setInt("ItemId1 0", 2);
+    load(scene);
+    EXPECT_EQ(quest.player, find("PlayDog"));
+    EXPECT_TRUE(shown("PlayDog"));
+    EXPECT_TRUE(shown("Dog1"));
+    EXPECT_FALSE(shown("Dog0"));
+    EXPECT_TRUE(shown("Dog1Hat2"));
+}
+
 TEST_F(CustomTest, PacksCountVideosAndUnlockTheirItems) {
     load(packScene());
     auto* packs = find("Packs")->get<collectionsController>();

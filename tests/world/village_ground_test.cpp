@@ -37,7 +37,7 @@ protected:
         ASSERT_TRUE(e.loadSceneNow("GamePlay", &errors)) << (errors.empty() ? "" : errors.front());
         e.frame(1.0f / 60);
         for (const auto& o : e.objects())
-            if (o->name() == "Dog") dog = o.get();
+            if (o->name() == "Dog" && o->get<CharacterMotorC>()) dog = o.get();  // not the look it wears
         ASSERT_TRUE(dog);
         // The dog is moved by hand here, not by its input (it waits hidden for the greeting).
         dog->setActive(true);

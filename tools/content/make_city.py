@@ -25,6 +25,9 @@ import json
 import os
 import sys
 
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import player_dogs  # noqa: E402
+
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.join(HERE, "..", "..")
 OUT = os.path.join(ROOT, "content", "scenes", "CityMode.json")
@@ -343,6 +346,11 @@ def daily_missions():
 
 
 def dog():
+    # The shop's three builds to wear (tools/content/player_dogs.py, shared with the village).
+    return player_dogs.wear(dog_rig())
+
+
+def dog_rig():
     return {"id": "dog", "name": "Dog", "position": [0, 0.05, -30], "components": [
         {"type": "CharacterController", "center": [0, 0.6, 0], "radius": 0.4, "height": 1.2, "slopeLimit": 45, "stepOffset": 0.3},
         {"type": "CharacterMotorC"},
@@ -386,7 +394,7 @@ def dog():
 
 def manager(records):
     return {"id": "gm", "name": "GameManager", "components": [{"type": "QuestManager",
-        "Character": [{"Character": "@dog", "Arrow": "@arrow"}],
+        "Character": player_dogs.quest_characters(),
         "Player": "@dog", "FreeMode": "@freestart",
         "mapPnl": "@map", "GameBtns": "@btns", "TargetPnl": "@target", "TargetText": "@targettext",
         "CurrentScore": "@score", "InstructionPanel": "@brief", "InstructionalDiscription": "@brieftext",
@@ -424,7 +432,7 @@ def scene():
         {"id": "othercam", "name": "OtherCam", "tag": "MainCamera", "position": [0, 30, -70], "rotation": [30, 0, 0],
          "components": [{"type": "Camera", "fieldOfView": 60}]},
         ground(), buildings(), landmarks(), parks(), street_props(),
-        dog(), starts,
+        dog(), player_dogs.applier(), starts,
     ] + quest_objs + [animals, bone, hud, manager(records)]
     return {"objects": objects}
 

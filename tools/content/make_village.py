@@ -10,9 +10,10 @@ height field. Edit this script, run it, commit both.
 Contents: helpers, ground and landmarks, companions and animals, quests 0-21, screens, the
 quest manager, main.
 
-Models: a prop names its model from the asset list (house, barn, tree, ...). Until that model's
-file is in content/models/, the prop is drawn as a coloured primitive of the same size, so the
-scene loads either way; run the script again when the model files arrive.
+Models: a prop names its model from the asset list (house, barn, tree, ...). The engine draws
+only its built-in models so far, so without --models every other prop is drawn as a coloured
+primitive of the same size; run the script with --models once the engine reads the model files
+in content/models/.
 """
 import json
 import math
@@ -26,8 +27,12 @@ CONTENT = os.path.join(ROOT, "content")
 OUT = os.path.join(CONTENT, "scenes", "GamePlay.json")
 sys.path.insert(0, HERE)
 import village_screens as screens  # noqa: E402
+import player_dogs  # noqa: E402
 
-# Models the engine draws without a file; every other name needs content/models/<name>.glb.
+# Hats that quests give, by index in the quest's hat list, and their colours.
+PRIZE_HATS = {7: "#40a040", 9: "#d04040"}
+
+# Models the engine draws without a file; every other name needs content/models/<name>.glb and --models.
 BUILT_IN_MODELS = {"dog", "sheep", "bigcat", "bird"}
 
 # ---- helpers ---------------------------------------------------------------------------------
@@ -39,7 +44,9 @@ def jsonc(text):
 
 
 def have_model(name):
-    return name in BUILT_IN_MODELS or os.path.exists(os.path.join(CONTENT, "models", name + ".glb"))
+    # The engine does not read the model files yet: name them only with --models.
+    return name in BUILT_IN_MODELS or ("--models" in sys.argv[1:] and
+                                       os.path.exists(os.path.join(CONTENT, "models", name + ".glb")))
 
 
 def r2(v):
@@ -763,15 +770,8 @@ def dog():
         effect("hearts", "Hearts", (0, 1.8, 0), (0.4, 0.4, 0.4), "sphere", "#ff5080"),
         effect("ripples", "Ripples", (0, 0.3, 0), (1.6, 0.05, 1.6), "cylinder", "#c8e8ff"),
     ]
-    # The hats of the dog (its accessory category 0): item 0 is bare; 7 and 9 are quest prizes.
-    colours = ["", "#d04040", "#4060d0", "#40a040", "#e0c040", "#a040c0", "#40c0c0", "#40a040", "#f08030", "#d04040"]
-    hats = []
-    for n, colour in enumerate(colours):
-        hat = {"id": f"hat{n}item", "name": f"Hat{n}", "active": False, "position": [0, 0.95, 0.42]}
-        if n:
-            hat["children"] = [look("hat", "cone", (0.3, 0.3, 0.3), colour)]
-        hats.append(hat)
-    kids.append({"name": "Hats", "children": hats})
+    # The shop's three builds to wear; quests 7 and 19 give hats 9 and 7 (the quest's hat list).
+    player_dogs.wear(d, PRIZE_HATS)
     return d
 
 
@@ -792,8 +792,7 @@ def legend_zone():
 
 def manager():
     qm = {"type": "QuestManager",
-          "Character": [{"Character": "@dog", "Arrow": "@arrow",
-                         "Category": [{"Item": [{"Object": f"@hat{n}item"} for n in range(10)]}]}],
+          "Character": player_dogs.quest_characters(prize_hats=PRIZE_HATS),
           "Player": "@dog", "FreeMode": "@freestart",
           "mapPnl": "@map", "GameBtns": "@btns", "TargetPnl": "@target", "TargetText": "@targettext",
           "CurrentScore": "@score", "InstructionPanel": "@brief", "InstructionalDiscription": "@brieftext",
@@ -847,6 +846,7 @@ def build():
         obj("OtherCam", (0, 30, -70), [{"type": "Camera", "fieldOfView": 60}], id="othercam", tag="MainCamera",
             rotation=[30, 0, 0]),
         dog(),
+        player_dogs.applier(),
         obj("StartPoints", None, None, STARTS + [obj("FreeStart", (0, 0, -20), id="freestart")]),
         landmarks([sheep_pen, goat_pen]),
         trees(),
