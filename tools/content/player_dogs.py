@@ -46,18 +46,20 @@ def _ref(value):
 
 
 def _copy_build(build):
-    """A shop model for play: ids renamed, its own Animator dropped (the play dog animates)."""
+    """A shop model for play: ids renamed, the build's own Animator dropped (the play dog
+    animates it); pets keep theirs, since they are other animals."""
     build = copy.deepcopy(build)
 
-    def walk(o):
+    def walk(o, root):
         if "id" in o:
             o["id"] = PREFIX + o["id"]
-        o["components"] = [c for c in o.get("components", []) if c["type"] != "Animator"]
-        if not o["components"]:
+        if root:
+            o["components"] = [c for c in o.get("components", []) if c["type"] != "Animator"]
+        if not o.get("components", True):
             del o["components"]
         for child in o.get("children", []):
-            walk(child)
-    walk(build)
+            walk(child, False)
+    walk(build, True)
     return build
 
 
