@@ -293,7 +293,7 @@ int runWindowed(Engine& engine, const WindowOptions& opts) {
             uiDrawer.draw(engine, ImGui::GetBackgroundDrawList(), Vec2(float(width), float(height)));
             if (AdNetwork* ads = engine.findService<AdNetwork>())
                 gl::drawAds(*ads, ImGui::GetForegroundDrawList(), Vec2(float(width), float(height)), fonts);
-            if (showOverlay) drawOverlay(stats.average(), float(height) / 720.0f);
+            if (showOverlay) drawOverlay(stats.average(), float(height) / 720.0f, &engine.timings());
             if (!noticesDismissed) noticesDismissed = !drawStoreNotices(engine);
             ImGui::Render();
             fs.frontEndMs = msSince(t1);
@@ -328,6 +328,7 @@ int runWindowed(Engine& engine, const WindowOptions& opts) {
             SDL_GL_SwapWindow(window);
             fs.submitMs = msSince(t2);
             fs.frameMs = msSince(frameStart);
+            engine.timings().addFrontEnd(float(fs.frontEndMs), float(fs.frameMs));
             fs.objects = engine.objectCount();
             fs.renderers = list.renderers;
             fs.culled = list.culled;
