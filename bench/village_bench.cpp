@@ -15,7 +15,7 @@
 // - cold start of the game to the first frame of the main menu, against 0.3 s;
 // - spawning 100 enemies from templates in one frame, against 1 ms;
 // - resident size in play against 200 MB, and after some minutes of play against after the first
-//   minute (target at most 1.10; PAWPRINT_BENCH_MINUTES minutes, 10 by default).
+//   minute (target at most 1.10; PAWPRINT_BENCH_MINUTES minutes, 10 by default, 0 for none).
 #include <benchmark/benchmark.h>
 
 #include <DetourNavMesh.h>
@@ -37,6 +37,7 @@
 #include <string>
 #include <vector>
 
+#include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -221,6 +222,7 @@ void BM_VillageFrame(benchmark::State& state) {
     const FrameTimings::Summary s = FrameTimings::summarise(samples);
     state.counters["creatures"] = double(v.at.size());
     state.counters["objects"] = double(v.e.objectCount());
+    state.counters["timeScale"] = v.e.time().timeScale;
     state.counters["median_ms"] = s.medianFrameMs;
     state.counters["worst_ms"] = s.worstFrameMs;
     for (std::size_t i = 0; i < kSubsystemCount - 1; ++i) state.counters[std::string(subsystemKey(Subsystem(i))) + "_ms"] = s.meanMs[i];
@@ -367,9 +369,14 @@ void BM_ColdStartMainMenu(benchmark::State& state) {
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
+    // The game's log goes nowhere.
+    posix_spawn_file_actions_t quiet;
+    posix_spawn_file_actions_init(&quiet);
+    posix_spawn_file_actions_addopen(&quiet, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&quiet, 2, "/dev/null", O_WRONLY, 0);
     for (auto _ : state) {
         pid_t pid = 0;
-        if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) {
+        if (posix_spawn(&pid, argv[0], &quiet, nullptr, argv.data(), environ) != 0) {
             state.SkipWithError("cannot start the game");
             break;
         }
@@ -380,6 +387,7 @@ void BM_ColdStartMainMenu(benchmark::State& state) {
             break;
         }
     }
+    posix_spawn_file_actions_destroy(&quiet);
     std::error_code ec;
     fs::remove_all(data, ec);
 }
@@ -408,10 +416,15 @@ void BM_Spawn100Enemies(benchmark::State& state) {
 // the rest. Runs before the timed benchmarks, with nothing else built yet.
 void measureMemory() {
     const std::size_t before = residentBytes();
-    VillageSide& v = village(300);
+    auto own = std::make_unique<VillageSide>(300);  // its own world: the timed ones start fresh
+    VillageSide& v = *own;
     Engine::Scope scope(v.e);
     const int perMinute = 3600;
-    const int minutes = bench::smoke() ? 0 : std::max(2, std::atoi(std::getenv("PAWPRINT_BENCH_MINUTES") ? std::getenv("PAWPRINT_BENCH_MINUTES") : "10"));
+    // PAWPRINT_BENCH_MINUTES=0 leaves the long play out (profiling runs); otherwise at least 2.
+    const char* asked = std::getenv("PAWPRINT_BENCH_MINUTES");
+    int minutes = asked ? std::atoi(asked) : 10;
+    if (bench::smoke()) minutes = 0;
+    else if (minutes != 0) minutes = std::max(2, minutes);
     const double inPlay = double(residentBytes()) / (1024.0 * 1024.0);
     std::printf("village in play, 300 creatures: resident %.1f MB (%.1f MB before the world)\n", inPlay,
                 double(before) / (1024.0 * 1024.0));
@@ -430,6 +443,7 @@ void measureMemory() {
     std::printf("long play: %d simulated minutes at 300 creatures in %.1f s (%.1fx real time); resident %.1f MB after 1 min, %.1f MB after %d\n",
                 minutes, wall, double(minutes - 1) * 60.0 / wall, firstMinute / (1024.0 * 1024.0), after / (1024.0 * 1024.0), minutes);
     bench::reportRatio("resident after " + std::to_string(minutes) + " min", "after 1 min", after / firstMinute, 1.10);
+    v.e.frame(kDt);  // removals due
 }
 
 }  // namespace
