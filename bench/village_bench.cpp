@@ -37,6 +37,8 @@
 #include <string>
 #include <vector>
 
+#include <time.h>
+
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -75,6 +77,12 @@ std::size_t residentBytes() {
     std::size_t size = 0, resident = 0;
     if (!(in >> size >> resident)) return 0;
     return resident * std::size_t(::sysconf(_SC_PAGESIZE));
+}
+
+double threadCpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
 }
 
 // ---- the creatures --------------------------------------------------------------------------
@@ -215,8 +223,11 @@ void BM_VillageFrame(benchmark::State& state) {
     VillageSide& v = village(n);
     Engine::Scope scope(v.e);
     std::vector<FrameSample> samples;
+    std::vector<double> cpuMs;  // the thread's own CPU time: what the machine's other loads leave out
     for (auto _ : state) {
+        const double c0 = threadCpuMs();
         v.e.frame(kDt);
+        cpuMs.push_back(threadCpuMs() - c0);
         samples.push_back(v.e.timings().last());
     }
     const FrameTimings::Summary s = FrameTimings::summarise(samples);
@@ -226,9 +237,24 @@ void BM_VillageFrame(benchmark::State& state) {
     state.counters["median_ms"] = s.medianFrameMs;
     state.counters["worst_ms"] = s.worstFrameMs;
     for (std::size_t i = 0; i < kSubsystemCount - 1; ++i) state.counters[std::string(subsystemKey(Subsystem(i))) + "_ms"] = s.meanMs[i];
+    // Where the worst frame went, for the profile notes.
+    if (!samples.empty()) {
+        const FrameSample& w = *std::max_element(samples.begin(), samples.end(),
+                                                 [](const FrameSample& a, const FrameSample& b) { return a.frameMs < b.frameMs; });
+        std::string split;
+        for (std::size_t i = 0; i < kSubsystemCount - 1; ++i)
+            split += std::string(i ? ", " : "") + subsystemName(Subsystem(i)) + " " + std::to_string(w.ms[i]);
+        std::printf("BM_VillageFrame/%d worst frame %.3f ms (median %.3f): %s\n", n, double(w.frameMs), double(s.medianFrameMs), split.c_str());
+    }
     if (s.medianFrameMs > 0)
         bench::reportRatio("BM_VillageFrame/" + std::to_string(n) + " worst frame", "median frame",
                            double(s.worstFrameMs / s.medianFrameMs), 2.0);
+    if (!cpuMs.empty()) {
+        std::sort(cpuMs.begin(), cpuMs.end());
+        const double median = cpuMs[cpuMs.size() / 2];
+        if (median > 0)
+            bench::reportRatio("BM_VillageFrame/" + std::to_string(n) + " worst frame CPU", "median frame CPU", cpuMs.back() / median, 2.0);
+    }
 }
 
 void BM_VillageNaiveFloor(benchmark::State& state) {
