@@ -10,6 +10,7 @@
 #include <optional>
 #include <unistd.h>
 
+#include "app/benchmark.h"
 #include "app/command_line.h"
 #include "app/crash_report.h"
 #include "app/creature_content_check.h"
@@ -84,6 +85,7 @@ int main(int argc, char** argv) {
     std::string scene, dataDir, contentDir, scriptFile, dumpFile, screenshot, size;
     std::string traceFile, traceFields, recordFile, replayFile;
     std::string frameTimeText;
+    std::string benchmarkFile, benchmarkWorlds;
     double frameTime = 1.0 / 60.0;
     int fpsCap = 0;
     app.add_flag("--headless", headless, "Run without a window (fixed frame time, 1/60 s unless --frame-time)");
@@ -105,6 +107,9 @@ int main(int argc, char** argv) {
     app.add_flag("--autoplay", autoplay,
                  "The built-in player plays the quests of --scene (default: the village, then the city) headless, one line per quest");
     app.add_flag("--check-content", checkContent, "Check every content file and exit");
+    app.add_option("--benchmark", benchmarkFile, "Play the recorded run of each world headless and write its timings as JSON to this file");
+    app.add_option("--benchmark-worlds", benchmarkWorlds, "The worlds --benchmark plays (default: content/benchmark/worlds.json)")
+        ->check(CLI::ExistingFile);
     app.add_flag("--progress", progress, "Print progress lines in a headless run");
     app.add_flag("--windowed", windowed, "Open in a window");
     app.add_flag("--fullscreen", fullscreen, "Open full screen");
@@ -217,6 +222,17 @@ int main(int argc, char** argv) {
         }
         std::printf("pawprint: content in %s is valid\n", content.c_str());
         return 0;
+    }
+
+    if (!benchmarkWorlds.empty() && benchmarkFile.empty()) return flagError("--benchmark-worlds goes with --benchmark FILE");
+    if (!benchmarkFile.empty()) {
+        for (const char* flag : {"--scene", "--script", "--replay", "--record", "--frames", "--seconds", "--trace", "--dump-state"})
+            if (app.count(flag)) {
+                std::fprintf(stderr, "pawprint: --benchmark plays its own recorded runs; it cannot be given with %s\n", flag);
+                return 2;
+            }
+        return pw::runBenchmark(content, benchmarkWorlds.empty() ? content / "benchmark" / "worlds.json" : fs::path(benchmarkWorlds),
+                                benchmarkFile);
     }
 
     if (!scene.empty()) {

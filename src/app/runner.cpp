@@ -131,7 +131,11 @@ int runHeadless(Engine& engine, const RunOptions& opts) {
     // The player's preferences are checked and applied as the first scene loads.
     engine.service<prefs::PreferencesService>();
     std::vector<std::string> errors;
-    if (!engine.loadSceneNow(startScene, &errors)) {
+    const auto loadStart = std::chrono::steady_clock::now();
+    const bool sceneLoaded = engine.loadSceneNow(startScene, &errors);
+    if (opts.loadSeconds)
+        *opts.loadSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - loadStart).count();
+    if (!sceneLoaded) {
         std::fprintf(stderr, "pawprint: scene \"%s\" does not load:\n", startScene.c_str());
         for (auto& e : errors) std::fprintf(stderr, "  %s\n", e.c_str());
         return 2;
@@ -211,6 +215,7 @@ int runHeadless(Engine& engine, const RunOptions& opts) {
         ++f;
         runTime += dt;
         trace.frame(engine);
+        if (opts.afterFrame) opts.afterFrame(engine);
         if (opts.progress && f % long(1.0 / frameTime + 0.5) == 0)
             std::printf("pawprint: %.0f s, scene %s, %zu objects, %zu routines\n", runTime, engine.sceneName().c_str(),
                         engine.objectCount(), engine.scheduler().runningCount());
@@ -269,7 +274,7 @@ int runHeadless(Engine& engine, const RunOptions& opts) {
             if (rc == 0) rc = 2;
         }
     }
-    if (opts.progress || script)
+    if (!opts.quiet && (opts.progress || script))
         std::printf("pawprint: ran %ld frames (%.2f s of game time)%s\n", f, engine.time().time,
                     script ? (rc == 0 ? ", script passed" : ", script FAILED") : "");
     return rc;

@@ -2,6 +2,7 @@
 // random engine, so a run repeats exactly; with --record it writes every input it takes in, and
 // with --replay it plays a recording back (see platform/input/input_recording.h).
 #pragma once
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -29,6 +30,10 @@ struct RunOptions {
     bool progress = false;       // print a progress line every simulated second
     bool autoplay = false;       // the built-in player plays the quests of `scene` (app/autoplay.h)
     bool autoplayCity = false;   // ... then, through the menus, those of the city ("CityMode")
+    // The benchmark mode's view of the run: after every frame, and the first scene's load time.
+    std::function<void(Engine&)> afterFrame;
+    double* loadSeconds = nullptr;
+    bool quiet = false;          // no closing line
 };
 
 // Exit codes: 0 done, 1 a script expectation failed (or a replay went another way than its

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <limits>
+#include <typeindex>
+#include <unordered_map>
 
 #include "game/game_events.h"
 #include "game/stored_keys.h"
@@ -172,13 +174,28 @@ void StatusC::Heal(int hp, int mp) {
 }
 
 namespace {
+// The component as a listener, or null. Whether a class follows statuses is known per class
+// after its first component: a death looks at every component of the scene, and few listen.
+StatusListener* asListener(pw::Component& c) {
+    static std::unordered_map<std::type_index, bool> listens;
+    const std::type_index type(typeid(c));
+    auto it = listens.find(type);
+    if (it == listens.end()) it = listens.emplace(type, dynamic_cast<StatusListener*>(&c) != nullptr).first;
+    return it->second ? dynamic_cast<StatusListener*>(&c) : nullptr;
+}
+
 // Every listener that may follow `s`: those on its own object first, then the others of the
-// scene. Each listener decides whether it follows this status.
+// scene in object order (active objects only). Each listener decides whether it follows this
+// status.
 std::vector<StatusListener*> listenersOf(StatusC& s) {
     pw::SceneObject& self = s.object();
     std::vector<StatusListener*> out = self.getAll<StatusListener>();
-    for (StatusListener* l : pw::engine().findObjectsOfType<StatusListener>())
-        if (auto* c = dynamic_cast<pw::Component*>(l); c && &c->object() != &self) out.push_back(l);
+    for (const auto& o : pw::engine().objects()) {
+        if (o.get() == &self || o->destroyed() || !o->activeInHierarchy()) continue;
+        for (const auto& c : o->components())
+            if (!c->destroyed())
+                if (StatusListener* l = asListener(*c)) out.push_back(l);
+    }
     return out;
 }
 }  // namespace

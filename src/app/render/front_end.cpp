@@ -375,7 +375,7 @@ int runWindowed(Engine& engine, const WindowOptions& opts) {
             uiDrawer.draw(engine, ImGui::GetBackgroundDrawList(), Vec2(float(width), float(height)));
             if (AdNetwork* ads = engine.findService<AdNetwork>())
                 gl::drawAds(*ads, ImGui::GetForegroundDrawList(), Vec2(float(width), float(height)), fonts);
-            if (showOverlay) drawOverlay(stats.average(), float(height) / 720.0f);
+            if (showOverlay) drawOverlay(stats.average(), float(height) / 720.0f, &engine.timings());
             if (!note.empty() && Clock::now() < noteUntil) drawNote(note, float(height) / 720.0f);
             if (const std::uint64_t rev = save_notices::revision(); rev != noticesSeen) {
                 noticesSeen = rev;
@@ -421,6 +421,7 @@ int runWindowed(Engine& engine, const WindowOptions& opts) {
             SDL_GL_SwapWindow(window);
             fs.submitMs = msSince(t2);
             fs.frameMs = msSince(frameStart);
+            engine.timings().addFrontEnd(float(fs.frontEndMs), float(fs.frameMs));
             fs.objects = engine.objectCount();
             fs.renderers = list.renderers;
             fs.culled = list.culled;

@@ -2,6 +2,12 @@
 
 #include <imgui.h>
 
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+#include "platform/core/frame_timing.h"
+
 namespace pw::gl {
 
 namespace {
@@ -53,7 +59,35 @@ FrameStats StatsAverager::overall() const {
     return s;
 }
 
-void drawOverlay(const FrameStats& s, float uiScale) {
+namespace {
+// Seconds the subsystem means cover, and the frame-time graph.
+constexpr double kTimingSeconds = 2.0;
+constexpr double kGraphSeconds = 5.0;
+
+void drawTimings(const FrameTimings& timings, float uiScale) {
+    const FrameTimings::Summary sum = timings.summary(kTimingSeconds);
+    ImGui::Separator();
+    ImGui::Text("CPU ms/frame, last %.0f s (%d frames):", kTimingSeconds, sum.frames);
+    for (std::size_t i = 0; i < kSubsystemCount; i += 2)
+        ImGui::Text("  %-10s %6.3f   %-10s %6.3f", subsystemName(Subsystem(i)), sum.meanMs[i],
+                    subsystemName(Subsystem(i + 1)), sum.meanMs[i + 1]);
+    std::vector<FrameSample> samples;
+    std::vector<float> frameMs;
+    timings.recent(kGraphSeconds, samples);
+    frameMs.reserve(samples.size());
+    for (const FrameSample& f : samples) frameMs.push_back(f.frameMs);
+    const float worst = frameMs.empty() ? 0.0f : *std::max_element(frameMs.begin(), frameMs.end());
+    // Scaled to at least two 60 Hz frames, so a steady game reads as a low flat line.
+    const float top = std::max(worst, 33.3f);
+    char label[64];
+    std::snprintf(label, sizeof label, "worst %.1f ms", worst);
+    ImGui::PlotLines("##frametimes", frameMs.data(), int(frameMs.size()), 0, label, 0.0f, top,
+                     ImVec2(320 * uiScale, 60 * uiScale));
+    ImGui::Text("frame times, last %.0f s (top %.1f ms)", kGraphSeconds, top);
+}
+}  // namespace
+
+void drawOverlay(const FrameStats& s, float uiScale, const FrameTimings* timings) {
     // Bottom centre: the HUD keeps its score, map and counters at the top and its controls in
     // the bottom corners, so the figures cover none of it.
     const ImGuiViewport* vp = ImGui::GetMainViewport();
@@ -70,6 +104,7 @@ void drawOverlay(const FrameStats& s, float uiScale) {
         ImGui::Text("GL submit + swap %.2f ms", s.submitMs);
         ImGui::Text("draw calls %d (3D %d, UI %d)", s.drawCalls3d + s.drawCallsUi, s.drawCalls3d, s.drawCallsUi);
         ImGui::Text("objects %zu, renderers %d (%d culled), instances %zu", s.objects, s.renderers, s.culled, s.instances);
+        if (timings) drawTimings(*timings, uiScale);
     }
     ImGui::End();
 }

@@ -3,6 +3,10 @@
 #pragma once
 #include <cstddef>
 
+namespace pw {
+class FrameTimings;
+}
+
 namespace pw::gl {
 
 struct FrameStats {
@@ -36,6 +40,8 @@ private:
     long m_total = 0;
 };
 
-void drawOverlay(const FrameStats& s, float uiScale);
+// With `timings`, also each subsystem's mean CPU time over the last seconds and a graph of the
+// frame times.
+void drawOverlay(const FrameStats& s, float uiScale, const FrameTimings* timings = nullptr);
 
 }  // namespace pw::gl

@@ -20,6 +20,7 @@ class Animation;
 class AnimationService : public EngineService {
 public:
     int order() const override { return 10; }  // navigation agents may read the new states
+    Subsystem subsystem() const override { return Subsystem::Animation; }
     void animate(float dt) override;
 
     void add(Animator* a);

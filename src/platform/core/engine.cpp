@@ -110,6 +110,16 @@ void Engine::eachService(F&& f) {
     for (std::size_t i = 0; i < m_serviceOrder.size(); ++i) f(m_serviceOrder[i]);
 }
 
+// The same, charging each service's time to its subsystem; what follows runs as game code.
+template <class F>
+void Engine::eachServiceTimed(F&& f) {
+    for (std::size_t i = 0; i < m_serviceOrder.size(); ++i) {
+        m_timings.switchTo(m_serviceOrder[i]->subsystem());
+        f(m_serviceOrder[i]);
+    }
+    m_timings.switchTo(Subsystem::Game);
+}
+
 void Engine::setPaused(bool paused) {
     if (m_paused == paused) return;
     m_paused = paused;
@@ -136,20 +146,23 @@ void Engine::frame(float unscaledDt) {
     t.time += t.deltaTime;
     t.unscaledTime += unscaledDt;
     ++t.frameCount;
+    m_timings.beginFrame(unscaledDt);
     sortServices();
     m_scheduler->clock(t.time, t.unscaledTime, t.frameCount);
 
-    eachService([&](EngineService* s) { s->beginFrame(unscaledDt); });
+    eachServiceTimed([&](EngineService* s) { s->beginFrame(unscaledDt); });
     runStarts();
     runFixedSteps();
     forEachLive(m_update, [](Component* c) { c->update(); });
     m_scheduler->resumeDue();
     m_scheduler->runInvokes(t.time);
-    eachService([&](EngineService* s) { s->animate(t.deltaTime); });
+    eachServiceTimed([&](EngineService* s) { s->animate(t.deltaTime); });
     forEachLive(m_lateUpdate, [](Component* c) { c->lateUpdate(); });
+    m_timings.switchTo(Subsystem::Ui);
     forEachLive(m_onGui, [](Component* c) { c->onGui(); });
-    eachService([&](EngineService* s) { s->gui(); });
+    eachServiceTimed([&](EngineService* s) { s->gui(); });
     endFrame();
+    m_timings.endFrame();
 }
 
 void Engine::runStarts() {
@@ -180,7 +193,7 @@ void Engine::runFixedSteps() {
         t.inFixedStep = true;
         t.fixedTime += step;
         forEachLive(m_fixedUpdate, [](Component* c) { c->fixedUpdate(); });
-        eachService([&](EngineService* s) { s->fixedStep(float(step)); });
+        eachServiceTimed([&](EngineService* s) { s->fixedStep(float(step)); });
         t.inFixedStep = false;
     }
 }
@@ -312,7 +325,7 @@ void Engine::endFrame() {
         }
     }
     if (m_listsNeedCompaction) compactRemoved();
-    eachService([&](EngineService* s) { s->endFrame(); });
+    eachServiceTimed([&](EngineService* s) { s->endFrame(); });
     // Changed settings reach the disk at least once a second (on the writer thread).
     m_settings->frameEnd(m_time.unscaledTime);
 

@@ -16,6 +16,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/core/frame_timing.h"
 #include "platform/core/handle.h"
 #include "platform/core/scene_object.h"
 
@@ -60,6 +61,8 @@ class EngineService {
 public:
     virtual ~EngineService() = default;
     virtual int order() const { return 0; }
+    // The subsystem its time is charged to in the frame timings (the F3 overlay's lines).
+    virtual Subsystem subsystem() const { return Subsystem::Game; }
     virtual void beginFrame(float unscaledDt) {}   // input phase
     virtual void fixedStep(float dt) {}            // after fixedUpdate of every component
     virtual void animate(float dt) {}              // after routines: animation, agents
@@ -104,6 +107,9 @@ public:
     // Paused windows keep drawing but game time stands still (see the front end).
     void setPaused(bool paused);
     bool paused() const { return m_paused; }
+    // CPU time of the last frames per subsystem (timing only; game code never reads it).
+    FrameTimings& timings() { return m_timings; }
+    const FrameTimings& timings() const { return m_timings; }
 
     // Objects.
     SceneObject* create(std::string name = "Object", SceneObject* parent = nullptr);
@@ -190,6 +196,7 @@ private:
     void disableComponent(Component& c);
     void destroyComponentNow(Component& c);
     template <class F> void eachService(F&& f);
+    template <class F> void eachServiceTimed(F&& f);
     void sortServices();
 
     // First member: the table outlives every object and service of this engine.
@@ -197,6 +204,7 @@ private:
     std::unique_ptr<SettingsStore> m_settings;
     std::unique_ptr<WalletStore> m_wallet;
     TimeState m_time;
+    FrameTimings m_timings;
     double m_fixedAccumulator = 0;
     bool m_paused = false;
     bool m_quitRequested = false;

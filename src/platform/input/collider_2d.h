@@ -50,6 +50,7 @@ class Collider2DService : public EngineService {
 public:
     void fixedStep(float dt) override;
     void sceneUnloading() override { m_touching.clear(); }
+    Subsystem subsystem() const override { return Subsystem::Physics; }
     void add(Collider2D* c) { m_all.push_back(Ref<Collider2D>(c)); }
     void remove(Collider2D* c);
     // The enabled 2D colliders on active objects.

@@ -77,6 +77,7 @@ public:
     InputService();
     ~InputService() override;
     int order() const override { return -100; }
+    Subsystem subsystem() const override { return Subsystem::Ui; }
     void beginFrame(float unscaledDt) override;
     void sceneUnloading() override;
 

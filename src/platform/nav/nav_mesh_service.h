@@ -89,6 +89,7 @@ public:
 
     // ---- 4. Frame hooks ----
     int order() const override { return 100; }
+    Subsystem subsystem() const override { return Subsystem::Navigation; }
     void animate(float dt) override;
     void sceneUnloading() override;
     void sceneLoaded(const std::string& sceneName) override;

@@ -10,6 +10,9 @@ namespace pw {
 class NavMeshSettings : public Component, public NavBuildSettings {
 public:
     static void describe(Describe<NavMeshSettings>& d);
+    // A scene that declares its navigation gets its mesh as it loads (read from the cache or
+    // built), not in the frame its first agent appears.
+    void awake() override;
     const NavBuildSettings& settings() const { return *this; }
 };
 

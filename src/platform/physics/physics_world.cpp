@@ -643,17 +643,27 @@ void collidersUnder(SceneObject& o, std::vector<Collider*>& out) {
 }  // namespace
 
 void PhysicsWorld::Impl::addListenerContacts(std::vector<ListenerContact>& out) {
+    // Listeners mostly meet the same object (the dog): its colliders are gathered once for a run
+    // of listeners that name it, and a pair whose bounding boxes are apart is not tested.
     std::vector<Collider*> targets;
+    SceneObject* gatheredFor = nullptr;
     for (ColliderState* s : listeners) {
         SceneObject* only = s->collider->meetsOnly.get();
         if (!only || !s->co) continue;
-        targets.clear();
-        collidersUnder(*only, targets);
+        if (only != gatheredFor) {
+            targets.clear();
+            collidersUnder(*only, targets);
+            gatheredFor = only;
+        }
         const Party me = party(s->co.get());
+        btVector3 lo, hi;
+        s->co->getCollisionShape()->getAabb(s->co->getWorldTransform(), lo, hi);
         for (Collider* c : targets) {
             ColliderState* t = c->state();
             const btCollisionObject* other = t->co ? t->co.get() : (t->body ? t->body->body.get() : nullptr);
             if (!other || t->listener || !other->getBroadphaseHandle()) continue;
+            const btBroadphaseProxy* box = other->getBroadphaseHandle();
+            if (!TestAabbAgainstAabb2(lo, hi, box->m_aabbMin, box->m_aabbMax)) continue;
             if (!pairAllowed(me, party(other))) continue;
             AnyContact cb;
             world.contactPairTest(s->co.get(), const_cast<btCollisionObject*>(other), cb);

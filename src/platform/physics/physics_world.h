@@ -34,6 +34,7 @@ public:
 
     // ---- 1. service ----
     int order() const override { return -100; }
+    Subsystem subsystem() const override { return Subsystem::Physics; }
     void fixedStep(float dt) override;
     void sceneLoaded(const std::string& sceneName) override;
 

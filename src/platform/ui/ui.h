@@ -26,6 +26,7 @@ class UiService : public EngineService {
 public:
     // Before the input service, which feeds this frame's clicks to the immediate-mode GUI.
     int order() const override { return -200; }
+    Subsystem subsystem() const override { return Subsystem::Ui; }
     void beginFrame(float unscaledDt) override;
     void gui() override;
     void sceneUnloading() override;
