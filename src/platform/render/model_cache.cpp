@@ -32,12 +32,12 @@ namespace {
 
 // A fast 64-bit hash: four independent lanes over 32-byte blocks (so the multiplies overlap),
 // then the tail word by word. For keys and damage, not a defence against forgery.
+constexpr std::uint64_t kP1 = 0x9e3779b185ebca87ull, kP2 = 0xc2b2ae3d27d4eb4full;
+
 std::uint64_t mixWord(std::uint64_t h, std::uint64_t w) {
-    w *= 0x87c37b91114253d5ull;
-    w = (w << 31) | (w >> 33);
-    w *= 0x4cf5ad432745937full;
-    h ^= w;
-    return ((h << 27) | (h >> 37)) * 5 + 0x52dce729;
+    h += w * kP2;
+    h = (h << 31) | (h >> 33);
+    return h * kP1;
 }
 
 std::uint64_t finish(std::uint64_t h) {
@@ -50,15 +50,18 @@ std::uint64_t finish(std::uint64_t h) {
 }
 
 std::uint64_t hashBytes(const std::uint8_t* p, std::size_t n, std::uint64_t seed) {
-    std::uint64_t lane[4] = {seed, seed ^ 0x9e3779b97f4a7c15ull, seed + 0x6a09e667f3bcc909ull,
-                             seed - 0xbb67ae8584caa73bull};
+    std::uint64_t a = seed, b = seed ^ 0x9e3779b97f4a7c15ull, c = seed + 0x6a09e667f3bcc909ull,
+                  d = seed - 0xbb67ae8584caa73bull;
     const std::size_t blocks = n / 32;
-    for (std::size_t b = 0; b < blocks; ++b, p += 32)
-        for (int l = 0; l < 4; ++l) {
-            std::uint64_t w;
-            std::memcpy(&w, p + 8 * l, 8);
-            lane[l] = mixWord(lane[l], w);
-        }
+    for (std::size_t i = 0; i < blocks; ++i, p += 32) {
+        std::uint64_t w[4];
+        std::memcpy(w, p, 32);
+        a = mixWord(a, w[0]);
+        b = mixWord(b, w[1]);
+        c = mixWord(c, w[2]);
+        d = mixWord(d, w[3]);
+    }
+    const std::uint64_t lane[4] = {a, b, c, d};
     std::uint64_t h = finish(lane[0]) ^ (finish(lane[1]) * 3) ^ (finish(lane[2]) * 7) ^ (finish(lane[3]) * 11);
     std::size_t rest = n % 32;
     while (rest > 0) {
@@ -182,13 +185,19 @@ struct In {
     }
 };
 
-bool finite(const float* f, std::size_t n) {
-    bool ok = true;
-    for (std::size_t i = 0; i < n; ++i) ok &= std::isfinite(f[i]);
-    return ok;
+// No NaN or infinity among `n` floats: a test of the exponent bits, cheap enough for whole arrays.
+bool finite(const void* f, std::size_t n) {
+    const auto* p = static_cast<const std::uint8_t*>(f);
+    std::uint32_t bad = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        std::uint32_t b;
+        std::memcpy(&b, p + 4 * i, 4);
+        bad |= std::uint32_t((b & 0x7f800000u) == 0x7f800000u);
+    }
+    return bad == 0;
 }
-bool finite(const Vec3& v) { return finite(&v.x, 3); }
-bool finite(const Vec4& v) { return finite(&v.x, 4); }
+bool finite(const Vec3& v) { return finite(&v, 3); }
+bool finite(const Vec4& v) { return finite(&v, 4); }
 bool finite(const Quat& q) { return std::isfinite(q.w) && std::isfinite(q.x) && std::isfinite(q.y) && std::isfinite(q.z); }
 
 bool readPayload(In& in, const std::uint8_t* glb, std::size_t glbSize, ModelAsset& m) {
@@ -298,16 +307,30 @@ bool readPayload(In& in, const std::uint8_t* glb, std::size_t glbSize, ModelAsse
             for (std::uint32_t i : prim.indices) top = std::max(top, i);
             if (!prim.indices.empty() && top >= nv)
                 return in.fail(fmt::format("mesh {} primitive {} has an index past its vertices", mi, pi));
+            const std::size_t limit = prim.skinned ? jointLimit[mi] : 0;
+            bool ok = true;
+            float lo[3], hi[3];
+            if (nv > 0 && !anyVertex) {
+                for (int c = 0; c < 3; ++c) lo[c] = hi[c] = prim.vertices[0].position[c];
+            } else {
+                for (int c = 0; c < 3; ++c) lo[c] = m.boundsMin[c], hi[c] = m.boundsMax[c];
+            }
             for (const ModelVertex& v : prim.vertices) {
-                bool ok = finite(v.position) && finite(&v.normal.x, 3) && finite(&v.uv.x, 2) && finite(v.weights);
+                const auto* bytes = reinterpret_cast<const std::uint8_t*>(&v);
+                ok &= finite(bytes, 8) && finite(bytes + offsetof(ModelVertex, weights), 4);  // position, normal, uv; weights
                 if (prim.skinned)
                     for (int k = 0; k < 4; ++k)
-                        ok &= v.weights[k] >= 0 && (v.weights[k] == 0 || v.joints[std::size_t(k)] < jointLimit[mi]);
-                if (!ok) return in.fail(fmt::format("mesh {} primitive {} has a malformed vertex", mi, pi));
-                if (!anyVertex) m.boundsMin = m.boundsMax = v.position;
+                        ok &= v.weights[k] >= 0 && (v.weights[k] == 0 || v.joints[std::size_t(k)] < limit);
+                for (int c = 0; c < 3; ++c) {
+                    lo[c] = std::min(lo[c], v.position[c]);
+                    hi[c] = std::max(hi[c], v.position[c]);
+                }
+            }
+            if (!ok) return in.fail(fmt::format("mesh {} primitive {} has a malformed vertex", mi, pi));
+            if (nv > 0) {
+                m.boundsMin = Vec3(lo[0], lo[1], lo[2]);
+                m.boundsMax = Vec3(hi[0], hi[1], hi[2]);
                 anyVertex = true;
-                m.boundsMin = glm::min(m.boundsMin, v.position);
-                m.boundsMax = glm::max(m.boundsMax, v.position);
             }
             m.triangles += prim.indices.size() / 3;
         }
