@@ -17,6 +17,7 @@ const std::vector<Target>& targets() {
         {"progress", &progress::fuzzOne, {}, "", &progress::generatedSeeds},
         {"ogg", &ogg::fuzzOne, {"content/sounds"}, ".ogg", nullptr},
         {"model", &model::fuzzOne, {"content/models"}, ".glb", &model::generatedSeeds},
+        {"modelcache", &modelcache::fuzzOne, {}, "", &modelcache::generatedSeeds},
     };
     return all;
 }

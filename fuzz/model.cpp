@@ -11,6 +11,7 @@
 namespace pw::fuzz::model {
 
 int fuzzOne(const std::uint8_t* data, std::size_t size) {
+    FreshDataDir dataDir;  // the load writes the model's cache entry there
     const std::filesystem::path file = writeBytes(scratchDir() / "models" / "fuzz.glb", data, size);
     std::string error;
     auto m = AssetTraits<ModelAsset>::load(file, error);

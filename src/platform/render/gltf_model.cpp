@@ -224,7 +224,7 @@ bool refuseWrite(std::string* err, const std::string&, const std::vector<unsigne
 struct ImageBudget {
     std::size_t images = 0, bytes = 0;
 };
-constexpr std::size_t kMaxImages = 64;
+constexpr std::size_t kMaxImages = kMaxModelImages;
 
 bool keepImageBytes(tinygltf::Image* image, const int index, std::string* err, std::string*, int, int,
                     const unsigned char* bytes, int size, void* user) {

@@ -150,6 +150,7 @@ inline constexpr std::size_t kMaxModelIndices = 3u << 20;
 inline constexpr std::size_t kMaxPrimitives = 1024;
 inline constexpr std::size_t kMaxSkins = 64;
 inline constexpr std::size_t kMaxChannels = 1u << 16;
+inline constexpr std::size_t kMaxModelImages = 64;
 
 // Reads a model from the bytes of a .glb file; `file` names it in errors. Nothing (and `error`
 // set to "<file>: <what is wrong>") when the bytes are not a sound model.
@@ -161,9 +162,8 @@ template <>
 struct AssetTraits<ModelAsset> {
     static constexpr const char* folder = "models";
     static constexpr const char* extension = ".glb";
-    static std::shared_ptr<ModelAsset> load(const std::filesystem::path& path, std::string& error) {
-        return loadModelFile(path, error);
-    }
+    // Through the model cache (model_cache.h): the parse only when the file's entry is not sound.
+    static std::shared_ptr<ModelAsset> load(const std::filesystem::path& path, std::string& error);
 };
 
 // The content name of a model as the asset cache knows it: "sheep" and "sheep.glb" name

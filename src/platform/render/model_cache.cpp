@@ -1,0 +1,626 @@
+// The model cache's entries: written from a loaded ModelAsset, read back with every count checked
+// before anything is allocated and every index checked before anything follows it.
+//
+// Contents: 1. hashing  2. writing  3. reading  4. loading through the cache
+#include "platform/render/model_cache.h"
+
+#include <spdlog/fmt/fmt.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <functional>
+#include <limits>
+#include <type_traits>
+
+#include "platform/core/log.h"
+#include "platform/storage/paths.h"
+
+namespace pw {
+
+// The vertex arrays are stored as they lie in memory.
+static_assert(std::is_trivially_copyable_v<ModelVertex> && sizeof(ModelVertex) == 56);
+static_assert(offsetof(ModelVertex, normal) == 12 && offsetof(ModelVertex, uv) == 24 &&
+              offsetof(ModelVertex, joints) == 32 && offsetof(ModelVertex, weights) == 40);
+static_assert(sizeof(Mat4) == 64 && sizeof(Vec4) == 16);
+
+namespace {
+
+// ---- 1. Hashing -----------------------------------------------------------------------------
+
+// A fast 64-bit hash: four independent lanes over 32-byte blocks (so the multiplies overlap),
+// then the tail word by word. For keys and damage, not a defence against forgery.
+constexpr std::uint64_t kP1 = 0x9e3779b185ebca87ull, kP2 = 0xc2b2ae3d27d4eb4full;
+
+std::uint64_t mixWord(std::uint64_t h, std::uint64_t w) {
+    h += w * kP2;
+    h = (h << 31) | (h >> 33);
+    return h * kP1;
+}
+
+std::uint64_t finish(std::uint64_t h) {
+    h ^= h >> 33;
+    h *= 0xff51afd7ed558ccdull;
+    h ^= h >> 33;
+    h *= 0xc4ceb9fe1a85ec53ull;
+    h ^= h >> 33;
+    return h;
+}
+
+std::uint64_t hashBytes(const std::uint8_t* p, std::size_t n, std::uint64_t seed) {
+    std::uint64_t a = seed, b = seed ^ 0x9e3779b97f4a7c15ull, c = seed + 0x6a09e667f3bcc909ull,
+                  d = seed - 0xbb67ae8584caa73bull;
+    const std::size_t blocks = n / 32;
+    for (std::size_t i = 0; i < blocks; ++i, p += 32) {
+        std::uint64_t w[4];
+        std::memcpy(w, p, 32);
+        a = mixWord(a, w[0]);
+        b = mixWord(b, w[1]);
+        c = mixWord(c, w[2]);
+        d = mixWord(d, w[3]);
+    }
+    const std::uint64_t lane[4] = {a, b, c, d};
+    std::uint64_t h = finish(lane[0]) ^ (finish(lane[1]) * 3) ^ (finish(lane[2]) * 7) ^ (finish(lane[3]) * 11);
+    std::size_t rest = n % 32;
+    while (rest > 0) {
+        const std::size_t k = std::min<std::size_t>(rest, 8);
+        std::uint64_t w = 0;
+        std::memcpy(&w, p, k);
+        h = mixWord(h, w ^ (std::uint64_t(k) << 59));
+        p += k;
+        rest -= k;
+    }
+    return finish(h ^ (std::uint64_t(n) * 0x9e3779b97f4a7c15ull));
+}
+
+constexpr char kMagic[8] = {'P', 'W', 'M', 'O', 'D', 'E', 'L', 'C'};
+constexpr std::uint64_t kChecksumSeed = 0x510e527fade682d1ull;
+
+struct Header {
+    char magic[8];
+    std::uint32_t version;
+    std::uint32_t reserved;
+    std::uint64_t key;
+    std::uint64_t glbSize;
+    std::uint64_t payloadSize;
+    std::uint64_t checksum;
+};
+static_assert(sizeof(Header) == ModelCache::kHeaderSize);
+
+// Event arguments as the glTF reader makes them: none, an integer, a number, true/false, a text.
+enum ArgKind : std::uint32_t { kArgNone, kArgInt, kArgFloat, kArgBool, kArgString };
+
+// Images: a byte range of the .glb, or (for bytes the .glb does not hold as they are) inline.
+enum ImageKind : std::uint32_t { kImageRange, kImageInline };
+
+// ---- 2. Writing -----------------------------------------------------------------------------
+
+struct Out {
+    std::string s;
+    void raw(const void* p, std::size_t n) { s.append(static_cast<const char*>(p), n); }
+    template <class T>
+    void put(const T& v) {
+        static_assert(std::is_trivially_copyable_v<T>);
+        raw(&v, sizeof v);
+    }
+    void u32(std::size_t v) { put(std::uint32_t(v)); }
+    void i32(int v) { put(std::int32_t(v)); }
+    void str(const std::string& t) {
+        u32(t.size());
+        raw(t.data(), t.size());
+    }
+    void quat(const Quat& q) {
+        const float f[4] = {q.w, q.x, q.y, q.z};
+        put(f);
+    }
+};
+
+// Where `bytes` lie in the .glb (an image's PNG sits in the binary chunk as it is), or npos.
+std::size_t findRange(const std::uint8_t* glb, std::size_t glbSize, const std::vector<std::uint8_t>& bytes) {
+    if (bytes.empty() || bytes.size() > glbSize) return std::string::npos;
+    const std::uint8_t* end = glb + glbSize;
+    const std::uint8_t* at = std::search(glb, end, std::boyer_moore_horspool_searcher(bytes.begin(), bytes.end()));
+    return at == end ? std::string::npos : std::size_t(at - glb);
+}
+
+// ---- 3. Reading -----------------------------------------------------------------------------
+
+struct In {
+    const std::uint8_t* p;
+    std::size_t left;
+    std::string why;
+
+    bool fail(std::string what) {
+        if (why.empty()) why = std::move(what);
+        return false;
+    }
+    bool raw(void* out, std::size_t n) {
+        if (n > left) return fail("truncated");
+        if (n) std::memcpy(out, p, n);
+        p += n;
+        left -= n;
+        return true;
+    }
+    template <class T>
+    bool get(T& v) {
+        return raw(&v, sizeof v);
+    }
+    bool i32(int& v) {
+        std::int32_t x;
+        if (!get(x)) return false;
+        v = x;
+        return true;
+    }
+    // A count of at most `limit` things of at least `each` bytes that the bytes left can hold.
+    bool count(std::size_t& n, std::size_t limit, std::size_t each, const char* what) {
+        std::uint32_t c;
+        if (!get(c)) return false;
+        if (c > limit) return fail(fmt::format("{} {} over the limit of {}", c, what, limit));
+        if (std::uint64_t(c) * each > left) return fail(fmt::format("{} {} do not fit in the bytes left", c, what));
+        n = c;
+        return true;
+    }
+    bool str(std::string& t) {
+        std::size_t n;
+        if (!count(n, std::numeric_limits<std::uint32_t>::max(), 1, "name bytes")) return false;
+        t.assign(reinterpret_cast<const char*>(p), n);
+        p += n;
+        left -= n;
+        return true;
+    }
+    template <class T>
+    bool array(std::vector<T>& out, std::size_t limit, const char* what) {
+        std::size_t n;
+        if (!count(n, limit, sizeof(T), what)) return false;
+        out.resize(n);
+        return raw(out.data(), n * sizeof(T));
+    }
+    bool quat(Quat& q) {
+        float f[4];
+        if (!get(f)) return false;
+        q = Quat(f[0], f[1], f[2], f[3]);
+        return true;
+    }
+};
+
+// No NaN or infinity among `n` floats: a test of the exponent bits, cheap enough for whole arrays.
+bool finite(const void* f, std::size_t n) {
+    const auto* p = static_cast<const std::uint8_t*>(f);
+    std::uint32_t bad = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        std::uint32_t b;
+        std::memcpy(&b, p + 4 * i, 4);
+        bad |= std::uint32_t((b & 0x7f800000u) == 0x7f800000u);
+    }
+    return bad == 0;
+}
+bool finite(const Vec3& v) { return finite(&v, 3); }
+bool finite(const Vec4& v) { return finite(&v, 4); }
+bool finite(const Quat& q) { return std::isfinite(q.w) && std::isfinite(q.x) && std::isfinite(q.y) && std::isfinite(q.z); }
+
+bool readPayload(In& in, const std::uint8_t* glb, std::size_t glbSize, ModelAsset& m) {
+    std::uint32_t counts[6];
+    if (!in.get(counts)) return false;
+    const std::size_t nImages = counts[0], nMaterials = counts[1], nSkins = counts[2], nNodes = counts[3],
+                      nMeshes = counts[4], nClips = counts[5];
+    if (nImages > kMaxModelImages || nSkins > kMaxSkins || nNodes > kMaxModelNodes)
+        return in.fail("more images, skins or nodes than a model may have");
+    // Each thing takes at least a few bytes, so no count allocates past what the entry holds.
+    if (std::uint64_t(nImages) + nMaterials + nSkins + nNodes + nMeshes + nClips > in.left / 4)
+        return in.fail("counts that do not fit in the entry");
+
+    m.images.resize(nImages);
+    std::size_t imageBytes = 0;
+    for (std::size_t i = 0; i < nImages; ++i) {
+        ModelImage& img = m.images[i];
+        std::uint32_t kind;
+        if (!in.str(img.name) || !in.get(kind)) return false;
+        if (kind == kImageRange) {
+            std::uint64_t range[2];
+            if (!in.get(range)) return false;
+            if (range[0] > glbSize || range[1] > glbSize - range[0])
+                return in.fail(fmt::format("image {} points outside the model file", i));
+            img.png.assign(glb + range[0], glb + range[0] + range[1]);
+        } else if (kind != kImageInline || !in.array(img.png, kMaxModelFileBytes, "image bytes")) {
+            return in.fail(fmt::format("image {} is malformed", i));
+        }
+        static constexpr std::uint8_t kPng[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+        imageBytes += img.png.size();
+        if (img.png.size() < 8 || std::memcmp(img.png.data(), kPng, 8) != 0 || imageBytes > kMaxModelFileBytes)
+            return in.fail(fmt::format("image {} is not a PNG or over the limit", i));
+    }
+
+    m.materials.resize(nMaterials);
+    for (std::size_t i = 0; i < nMaterials; ++i) {
+        ModelMaterial& mat = m.materials[i];
+        float f[6];
+        if (!in.str(mat.name) || !in.get(f) || !in.i32(mat.image)) return false;
+        if (!finite(f, 6)) return in.fail(fmt::format("material {} has numbers that are not finite", i));
+        mat.baseColor = Color(f[0], f[1], f[2], f[3]);
+        mat.roughness = f[4];
+        mat.metallic = f[5];
+        if (mat.image < -1 || mat.image >= int(nImages)) return in.fail(fmt::format("material {} names a missing image", i));
+    }
+
+    m.skins.resize(nSkins);
+    for (std::size_t s = 0; s < nSkins; ++s) {
+        ModelSkin& skin = m.skins[s];
+        if (!in.array(skin.joints, kMaxSkinJoints, "skin joints")) return false;
+        if (skin.joints.empty()) return in.fail(fmt::format("skin {} has no joints", s));
+        for (int j : skin.joints)
+            if (j < 0 || std::size_t(j) >= nNodes) return in.fail(fmt::format("skin {} names a missing joint node", s));
+        skin.inverseBind.resize(skin.joints.size());
+        if (!in.raw(skin.inverseBind.data(), skin.inverseBind.size() * sizeof(Mat4))) return false;
+        if (!finite(&skin.inverseBind[0][0][0], skin.inverseBind.size() * 16))
+            return in.fail(fmt::format("skin {} has matrices that are not finite", s));
+    }
+
+    m.nodes.resize(nNodes);
+    for (std::size_t i = 0; i < nNodes; ++i) {
+        ModelNode& n = m.nodes[i];
+        if (!in.str(n.name) || !in.i32(n.parent) || !in.get(n.translation) || !in.quat(n.rotation) || !in.get(n.scale) ||
+            !in.i32(n.mesh) || !in.i32(n.skin))
+            return false;
+        if (n.parent < -1 || n.parent >= int(i)) return in.fail(fmt::format("node {} comes before its parent", i));
+        if (n.mesh < -1 || n.mesh >= int(nMeshes) || n.skin < -1 || n.skin >= int(nSkins))
+            return in.fail(fmt::format("node {} names a missing mesh or skin", i));
+        if (!finite(n.translation) || !finite(n.rotation) || !finite(n.scale))
+            return in.fail(fmt::format("node {} has a transform that is not finite", i));
+    }
+
+    // A skinned mesh's joints lie inside the smallest skin that uses it, as the reader checks.
+    std::vector<std::size_t> jointLimit(nMeshes, 0);
+    for (const ModelNode& n : m.nodes)
+        if (n.mesh >= 0 && n.skin >= 0) {
+            std::size_t& lim = jointLimit[std::size_t(n.mesh)];
+            const std::size_t joints = m.skins[std::size_t(n.skin)].joints.size();
+            lim = lim == 0 ? joints : std::min(lim, joints);
+        }
+    std::size_t vertices = 0, indices = 0, primitives = 0;
+    bool anyVertex = false;
+    m.meshes.resize(nMeshes);
+    for (std::size_t mi = 0; mi < nMeshes; ++mi) {
+        ModelMesh& mesh = m.meshes[mi];
+        std::size_t nPrims;
+        if (!in.str(mesh.name) || !in.count(nPrims, kMaxPrimitives - primitives, 16, "primitives")) return false;
+        primitives += nPrims;
+        mesh.primitives.resize(nPrims);
+        for (std::size_t pi = 0; pi < nPrims; ++pi) {
+            ModelPrimitive& prim = mesh.primitives[pi];
+            std::uint32_t skinned;
+            if (!in.i32(prim.material) || !in.get(skinned)) return false;
+            if (prim.material < -1 || prim.material >= int(nMaterials) || skinned > 1)
+                return in.fail(fmt::format("mesh {} primitive {} is malformed", mi, pi));
+            prim.skinned = skinned == 1;
+            if (prim.skinned && jointLimit[mi] == 0)
+                return in.fail(fmt::format("mesh {} primitive {} is skinned but no node gives it a skin", mi, pi));
+            if (!in.array(prim.vertices, kMaxModelVertices - vertices, "vertices") ||
+                !in.array(prim.indices, kMaxModelIndices - indices, "indices"))
+                return false;
+            vertices += prim.vertices.size();
+            indices += prim.indices.size();
+            const std::size_t nv = prim.vertices.size();
+            if (prim.indices.size() % 3 != 0) return in.fail(fmt::format("mesh {} primitive {} has a partial triangle", mi, pi));
+            std::uint32_t top = 0;
+            for (std::uint32_t i : prim.indices) top = std::max(top, i);
+            if (!prim.indices.empty() && top >= nv)
+                return in.fail(fmt::format("mesh {} primitive {} has an index past its vertices", mi, pi));
+            const std::size_t limit = prim.skinned ? jointLimit[mi] : 0;
+            bool ok = true;
+            float lo[3], hi[3];
+            if (nv > 0 && !anyVertex) {
+                for (int c = 0; c < 3; ++c) lo[c] = hi[c] = prim.vertices[0].position[c];
+            } else {
+                for (int c = 0; c < 3; ++c) lo[c] = m.boundsMin[c], hi[c] = m.boundsMax[c];
+            }
+            for (const ModelVertex& v : prim.vertices) {
+                const auto* bytes = reinterpret_cast<const std::uint8_t*>(&v);
+                ok &= finite(bytes, 8) && finite(bytes + offsetof(ModelVertex, weights), 4);  // position, normal, uv; weights
+                if (prim.skinned)
+                    for (int k = 0; k < 4; ++k)
+                        ok &= v.weights[k] >= 0 && (v.weights[k] == 0 || v.joints[std::size_t(k)] < limit);
+                for (int c = 0; c < 3; ++c) {
+                    lo[c] = std::min(lo[c], v.position[c]);
+                    hi[c] = std::max(hi[c], v.position[c]);
+                }
+            }
+            if (!ok) return in.fail(fmt::format("mesh {} primitive {} has a malformed vertex", mi, pi));
+            if (nv > 0) {
+                m.boundsMin = Vec3(lo[0], lo[1], lo[2]);
+                m.boundsMax = Vec3(hi[0], hi[1], hi[2]);
+                anyVertex = true;
+            }
+            m.triangles += prim.indices.size() / 3;
+        }
+    }
+
+    std::size_t channels = 0, keys = 0;
+    m.clips.resize(nClips);
+    for (std::size_t ci = 0; ci < nClips; ++ci) {
+        ModelClip& clip = m.clips[ci];
+        std::size_t nChannels, nEvents;
+        if (!in.str(clip.name) || !in.count(nChannels, kMaxChannels - channels, 16, "channels")) return false;
+        for (std::size_t k = 0; k < ci; ++k)
+            if (m.clips[k].name == clip.name) return in.fail(fmt::format("clip \"{}\" is there twice", clip.name));
+        channels += nChannels;
+        clip.channels.resize(nChannels);
+        for (std::size_t chi = 0; chi < nChannels; ++chi) {
+            ModelChannel& ch = clip.channels[chi];
+            std::uint32_t path, interp;
+            if (!in.i32(ch.node) || !in.get(path) || !in.get(interp)) return false;
+            if (ch.node < 0 || std::size_t(ch.node) >= nNodes || path > std::uint32_t(ChannelPath::Scale) ||
+                interp > std::uint32_t(ChannelInterpolation::Step))
+                return in.fail(fmt::format("clip \"{}\" channel {} is malformed", clip.name, chi));
+            ch.path = ChannelPath(path);
+            ch.interpolation = ChannelInterpolation(interp);
+            if (!in.array(ch.times, kMaxModelKeys - keys, "key times") ||
+                !in.array(ch.values, ch.times.size(), "key values"))
+                return false;
+            keys += ch.times.size();
+            if (ch.times.empty() || ch.values.size() != ch.times.size())
+                return in.fail(fmt::format("clip \"{}\" channel {} has unmatched keys", clip.name, chi));
+            bool ok = finite(ch.times.data(), ch.times.size()) && ch.times.front() >= 0;
+            for (std::size_t k = 1; k < ch.times.size(); ++k) ok &= ch.times[k] >= ch.times[k - 1];
+            for (const Vec4& v : ch.values) ok &= finite(v);
+            if (!ok) return in.fail(fmt::format("clip \"{}\" channel {} has malformed keys", clip.name, chi));
+            clip.duration = std::max(clip.duration, ch.times.back());
+        }
+        if (!in.count(nEvents, 1024, 12, "events")) return false;
+        clip.events.resize(nEvents);
+        for (std::size_t ei = 0; ei < nEvents; ++ei) {
+            AnimationEvent& ev = clip.events[ei];
+            std::uint32_t kind;
+            if (!in.get(ev.time) || !in.str(ev.op) || !in.get(kind)) return false;
+            if (!std::isfinite(ev.time) || ev.time < 0 || ev.time > clip.duration + 1e-4f || ev.op.empty() ||
+                (ei > 0 && ev.time < clip.events[ei - 1].time))
+                return in.fail(fmt::format("clip \"{}\" event {} is malformed", clip.name, ei));
+            bool ok = true;
+            switch (kind) {
+                case kArgNone: break;
+                case kArgInt: {
+                    std::int32_t v;
+                    ok = in.get(v);
+                    ev.arg.value = int(v);
+                    break;
+                }
+                case kArgFloat: {
+                    float v;
+                    ok = in.get(v) && std::isfinite(v);
+                    ev.arg.value = v;
+                    break;
+                }
+                case kArgBool: {
+                    std::uint32_t v;
+                    ok = in.get(v) && v <= 1;
+                    ev.arg.value = v == 1;
+                    break;
+                }
+                case kArgString: {
+                    std::string v;
+                    ok = in.str(v);
+                    ev.arg.value = std::move(v);
+                    break;
+                }
+                default: ok = false;
+            }
+            if (!ok) return in.fail(fmt::format("clip \"{}\" event {} has a malformed argument", clip.name, ei));
+        }
+    }
+    if (in.left != 0) return in.fail("bytes after the model");
+    return true;
+}
+
+}  // namespace
+
+std::uint64_t ModelCache::key(const std::uint8_t* glb, std::size_t size) {
+    return hashBytes(glb, size, 0x9b05688c2b3e6c1full ^ (std::uint64_t(kFormatVersion) << 48)) ^ (std::uint64_t(size) << 1);
+}
+
+std::filesystem::path ModelCache::pathFor(std::uint64_t key) {
+    return DataDir::file(fmt::format("modelcache/{:016x}.pwmodel", key), DataKind::Cache);
+}
+
+std::string ModelCache::serialize(const ModelAsset& m, const std::uint8_t* glb, std::size_t glbSize, std::uint64_t key) {
+    Out o;
+    o.raw(std::string(kHeaderSize, '\0').data(), kHeaderSize);
+    const std::uint32_t counts[6] = {std::uint32_t(m.images.size()), std::uint32_t(m.materials.size()),
+                                     std::uint32_t(m.skins.size()),  std::uint32_t(m.nodes.size()),
+                                     std::uint32_t(m.meshes.size()), std::uint32_t(m.clips.size())};
+    o.put(counts);
+    for (const ModelImage& img : m.images) {
+        o.str(img.name);
+        const std::size_t at = findRange(glb, glbSize, img.png);
+        if (at != std::string::npos) {
+            o.u32(kImageRange);
+            const std::uint64_t range[2] = {at, img.png.size()};
+            o.put(range);
+        } else {
+            o.u32(kImageInline);
+            o.u32(img.png.size());
+            o.raw(img.png.data(), img.png.size());
+        }
+    }
+    for (const ModelMaterial& mat : m.materials) {
+        o.str(mat.name);
+        const float f[6] = {mat.baseColor.r, mat.baseColor.g, mat.baseColor.b, mat.baseColor.a, mat.roughness, mat.metallic};
+        o.put(f);
+        o.i32(mat.image);
+    }
+    for (const ModelSkin& skin : m.skins) {
+        o.u32(skin.joints.size());
+        for (int j : skin.joints) o.i32(j);
+        for (std::size_t j = 0; j < skin.joints.size(); ++j) o.put(j < skin.inverseBind.size() ? skin.inverseBind[j] : Mat4(1));
+    }
+    for (const ModelNode& n : m.nodes) {
+        o.str(n.name);
+        o.i32(n.parent);
+        o.put(n.translation);
+        o.quat(n.rotation);
+        o.put(n.scale);
+        o.i32(n.mesh);
+        o.i32(n.skin);
+    }
+    for (const ModelMesh& mesh : m.meshes) {
+        o.str(mesh.name);
+        o.u32(mesh.primitives.size());
+        for (const ModelPrimitive& prim : mesh.primitives) {
+            o.i32(prim.material);
+            o.u32(prim.skinned ? 1 : 0);
+            o.u32(prim.vertices.size());
+            o.raw(prim.vertices.data(), prim.vertices.size() * sizeof(ModelVertex));
+            o.u32(prim.indices.size());
+            o.raw(prim.indices.data(), prim.indices.size() * sizeof(std::uint32_t));
+        }
+    }
+    for (const ModelClip& clip : m.clips) {
+        o.str(clip.name);
+        o.u32(clip.channels.size());
+        for (const ModelChannel& ch : clip.channels) {
+            o.i32(ch.node);
+            o.u32(std::uint32_t(ch.path));
+            o.u32(std::uint32_t(ch.interpolation));
+            o.u32(ch.times.size());
+            o.raw(ch.times.data(), ch.times.size() * sizeof(float));
+            o.u32(ch.values.size());
+            o.raw(ch.values.data(), ch.values.size() * sizeof(Vec4));
+        }
+        o.u32(clip.events.size());
+        for (const AnimationEvent& ev : clip.events) {
+            o.put(ev.time);
+            o.str(ev.op);
+            const Value& v = ev.arg.value;
+            if (const int* i = std::get_if<int>(&v)) o.u32(kArgInt), o.i32(*i);
+            else if (const float* f = std::get_if<float>(&v)) o.u32(kArgFloat), o.put(*f);
+            else if (const bool* b = std::get_if<bool>(&v)) o.u32(kArgBool), o.u32(*b ? 1 : 0);
+            else if (const std::string* s = std::get_if<std::string>(&v)) o.u32(kArgString), o.str(*s);
+            else o.u32(kArgNone);  // the reader makes no other kind
+        }
+    }
+    Header h{};
+    std::memcpy(h.magic, kMagic, sizeof kMagic);
+    h.version = kFormatVersion;
+    h.key = key;
+    h.glbSize = glbSize;
+    std::memcpy(o.s.data(), &h, sizeof h);
+    reseal(o.s);
+    return std::move(o.s);
+}
+
+void ModelCache::reseal(std::string& entry) {
+    if (entry.size() < kHeaderSize) return;
+    auto* base = reinterpret_cast<std::uint8_t*>(entry.data());
+    Header h;
+    std::memcpy(&h, base, sizeof h);
+    h.payloadSize = entry.size() - kHeaderSize;
+    h.checksum = hashBytes(base + kHeaderSize, entry.size() - kHeaderSize, kChecksumSeed);
+    std::memcpy(base, &h, sizeof h);
+}
+
+std::shared_ptr<ModelAsset> ModelCache::read(const std::uint8_t* entry, std::size_t size, const std::uint8_t* glb,
+                                             std::size_t glbSize, std::uint64_t key, const std::string& file,
+                                             std::string& reason) {
+    reason.clear();
+    auto refuse = [&](std::string why) -> std::shared_ptr<ModelAsset> {
+        reason = std::move(why);
+        return nullptr;
+    };
+    if (size < kHeaderSize) return refuse("too short");
+    if (size > kMaxEntryBytes) return refuse("too large");
+    Header h;
+    std::memcpy(&h, entry, sizeof h);
+    if (std::memcmp(h.magic, kMagic, sizeof kMagic) != 0) return refuse("bad magic");
+    if (h.version != kFormatVersion) return refuse("format version " + std::to_string(h.version));
+    if (h.key != key || h.glbSize != glbSize) return refuse("made for other model bytes");
+    if (h.payloadSize != size - kHeaderSize) return refuse("wrong size");
+    if (hashBytes(entry + kHeaderSize, size - kHeaderSize, kChecksumSeed) != h.checksum) return refuse("checksum mismatch");
+    auto m = std::make_shared<ModelAsset>();
+    m->file = file;
+    In in{entry + kHeaderSize, size - kHeaderSize, {}};
+    if (!readPayload(in, glb, glbSize, *m)) return refuse(in.why.empty() ? "malformed" : in.why);
+    return m;
+}
+
+// ---- 4. Loading through the cache -----------------------------------------------------------
+
+bool readWholeFile(const std::filesystem::path& path, std::size_t limit, std::unique_ptr<std::uint8_t[]>& out,
+                   std::size_t& size, std::string& error) {
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> f(std::fopen(path.c_str(), "rb"), &std::fclose);
+    if (!f) {
+        error = "cannot be opened";
+        return false;
+    }
+    if (std::fseek(f.get(), 0, SEEK_END) != 0) {
+        error = "cannot be read";
+        return false;
+    }
+    const long end = std::ftell(f.get());
+    if (end < 0 || std::fseek(f.get(), 0, SEEK_SET) != 0) {
+        error = "cannot be read";
+        return false;
+    }
+    if (std::uintmax_t(end) > limit) {
+        error = "the file has " + std::to_string(end) + " bytes, over the limit of " + std::to_string(limit);
+        return false;
+    }
+    size = std::size_t(end);
+    out = std::make_unique_for_overwrite<std::uint8_t[]>(std::max<std::size_t>(size, 1));
+    // One byte more is asked for: a file that grew since it was measured is not read in part.
+    if (std::fread(out.get(), 1, size, f.get()) != size || std::fgetc(f.get()) != EOF) {
+        error = "cannot be read whole";
+        return false;
+    }
+    return true;
+}
+
+std::shared_ptr<ModelAsset> loadModelCached(const std::filesystem::path& path, std::string& error,
+                                            ModelCache::Outcome* outcome) {
+    ModelCache::Outcome done = ModelCache::Outcome::Uncached;
+    if (outcome) *outcome = done;
+    error.clear();
+    std::unique_ptr<std::uint8_t[]> glb;
+    std::size_t glbSize = 0;
+    std::string why;
+    if (!readWholeFile(path, kMaxModelFileBytes, glb, glbSize, why)) {
+        error = path.string() + ": " + why;
+        return nullptr;
+    }
+    const std::uint64_t key = ModelCache::key(glb.get(), glbSize);
+    const std::filesystem::path entryPath = ModelCache::pathFor(key);
+    bool refused = false;
+    std::error_code ec;
+    if (!entryPath.empty() && std::filesystem::exists(entryPath, ec)) {
+        std::unique_ptr<std::uint8_t[]> entry;
+        std::size_t entrySize = 0;
+        if (readWholeFile(entryPath, ModelCache::kMaxEntryBytes, entry, entrySize, why)) {
+            if (auto m = ModelCache::read(entry.get(), entrySize, glb.get(), glbSize, key, path.string(), why)) {
+                if (outcome) *outcome = ModelCache::Outcome::Hit;
+                return m;
+            }
+        }
+        refused = true;
+        log::warn("render", "model cache {} for {}: {}; rewritten from the model file", entryPath.string(), path.string(),
+                  why);
+    }
+
+    auto m = readModel(glb.get(), glbSize, path.string(), error);
+    if (!m || entryPath.empty()) return m;
+    std::string werr;
+    if (createPrivateDirectories(entryPath.parent_path(), &werr) &&
+        writeFileAtomic(entryPath, ModelCache::serialize(*m, glb.get(), glbSize, key), &werr)) {
+        done = refused ? ModelCache::Outcome::Rewritten : ModelCache::Outcome::Written;
+    } else {
+        static std::atomic<bool> logged{false};
+        if (!logged.exchange(true))
+            log::warn("render", "model cache: cannot write {}: {}; models are parsed on every load", entryPath.string(), werr);
+    }
+    if (outcome) *outcome = done;
+    return m;
+}
+
+std::shared_ptr<ModelAsset> AssetTraits<ModelAsset>::load(const std::filesystem::path& path, std::string& error) {
+    return loadModelCached(path, error);
+}
+
+}  // namespace pw
