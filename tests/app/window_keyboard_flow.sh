@@ -18,12 +18,14 @@ k() { xdotool key --window "$win" "$1"; sleep "${2:-0.4}"; }
 # round to the last one, "Play" (lowest, on the right), whatever the number of buttons. Play
 # opens the choice panel, which covers the hub: Tab takes its first button, "Levels", and the
 # level grid comes in.
-k Tab; k shift+Tab; k Return 1
+k Tab; k shift+Tab; k Return 2
 k Tab; k Return 2
 # Level 1 (the only open level), then the loading scene into the village.
 k Tab; k Return 8
-# The greeting of the first quest: Tab takes its "Skip" button.
-k Tab; k Return 1
+# The greeting of the first quest, then its "Welcome" note: on each, Tab then Shift+Tab ends on
+# the lowest button on screen ("Skip", then "OK"), above the companion buttons' column.
+k Tab; k shift+Tab; k Return 3
+k Tab; k shift+Tab; k Return 2
 # Pause; Settings; Music volume two steps down; a picture of each screen.
 k Escape 1
 k F12 1
