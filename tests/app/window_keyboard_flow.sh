@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Plays the game in a real window by keyboard alone (run inside xvfb-run): the main menu, the
-# level select, a level, the pause menu, the settings (music down two steps), two screenshots
-# (F12), and quit from the pause menu. Usage: window_keyboard_flow.sh PAWPRINT DATA_DIR
+# level select, a level and its greeting, the pause menu, the settings (music down two steps),
+# two screenshots (F12), and quit from the pause menu. Usage: window_keyboard_flow.sh PAWPRINT DATA_DIR
 set -u
 exe=$1
 data=$2
@@ -14,11 +14,18 @@ echo "ICON: $(xprop -id "$win" _NET_WM_ICON | head -c 40)"
 xdotool windowfocus --sync "$win" 2>/dev/null || true
 sleep 2
 k() { xdotool key --window "$win" "$1"; sleep "${2:-0.4}"; }
-# Main menu: eight Tabs reach "Play"; the level select comes in.
-for i in 1 2 3 4 5 6 7 8; do k Tab 0.2; done
-k Return 2
-# Level 1, then the loading scene into the level.
-k Tab; k Return 5
+# Main menu: the first Tab takes the first button in reading order (top left), Shift+Tab wraps
+# round to the last one, "Play" (lowest, on the right), whatever the number of buttons. Play
+# opens the choice panel, which covers the hub: Tab takes its first button, "Levels", and the
+# level grid comes in.
+k Tab; k shift+Tab; k Return 2
+k Tab; k Return 2
+# Level 1 (the only open level), then the loading scene into the village.
+k Tab; k Return 8
+# The greeting of the first quest, then its "Welcome" note: on each, Tab then Shift+Tab ends on
+# the lowest button on screen ("Skip", then "OK"), above the companion buttons' column.
+k Tab; k shift+Tab; k Return 3
+k Tab; k shift+Tab; k Return 2
 # Pause; Settings; Music volume two steps down; a picture of each screen.
 k Escape 1
 k F12 1

@@ -93,7 +93,7 @@ TEST(WindowFlow, KeyboardAloneLowersTheMusicAndTheNextStartKeepsIt) {
     EXPECT_NE(flow.find("game exit 0"), std::string::npos) << flow << game;
     EXPECT_NE(flow.find("WM_CLASS(STRING) = \"Pawprint\", \"Pawprint\""), std::string::npos) << flow;
     EXPECT_NE(flow.find("Icon (64 x 64)"), std::string::npos) << flow;
-    EXPECT_NE(game.find("loaded scene \"QuestYard\""), std::string::npos) << "never reached the level:\n" << game;
+    EXPECT_NE(game.find("loaded scene \"GamePlay\""), std::string::npos) << "never reached the level:\n" << game;
     int shots = 0;
     if (fs::is_directory(data / "screenshots"))
         for ([[maybe_unused]] const auto& f : fs::directory_iterator(data / "screenshots")) ++shots;

@@ -433,7 +433,9 @@ def scene():
          "components": [{"type": "Camera", "fieldOfView": 60}]},
         ground(), buildings(), landmarks(), parks(), street_props(),
         dog(), player_dogs.applier(), starts,
-    ] + quest_objs + [animals, bone, hud, manager(records)]
+    ] + quest_objs + [animals, bone, hud, manager(records),
+                      # The pause menu (Escape, the controller's Start, focus loss) and its settings.
+                      {"template": "game_menu"}]
     return {"objects": objects}
 
 

@@ -858,6 +858,8 @@ def build():
         hud(),
         jsonc(screens.CARE_CANVAS),
         manager(),
+        # The pause menu (Escape, the controller's Start, focus loss) and its settings.
+        {"template": "game_menu"},
     ]
     return {"objects": objects}
 
