@@ -1,6 +1,6 @@
 // The worlds' HUD at every interface scale: with the widest values it shows (a high level, long
 // bar values, a large purse), every text fits its own rectangle and lies inside the HUD panel it
-// belongs to, and that panel inside the screen. The scenes are the game's own, from content/.
+// belongs to, and that panel inside the screen; the minimap shows its icons. The scenes are the game's own, from content/.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -76,6 +76,14 @@ TEST_P(HudLayout, TextsStayInsideTheirPanelsAtEveryScale) {
     dog->get<HealthBarCanvasC>()->UpdateExp();
     QuestManager::ins->currentScore = 9999999;
     QuestManager::ins->CheckQuestProgress();
+
+    // The minimap is up and draws icons for the world's markers.
+    int icons = 0;
+    for (const auto& o : e.objects())
+        if (o->name() == "MarkerGroup" && o->activeInHierarchy())
+            for (std::size_t i = 0; i < o->transform().childCount(); ++i)
+                if (o->transform().child(i)->object().activeSelf()) ++icons;
+    EXPECT_GT(icons, 0) << "the minimap shows no icons";
 
     const pw::Vec2 keepSize = pw::Ui::service().screenSize();
     for (float scale : {0.75f, 1.0f, 2.0f}) {
