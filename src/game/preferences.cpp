@@ -17,10 +17,10 @@ namespace prefs {
 
 namespace {
 
-constexpr std::array<const Pref*, 19> kAll = {
+constexpr std::array<const Pref*, 20> kAll = {
     &MasterVolume, &MusicVolume,      &EffectsVolume, &VoicesVolume,    &MuteOnFocusLoss,
     &MouseSensitivity, &InvertY,      &StickSensitivity, &StickDeadZone, &Fullscreen,
-    &VSync,        &FrameRateCap,     &Shadows,       &DrawDistance,
+    &VSync,        &FrameRateCap,     &RenderScale,   &Shadows,       &DrawDistance,
     &UiScale,      &TouchControls,    &ColourBlind,   &Captions,        &RunMode,
 };
 
@@ -76,7 +76,7 @@ std::string text(const Pref& p) {
         case Kind::Bool: return v != 0 ? "On" : "Off";
         case Kind::Choice: return choiceName(p, int(v));
         case Kind::Float:
-            if (p.section == "Sound") std::snprintf(buf, sizeof buf, "%d %%", int(std::lround(v * 100)));
+            if (p.section == "Sound" || p.key == RenderScale.key) std::snprintf(buf, sizeof buf, "%d %%", int(std::lround(v * 100)));
             else if (p.max > 100) std::snprintf(buf, sizeof buf, "%d", int(std::lround(v)));
             else std::snprintf(buf, sizeof buf, "%.2fx", double(v));
             return buf;

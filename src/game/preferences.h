@@ -42,6 +42,7 @@ inline constexpr Pref StickDeadZone    {"camera.deadZone", "Stick dead zone", "C
 inline constexpr Pref Fullscreen       {"display.fullscreen", "Full screen (F11)", "Display", Kind::Bool, 0, 0, 1, 1};
 inline constexpr Pref VSync            {"display.vsync", "Vertical sync", "Display", Kind::Bool, 1, 0, 1, 1};
 inline constexpr Pref FrameRateCap     {"display.fpsCap", "Frame-rate cap", "Display", Kind::Choice, 0, 0, 4, 1, "Off|30|60|120|144"};
+inline constexpr Pref RenderScale      {"display.renderScale", "Resolution scale", "Display", Kind::Float, 1.0f, 0.5f, 1, 0.05f};
 inline constexpr Pref Shadows          {"display.shadows", "Shadows", "Display", Kind::Bool, 1, 0, 1, 1};
 inline constexpr Pref DrawDistance     {"display.drawDistance", "Draw distance (m)", "Display", Kind::Float, 300, 50, 1000, 50};
 inline constexpr Pref UiScale          {"interface.scale", "Interface scale", "Interface", Kind::Float, 1.0f, 0.75f, 2, 0.25f};

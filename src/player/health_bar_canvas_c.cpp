@@ -85,7 +85,7 @@ void HealthBarCanvasC::UpdateExp() {
     if (!stat && player) stat = player->get<StatusC>();
     if (!stat) return;
     Level = stat->level;
-    setText(LevelNo, std::to_string(Level));
+    setText(LevelNo, "Lv " + std::to_string(Level));
     setFill(expBar, fraction(stat->exp, stat->maxExp));
     setText(expText, std::to_string(stat->exp) + "/" + std::to_string(stat->maxExp));
 }

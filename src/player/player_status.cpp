@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 #include "game/game_events.h"
 #include "game/stored_keys.h"
@@ -9,6 +10,7 @@
 #include "platform/core/reflect_json.h"
 #include "platform/core/saturate.h"
 #include "platform/ui/image.h"
+#include "platform/ui/text.h"
 #include "platform/ui/widgets.h"
 #include "player/status_c.h"
 
@@ -19,6 +21,8 @@ void PlayerStatus::describe(pw::Describe<PlayerStatus>& d) {
     d.field("DrinkStatus", &PlayerStatus::DrinkStatus).range(0, 1e8);
     d.field("EatStatusBar", &PlayerStatus::EatStatusBar);
     d.field("DrinkStatusBar", &PlayerStatus::DrinkStatusBar);
+    d.field("EatStatusText", &PlayerStatus::EatStatusText);
+    d.field("DrinkStatusText", &PlayerStatus::DrinkStatusText);
     d.field("CurrentEatStatus", &PlayerStatus::CurrentEatStatus);
     d.field("CurrentDrinkStatus", &PlayerStatus::CurrentDrinkStatus);
     d.op("UpgradeStatus", &PlayerStatus::UpgradeStatus);
@@ -39,6 +43,15 @@ void easeBar(const pw::Ref<pw::SceneObject>& bar, float target) {
     float f = pw::lerp(img->fillAmount, target, pw::Time::fixedDeltaTime() * 2.5f);
     if (std::abs(f - target) < 0.001f) f = target;
     img->setFillAmount(f);
+}
+
+// A need's value label: what is left, rounded up (a need shown as 0 has run out), of the capacity.
+void setNeedText(const pw::Ref<pw::SceneObject>& label, float current, std::int32_t capacity) {
+    if (!label) return;
+    pw::Text* t = label->get<pw::Text>();
+    if (!t) return;
+    const long long left = std::max(0LL, (long long)std::ceil(current));
+    t->text = std::to_string(left) + "/" + std::to_string(capacity);
 }
 
 }  // namespace
@@ -80,6 +93,8 @@ void PlayerStatus::update() {
     if (!d || !d->activeInHierarchy()) return;
     easeBar(EatStatusBar, share(CurrentEatStatus, EatStatus));
     easeBar(DrinkStatusBar, share(CurrentDrinkStatus, DrinkStatus));
+    setNeedText(EatStatusText, CurrentEatStatus, EatStatus);
+    setNeedText(DrinkStatusText, CurrentDrinkStatus, DrinkStatus);
     if (!needsRun()) return;
 
     if (eatShown() <= 0 || drinkShown() <= 0) {

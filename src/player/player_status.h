@@ -20,6 +20,8 @@ public:
     std::int32_t DrinkStatus = 30;     // thirst capacity, stored as "DrinkStat"
     pw::Ref<pw::SceneObject> EatStatusBar;    // HUD bars: filled images (0..1)
     pw::Ref<pw::SceneObject> DrinkStatusBar;
+    pw::Ref<pw::SceneObject> EatStatusText;   // optional value labels of the bars ("21/30")
+    pw::Ref<pw::SceneObject> DrinkStatusText;
     float CurrentEatStatus = 0;        // in the capacity's units, 0..EatStatus
     float CurrentDrinkStatus = 0;
 

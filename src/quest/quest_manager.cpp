@@ -458,7 +458,7 @@ void QuestManager::StartGame() {
 // ---- 5. Progress and the quest end ----------------------------------------------------------
 
 void QuestManager::CheckQuestProgress() {
-    pw::widget::setText(CurrentScore, std::to_string(currentScore));
+    pw::widget::setText(CurrentScore, std::to_string(currentScore) + " coins");
     if (inFreeMode) return;
     if (isInDailyMission) {
         dailyMissionProgress();

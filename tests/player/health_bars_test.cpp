@@ -122,7 +122,7 @@ TEST_F(HealthBarsTest, ExperienceGainUpdatesLevelAndExperienceBar) {
     frames(1);
     dog->gainEXP(20);
     EXPECT_EQ(hud->Level, 3);
-    EXPECT_EQ(text(hud->LevelNo), "3");
+    EXPECT_EQ(text(hud->LevelNo), "Lv 3");
     EXPECT_FLOAT_EQ(fill(hud->expBar), 0.25f);
     EXPECT_EQ(text(hud->expText), "20/80");
 }

@@ -133,7 +133,7 @@ TEST_F(QuestTest, TheThreeModesChooseQuestPlacementBriefingAndEnd) {
         q->TargetsAchieved = 5;
         q->currentScore = 30;
         q->CheckQuestProgress();
-        EXPECT_EQ(pw::widget::text(q->CurrentScore), "30");
+        EXPECT_EQ(pw::widget::text(q->CurrentScore), "30 coins");
         for (int i = 0; i < 300; ++i) engine.frame(1.0f / 60);
         EXPECT_EQ(pw::widget::shown(q->SuccessPanel), c.succeeds);
         EXPECT_EQ(q->isCompleted, c.succeeds);
@@ -306,7 +306,7 @@ TEST_F(QuestTest, TheCounterShowsTheObjectiveAndAnyCountAtOrAboveTargetsComplete
     q->currentScore = 80;
     q->CheckQuestProgress();
     EXPECT_EQ(pw::widget::text(q->TargetText), "1 - 2");
-    EXPECT_EQ(pw::widget::text(q->CurrentScore), "80");
+    EXPECT_EQ(pw::widget::text(q->CurrentScore), "80 coins");
     EXPECT_FALSE(q->isCompleted);
     q->TargetsAchieved = 3;
     q->CheckQuestProgress();

@@ -33,7 +33,7 @@ ROOT = os.path.join(HERE, "..", "..")
 OUT = os.path.join(ROOT, "content", "scenes", "CityMode.json")
 HUD = os.path.join(HERE, "city_hud.json")
 sys.path.insert(0, HERE)
-from make_village import status_panel  # noqa: E402
+from make_village import STATUS_COMPONENTS, label_hud, status_panel  # noqa: E402
 
 KNOWN_MODELS = {"dog", "sheep", "bigcat", "bird"}
 ALL_MODELS = "--models" in sys.argv
@@ -359,8 +359,7 @@ def dog_rig():
          "maxMana": 50, "mana": 50, "exp": 0, "maxExp": 50},
         # The dog's stored level and statistics (the village's dog, carried on), its hunger and
         # thirst, and its status bars.
-        {"type": "PlayerStatus", "EatStatusBar": "@eatbar", "DrinkStatusBar": "@drinkbar"},
-        {"type": "HealthBarCanvasC", "hpBar": "@hpbar", "mpBar": "@mpbar", "expBar": "@expbar", "LevelNo": "@levelno"},
+    ] + json.loads(json.dumps(STATUS_COMPONENTS)) + [
         {"type": "AttackTriggerC", "Maincam": "@maincam", "OtherCam": "@othercam", "useMecanim": True,
          "attackPoint": "@atkpoint", "attackPrefab": "dog_bite", "whileAttack": 1,
          "attackCombo": ["attack1", "attack2", "attack3"], "hurt": "hurt", "HowlingAnimation": "howl",
@@ -416,9 +415,8 @@ def scene():
         hud = json.load(f)
     # The village's status panel (level, health, stamina, experience, hunger, thirst), under the
     # pause button.
-    panel = status_panel()
-    panel["components"][0]["position"] = [20, -190]
-    hud["children"].append(panel)
+    hud["children"].append(status_panel())
+    label_hud(hud)
     quest_objs, starts, animals, bone, records = quests()
     objects = [
         {"name": "Sun", "rotation": [50, 30, 0], "components": [{"type": "Light"}]},

@@ -665,25 +665,63 @@ def button(id, name, pos, label, op, arg=None, anchor=(1, 0.5), size=(200, 90), 
 
 
 def status_panel():
-    """Health, stamina, experience, hunger and thirst bars with the dog's level, top left."""
-    def bar(name, id, y, color):
+    """Level, health, stamina, experience, hunger and thirst, top left under the coins and the
+    pause button: each bar is named on its left end and shows its value on its right end (the
+    dog's components fill the values in)."""
+    def bar(name, label, id, text_id, y, color):
         return {"name": name + "Back", "components": [
-            {"type": "UiRect", "anchorMin": [0, 1], "anchorMax": [0, 1], "pivot": [0, 1], "position": [70, y], "size": [260, 22]},
-            {"type": "Image", "color": "#00000080"}], "children": [
+            {"type": "UiRect", "anchorMin": [0, 1], "anchorMax": [0, 1], "pivot": [0, 1], "position": [96, y], "size": [320, 30]},
+            {"type": "Image", "color": "#00000090"}], "children": [
             {"id": id, "name": name, "components": [
                 {"type": "UiRect", "anchorMin": [0, 0], "anchorMax": [1, 1], "size": [0, 0]},
-                {"type": "Image", "imageType": "Filled", "color": color, "fillMethod": "Horizontal", "fillAmount": 1}]}]}
+                {"type": "Image", "imageType": "Filled", "color": color, "fillMethod": "Horizontal", "fillAmount": 1}]},
+            {"name": "Name", "components": [
+                {"type": "UiRect", "anchorMin": [0, 0.5], "anchorMax": [0, 0.5], "pivot": [0, 0.5], "position": [6, 0],
+                 "size": [150, 30]},
+                {"type": "Text", "text": label, "fontSize": 22, "alignment": "MiddleLeft", "raycastTarget": False}]},
+            {"id": text_id, "name": "Value", "components": [
+                {"type": "UiRect", "anchorMin": [1, 0.5], "anchorMax": [1, 0.5], "pivot": [1, 0.5], "position": [-6, 0],
+                 "size": [150, 30]},
+                {"type": "Text", "text": "", "fontSize": 22, "alignment": "MiddleRight", "raycastTarget": False}]}]}
     return {"name": "StatusPanel", "components": [
-        {"type": "UiRect", "anchorMin": [0, 1], "anchorMax": [0, 1], "pivot": [0, 1], "position": [120, -20], "size": [340, 160]}],
+        {"type": "UiRect", "anchorMin": [0, 1], "anchorMax": [0, 1], "pivot": [0, 1], "position": [20, -190], "size": [420, 200]}],
         "children": [
             {"name": "LevelBox", "components": [{"type": "UiRect", "anchorMin": [0, 1], "anchorMax": [0, 1], "pivot": [0, 1],
-                                                 "size": [60, 60]}, {"type": "Image", "color": "#203040"}],
+                                                 "size": [86, 64]}, {"type": "Image", "color": "#203040"}],
              "children": [{"id": "levelno", "name": "LevelNo", "components": [
                  {"type": "UiRect", "anchorMin": [0, 0], "anchorMax": [1, 1], "size": [0, 0]},
-                 {"type": "Text", "text": "1", "fontSize": 30, "color": "#ffd34a", "alignment": "MiddleCenter"}]}]},
-            bar("HealthBar", "hpbar", 0, "#e03a3a"), bar("StaminaBar", "mpbar", -28, "#3a78e0"),
-            bar("ExpBar", "expbar", -56, "#c0a030"), bar("HungerBar", "eatbar", -84, "#e08a30"),
-            bar("ThirstBar", "drinkbar", -112, "#30b0e0")]}
+                 {"type": "Text", "text": "Lv 1", "fontSize": 26, "color": "#ffd34a", "alignment": "MiddleCenter"}]}]},
+            bar("HealthBar", "Health", "hpbar", "hptext", 0, "#c83030"),
+            bar("StaminaBar", "Stamina", "mpbar", "mptext", -34, "#3068c8"),
+            bar("ExpBar", "Experience", "expbar", "exptext", -68, "#a08020"),
+            bar("HungerBar", "Hunger", "eatbar", "eattext", -102, "#c07020"),
+            bar("ThirstBar", "Thirst", "drinkbar", "drinktext", -136, "#2090c0")]}
+
+
+# The dog's components that fill the status panel in.
+STATUS_COMPONENTS = [
+    {"type": "PlayerStatus", "EatStatusBar": "@eatbar", "DrinkStatusBar": "@drinkbar",
+     "EatStatusText": "@eattext", "DrinkStatusText": "@drinktext"},
+    {"type": "HealthBarCanvasC", "hpBar": "@hpbar", "mpBar": "@mpbar", "expBar": "@expbar",
+     "hpText": "@hptext", "mpText": "@mptext", "expText": "@exptext", "LevelNo": "@levelno"}]
+
+
+def label_hud(hud):
+    """The pause button says what it does; the coins say what they count from the start."""
+    for k in hud["children"]:
+        if k.get("name") == "CurrentScore":
+            next(c for c in k["components"] if c["type"] == "Text")["text"] = "0 coins"
+        if k.get("name") == "GameBtns":
+            # The skill buttons' "attacks left" badges sit in the buttons' corners, not over the edge.
+            for b in k.get("children", []):
+                for c in b.get("children", []):
+                    if c.get("name") == "Left":
+                        next(x for x in c["components"] if x["type"] == "UiRect")["position"] = [30, -35]
+        if k.get("name") == "PauseBtn":
+            k["children"] = [{"name": "Label", "components": [{"type": "UiRect", "anchorMin": [0, 0], "anchorMax": [1, 1],
+                                                               "size": [0, 0]},
+                              {"type": "Text", "text": "Pause", "fontSize": 24, "alignment": "MiddleCenter",
+                               "raycastTarget": False}]}]
 
 
 def hud():
@@ -701,6 +739,7 @@ def hud():
                 {"type": "UiRect", "position": [-260, 0], "size": [420, 50]}], "children": [
                 {"name": "InfoText", "components": [{"type": "UiRect", "size": [420, 50]},
                                                     {"type": "Text", "fontSize": 26, "alignment": "MiddleCenter"}]}]})
+    label_hud(h)
     kids += [
         status_panel(),
         button("clanbtn", "ClanBtn", (-20, 110), "Clan", "CallyourClan"),
@@ -711,10 +750,10 @@ def hud():
         # The text cut scenes' box, with its skip button.
         {"id": "dialog", "name": "DialogPnl", "active": False, "components": [
             {"type": "UiRect", "anchorMin": [0.5, 0], "anchorMax": [0.5, 0], "pivot": [0.5, 0], "position": [0, 60],
-             "size": [1100, 220]}, {"type": "Image", "color": "#102030d0"}], "children": [
-            {"id": "dialogtext", "name": "DialogText", "components": [{"type": "UiRect", "position": [0, 20], "size": [1000, 150]},
+             "size": [900, 220]}, {"type": "Image", "color": "#102030d0"}], "children": [
+            {"id": "dialogtext", "name": "DialogText", "components": [{"type": "UiRect", "position": [0, 20], "size": [820, 150]},
                                                                      {"type": "Text", "fontSize": 34, "alignment": "MiddleCenter"}]},
-            {"name": "SkipBtn", "components": [{"type": "UiRect", "position": [450, -70], "size": [160, 60]},
+            {"name": "SkipBtn", "components": [{"type": "UiRect", "position": [350, -70], "size": [160, 60]},
                                               {"type": "Image", "color": "#3a8a3a"},
                                               {"type": "Button", "onClick": [{"target": "@gm:QuestManager", "op": "SkipCutScene"}]}],
              "children": [{"name": "Label", "components": [{"type": "UiRect", "size": [160, 60]},
@@ -728,12 +767,12 @@ def story_canvas():
     return obj("StoryCanvas", None, [{"type": "Canvas", "sortOrder": 4}], [
         {"id": "cspnl", "name": "CsPanel", "active": False, "components": [
             {"type": "UiRect", "anchorMin": [0.5, 0], "anchorMax": [0.5, 0], "pivot": [0.5, 0], "position": [0, 60],
-             "size": [1100, 220]}, {"type": "Image", "color": "#201030d0"}], "children": [
-            {"id": "csicon", "name": "Icon", "components": [{"type": "UiRect", "position": [-460, 20], "size": [120, 120]},
+             "size": [900, 220]}, {"type": "Image", "color": "#201030d0"}], "children": [
+            {"id": "csicon", "name": "Icon", "components": [{"type": "UiRect", "position": [-370, 20], "size": [120, 120]},
                                                             {"type": "Image"}]},
-            {"id": "csline", "name": "Line", "components": [{"type": "UiRect", "position": [60, 20], "size": [900, 150]},
+            {"id": "csline", "name": "Line", "components": [{"type": "UiRect", "position": [70, 20], "size": [720, 150]},
                                                             {"type": "Text", "fontSize": 34, "alignment": "MiddleCenter"}]},
-            {"name": "NextBtn", "components": [{"type": "UiRect", "position": [450, -70], "size": [160, 60]},
+            {"name": "NextBtn", "components": [{"type": "UiRect", "position": [350, -70], "size": [160, 60]},
                                               {"type": "Image", "color": "#3a8a3a"},
                                               {"type": "Button", "onClick": [{"target": "@gm:QuestManager",
                                                                               "op": "ShowNextCutSceneDialogue"}]}],
@@ -756,9 +795,7 @@ def dog():
             c.update({"Mouth": "@mouth", "FindParticles": "@sparkle", "swimEffect": "@ripples", "heartEffect": "@hearts"})
     # Hunger and thirst (and the stored level and statistics of the dog), and its status bars.
     at = next(i for i, c in enumerate(comps) if c["type"] == "StatusC") + 1
-    comps[at:at] = [{"type": "PlayerStatus", "EatStatusBar": "@eatbar", "DrinkStatusBar": "@drinkbar"},
-                    {"type": "HealthBarCanvasC", "hpBar": "@hpbar", "mpBar": "@mpbar", "expBar": "@expbar",
-                     "LevelNo": "@levelno"}]
+    comps[at:at] = json.loads(json.dumps(STATUS_COMPONENTS))
     kids = d["children"]
     kids[:] = [k for k in kids if k.get("name") != "Arrow"]
     kids += [

@@ -23,6 +23,7 @@
 
 #include "app/render/ad_overlay.h"
 #include "app/render/overlay.h"
+#include "app/render/render_scale.h"
 #include "app/render/scene_renderer.h"
 #include "app/render/screenshot.h"
 #include "app/render/texture_cache.h"
@@ -230,6 +231,7 @@ int runWindowed(Engine& engine, const WindowOptions& opts) {
         gl::TextureCache textures;
         textures.setFolder(engine.contentDir() / "textures");
         gl::SceneRenderer scene;
+        gl::ScaledTarget scaledView;  // the 3D view at the player's resolution scale
         std::string error;
         if (!scene.init(textures, error)) {
             std::fprintf(stderr, "pawprint: the renderer's shaders do not build on this driver: %s\n", error.c_str());
@@ -387,7 +389,11 @@ int runWindowed(Engine& engine, const WindowOptions& opts) {
             fs.uiMs = fs.frontEndMs - fs.drawListMs;
 
             auto t2 = Clock::now();
-            fs.drawCalls3d = scene.draw(list, width, height);
+            // The view at the resolution scale, read each frame so a change shows at once.
+            const gl::PixelSize windowPixels{width, height};
+            const gl::PixelSize view = scaledView.begin(windowPixels, prefs::get(prefs::RenderScale));
+            fs.drawCalls3d = scene.draw(list, view.width, view.height);
+            scaledView.finish(windowPixels);
             ImDrawData* dd = ImGui::GetDrawData();
             ImGui_ImplOpenGL3_RenderDrawData(dd);
             for (int i = 0; i < dd->CmdListsCount; ++i)

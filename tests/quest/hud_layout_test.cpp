@@ -1,0 +1,129 @@
+// The worlds' HUD at every interface scale: with the widest values it shows (a high level, long
+// bar values, a large purse), every text fits its own rectangle and lies inside the HUD panel it
+// belongs to, and that panel inside the screen; the minimap shows its icons. The scenes are the game's own, from content/.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/core/engine.h"
+#include "platform/core/log.h"
+#include "platform/ui/canvas.h"
+#include "platform/ui/image.h"
+#include "platform/ui/text.h"
+#include "platform/ui/ui.h"
+#include "platform/ui/ui_rect.h"
+#include "player/character_motor_c.h"
+#include "player/health_bar_canvas_c.h"
+#include "player/player_status.h"
+#include "player/status_c.h"
+#include "quest/quest_manager.h"
+
+namespace {
+
+// The HUD panel a text belongs to: its nearest ancestor with a backdrop (a button, a bar, a
+// box), else its ancestor right under the HUD's canvas; null when the text is not on the HUD.
+pw::SceneObject* panelOf(pw::SceneObject* o, const pw::SceneObject* hud) {
+    pw::SceneObject* drawn = nullptr;
+    for (pw::SceneObject* p = o->parent(); p; p = p->parent()) {
+        if (p == hud) return drawn ? drawn : o;
+        if (!drawn && p->get<pw::Image>()) drawn = p;
+        if (p->parent() == hud && !drawn) drawn = p;
+    }
+    return nullptr;
+}
+
+class HudLayout : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(HudLayout, TextsStayInsideTheirPanelsAtEveryScale) {
+    pw::Engine e;
+    const char* dir = std::getenv("PAWPRINT_CONTENT");
+    ASSERT_TRUE(dir) << "PAWPRINT_CONTENT is not set";
+    e.setContentDir(dir);
+    pw::log::setQuiet(true);
+    std::vector<std::string> errors;
+    ASSERT_TRUE(e.loadSceneNow(GetParam(), &errors)) << (errors.empty() ? "" : errors.front());
+    e.frame(1.0f / 60);
+    ASSERT_TRUE(QuestManager::ins);
+    // Past the greeting (the village's first launch has one) and the briefing, into play.
+    QuestManager::ins->SkipCutScene();
+    e.frame(1.0f / 60);
+    QuestManager::ins->StartGame();
+    // The dog's first frames in play load its stored statistics; the wide values go in after.
+    for (int i = 0; i < 3; ++i) e.frame(1.0f / 60);
+
+    pw::SceneObject* dog = nullptr;
+    pw::SceneObject* hud = nullptr;
+    for (const auto& o : e.objects()) {
+        if (o->name() == "Dog" && o->get<CharacterMotorC>()) dog = o.get();
+        if (o->name() == "HUD" && o->get<pw::Canvas>()) hud = o.get();
+    }
+    ASSERT_TRUE(dog && hud);
+    StatusC* s = dog->get<StatusC>();
+    ASSERT_TRUE(s);
+    s->level = 99;
+    s->maxHealth = s->health = 9999;
+    s->maxMana = 9999;
+    s->mana = 9999;
+    s->maxExp = s->exp = 99999;
+    if (auto* status = dog->get<PlayerStatus>()) {
+        status->EatStatus = status->DrinkStatus = 9999;
+        status->CurrentEatStatus = status->CurrentDrinkStatus = 9999;
+    }
+    ASSERT_TRUE(dog->get<HealthBarCanvasC>());
+    dog->get<HealthBarCanvasC>()->UpdateExp();
+    QuestManager::ins->currentScore = 9999999;
+    QuestManager::ins->CheckQuestProgress();
+
+    // The minimap is up and draws icons for the world's markers.
+    int icons = 0;
+    for (const auto& o : e.objects())
+        if (o->name() == "MarkerGroup" && o->activeInHierarchy())
+            for (std::size_t i = 0; i < o->transform().childCount(); ++i)
+                if (o->transform().child(i)->object().activeSelf()) ++icons;
+    EXPECT_GT(icons, 0) << "the minimap shows no icons";
+
+    const pw::Vec2 keepSize = pw::Ui::service().screenSize();
+    for (float scale : {0.75f, 1.0f, 2.0f}) {
+        for (pw::Vec2 screen : {pw::Vec2(1920, 1080), pw::Vec2(1280, 720)}) {
+            pw::Screen::setSize(int(screen.x), int(screen.y));
+            pw::Ui::service().setUiScale(scale);
+            e.frame(1.0f / 60);
+            std::set<std::string> seen;
+            for (const auto& o : e.objects()) {
+                auto* t = o->get<pw::Text>();
+                if (!t || !o->activeInHierarchy() || t->text.empty()) continue;
+                pw::SceneObject* panel = panelOf(o.get(), hud);
+                if (!panel) continue;  // another canvas
+                seen.insert(t->text);
+                auto* ui = o->get<pw::UiRect>();
+                ASSERT_TRUE(ui && panel->get<pw::UiRect>());
+                const pw::Rect box = ui->screenRect();
+                const pw::Rect outer = panel->get<pw::UiRect>()->screenRect();
+                const pw::Vec2 size = t->estimatedSize() * ui->scaleFactor();
+                const std::string what = "\"" + t->text + "\" in " + panel->name() + " at scale " +
+                                         std::to_string(scale) + ", " + std::to_string(int(screen.x)) + " wide";
+                EXPECT_LE(size.x, box.width + 0.5f) << what << " is wider than its box";
+                EXPECT_LE(size.y, box.height + 0.5f) << what << " is taller than its box";
+                EXPECT_TRUE(box.x >= outer.x - 0.5f && box.xMax() <= outer.xMax() + 0.5f && box.y >= outer.y - 0.5f &&
+                            box.yMax() <= outer.yMax() + 0.5f)
+                    << what << " leaves its panel";
+                EXPECT_TRUE(outer.x >= -0.5f && outer.y >= -0.5f && outer.xMax() <= screen.x + 0.5f &&
+                            outer.yMax() <= screen.y + 0.5f)
+                    << panel->name() << " leaves the screen at scale " << scale;
+            }
+            // The HUD names what it shows.
+            for (const char* label : {"Lv 99", "9999999 coins", "Pause", "Health", "9999/9999", "Stamina", "Experience",
+                                      "99999/99999", "Hunger", "Thirst"})
+                EXPECT_TRUE(seen.count(label)) << "no \"" << label << "\" on the HUD at scale " << scale;
+        }
+    }
+    pw::Screen::setSize(int(keepSize.x), int(keepSize.y));
+    pw::Ui::service().setUiScale(1.0f);
+}
+
+INSTANTIATE_TEST_SUITE_P(Worlds, HudLayout, ::testing::Values("GamePlay", "CityMode"));
+
+}  // namespace
