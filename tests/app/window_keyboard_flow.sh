@@ -14,14 +14,22 @@ echo "ICON: $(xprop -id "$win" _NET_WM_ICON | head -c 40)"
 xdotool windowfocus --sync "$win" 2>/dev/null || true
 sleep 2
 k() { xdotool key --window "$win" "$1"; sleep "${2:-0.4}"; }
+# Waits (up to 60 s) until the game's log says a scene has loaded, then a moment for its first
+# frames: a slow machine takes longer than any fixed pause.
+scene() {
+  for i in $(seq 1 300); do grep -q "loaded scene \"$1\"" "$data/window.log" && break; sleep 0.2; done
+  sleep "${2:-1}"
+}
 # Main menu: the first Tab takes the first button in reading order (top left), Shift+Tab wraps
 # round to the last one, "Play" (lowest, on the right), whatever the number of buttons. Play
 # opens the choice panel, which covers the hub: Tab takes its first button, "Levels", and the
 # level grid comes in.
 k Tab; k shift+Tab; k Return 2
-k Tab; k Return 2
+k Tab; k Return 0.2
+scene LevelSelection
 # Level 1 (the only open level), then the loading scene into the village.
-k Tab; k Return 8
+k Tab; k Return 0.2
+scene GamePlay 3
 # The greeting of the first quest, then its "Welcome" note: on each, Tab then Shift+Tab ends on
 # the lowest button on screen ("Skip", then "OK"), above the companion buttons' column.
 k Tab; k shift+Tab; k Return 3

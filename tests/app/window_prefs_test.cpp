@@ -71,6 +71,9 @@ TEST(WindowFlow, KeyboardAloneLowersTheMusicAndTheNextStartKeepsIt) {
 #if !defined(PAWPRINT_XVFB_RUN) || !defined(PAWPRINT_XDOTOOL)
     GTEST_SKIP() << "xvfb-run or xdotool is not installed (scripts/test installs both)";
 #else
+#if defined(PAWPRINT_SANITIZE)
+    GTEST_SKIP() << "a flow timed by real keystrokes: the plain build runs it, the sanitizer build is too slow for it";
+#endif
     const fs::path dir = tempDir("window-flow");
     const fs::path data = dir / "data";
     // A player who has seen the language panel and the tutorial.
