@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "game/preferences.h"
 #include "game/stored_keys.h"
 #include "platform/audio/audio_service.h"
 #include "platform/core/engine.h"
@@ -242,7 +243,8 @@ void inappurchase::Exityes() { pw::engine().quit(); }
 void inappurchase::triggerAudio() {
     auto& audio = pw::engine().service<pw::AudioService>();
     const bool mute = audio.masterVolume() > 0.0f;
-    audio.setMasterVolume(mute ? 0.0f : 1.0f);
+    // Sound back on is the player's own master volume from the settings, not full volume.
+    audio.setMasterVolume(mute ? 0.0f : prefs::get(prefs::MasterVolume));
     const int entry = mute ? 0 : 1;
     if (entry < int(volImg.size()) && volumeBtn)
         if (auto* img = volumeBtn->get<pw::Image>()) img->sprite = volImg[std::size_t(entry)];

@@ -5,7 +5,9 @@
 #include <cstdlib>
 #include <string>
 
+#include "game/preferences.h"
 #include "game/stored_keys.h"
+#include "platform/audio/audio_service.h"
 #include "platform/core/engine.h"
 #include "platform/core/loader.h"
 #include "platform/core/log.h"
@@ -201,6 +203,23 @@ TEST_F(MenusTest, AHatIsBoughtOnlyWithEnoughCoinsElseAVideoIsOffered) {
         EXPECT_EQ(pw::Wallet::get("coins"), c.bought ? 0 : 499);
         EXPECT_EQ(pw::widget::shown(h->playbtn), c.bought);
     }
+}
+
+TEST_F(MenusTest, TheSoundButtonMutesAndBringsBackThePlayersOwnVolume) {
+    pw::test::FreshInstall install;
+    pw::Engine engine;
+    useContent(engine);
+    prefs::set(prefs::MasterVolume, 0.6f);
+    pw::Loader loader;
+    auto staged = loader.stageScene(pw::Json::parse(kMenu), "menu");
+    ASSERT_TRUE(staged);
+    engine.activateLoaded(loader.commit(*staged, engine.sceneId()));
+    auto& audio = engine.service<pw::AudioService>();
+    audio.setMasterVolume(0.6f);
+    inappurchase::ins->triggerAudio();
+    EXPECT_FLOAT_EQ(audio.masterVolume(), 0.0f);
+    inappurchase::ins->triggerAudio();
+    EXPECT_FLOAT_EQ(audio.masterVolume(), 0.6f) << "not full volume";
 }
 
 TEST_F(MenusTest, GlassesThenATextureChargesTheTexture) {
