@@ -14,11 +14,12 @@ def load_machine(name):
 
 
 def states(name):
-    """{state name: (length, events or None)} over every layer of a machine."""
+    """{state name: (length, events or None)} over every layer of a machine; a state that gives
+    no length has the engine's default of 1 s (the crowd machines take their clips' lengths)."""
     out = {}
     for layer in load_machine(name)["layers"]:
         for s in layer["states"]:
-            out[s["name"]] = (float(s["length"]), s.get("events"))
+            out[s["name"]] = (float(s.get("length", 1.0)), s.get("events"))
     return out
 
 
