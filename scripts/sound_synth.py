@@ -454,9 +454,9 @@ class Loop:
 
 def soft_lowpass(sig, cutoff):
     """A gentle one-pole low pass done in the frequency domain (vectorised, for long notes)."""
-    spec = np.fft.rfft(sig)
+    spectrum = np.fft.rfft(sig)
     f = np.fft.rfftfreq(len(sig), 1 / RATE)
-    return np.fft.irfft(spec / np.sqrt(1 + (f / cutoff) ** 2), len(sig))
+    return np.fft.irfft(spectrum / np.sqrt(1 + (f / cutoff) ** 2), len(sig))
 
 
 def pluck(freq, dur, bright=0.6, decay=0.9):

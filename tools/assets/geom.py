@@ -196,29 +196,29 @@ def _blobs(rng, size, count, rmin, rmax):
     return np.clip(mask, 0, 1)
 
 
-def paint_cell(spec, rng, size=CELL):
-    """spec: dict with 'top' colour, optional 'under' colour (rows run top to bottom of a part),
+def paint_cell(paint, rng, size=CELL):
+    """paint: dict with 'top' colour, optional 'under' colour (rows run top to bottom of a part),
     'pattern' and its 'ink' colour, and 'noise' amplitude."""
-    top = np.array(spec["top"], float)
-    under = np.array(spec.get("under", spec["top"]), float)
+    top = np.array(paint["top"], float)
+    under = np.array(paint.get("under", paint["top"]), float)
     v = (np.arange(size) + 0.5) / size
     # Colour change sits around the middle of the part's height.
-    split = spec.get("split", 0.55)
+    split = paint.get("split", 0.55)
     t = np.clip((v - split + 0.12) / 0.24, 0, 1)[:, None]
     img = np.repeat((top * (1 - t) + under * t)[:, None, :], size, axis=1)
-    pat = spec.get("pattern")
-    ink = np.array(spec.get("ink", (0.1, 0.1, 0.1)), float)
+    pat = paint.get("pattern")
+    ink = np.array(paint.get("ink", (0.1, 0.1, 0.1)), float)
     if pat == "spots":
-        k = spec.get("scale", 1.0)
-        m = _blobs(rng, size, spec.get("count", 7), size * 0.07 * k, size * 0.15 * k)
+        k = paint.get("scale", 1.0)
+        m = _blobs(rng, size, paint.get("count", 7), size * 0.07 * k, size * 0.15 * k)
         img = img * (1 - m[..., None]) + ink * m[..., None]
     elif pat == "patches":
-        m = _blobs(rng, size, spec.get("count", 4), size * 0.15, size * 0.3)
+        m = _blobs(rng, size, paint.get("count", 4), size * 0.15, size * 0.3)
         img = img * (1 - m[..., None]) + ink * m[..., None]
     elif pat == "rosettes":
         yy, xx = np.mgrid[0:size, 0:size]
         m = np.zeros((size, size))
-        for _ in range(spec.get("count", 14)):
+        for _ in range(paint.get("count", 14)):
             cx, cy = rng.uniform(0, size, 2)
             r = rng.uniform(size * 0.05, size * 0.08)
             dx = np.minimum(abs(xx - cx), size - abs(xx - cx))
@@ -231,11 +231,11 @@ def paint_cell(spec, rng, size=CELL):
         img = img * (1 - s) + ink * s
     elif pat == "stripes":
         x = np.arange(size)
-        s = (np.sin(x / size * 2 * np.pi * spec.get("count", 6)) > 0.3).astype(float)[None, :, None]
+        s = (np.sin(x / size * 2 * np.pi * paint.get("count", 6)) > 0.3).astype(float)[None, :, None]
         img = img * (1 - s) + ink * s
     elif pat == "planks":
         y = np.arange(size)
-        s = ((y % (size // spec.get("count", 4))) < 2).astype(float)[:, None, None]
+        s = ((y % (size // paint.get("count", 4))) < 2).astype(float)[:, None, None]
         img = img * (1 - s) + ink * s
     elif pat == "bricks":
         yy, xx = np.mgrid[0:size, 0:size]
@@ -244,11 +244,11 @@ def paint_cell(spec, rng, size=CELL):
         img = img * (1 - s[..., None]) + ink * s[..., None]
     elif pat == "windows":
         yy, xx = np.mgrid[0:size, 0:size]
-        n = spec.get("count", 4)
+        n = paint.get("count", 4)
         cw = size / n
         s = ((xx % cw) > cw * 0.2) & ((xx % cw) < cw * 0.8) & (yy > size * 0.2) & (yy < size * 0.75)
         img = img * (1 - s[..., None]) + ink * s[..., None]
-    amp = spec.get("noise", 0.04)
+    amp = paint.get("noise", 0.04)
     if amp:
         img = img * (1 + rng.normal(0, amp, (size, size, 1)))
     return np.clip(img * 255 + 0.5, 0, 255).astype(np.uint8)

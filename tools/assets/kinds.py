@@ -192,12 +192,12 @@ def animal_builds():
                     tail_tip_scale=1.1, tail_thick=0.035, leg_thick=0.05, paw=1.25, run_gait="gallop")
 
     def cat_paints(coat, under, pattern=None, ink=None, count=14, scale=1.0):
-        spec = {"top": coat, "under": under, "noise": 0.05}
+        paint = {"top": coat, "under": under, "noise": 0.05}
         if pattern:
-            spec.update(pattern=pattern, ink=ink, count=count, scale=scale)
-        return {"coat": spec, "muzzle": {"top": under, "noise": 0.03}, "ear": {"top": c("#2a2420")},
+            paint.update(pattern=pattern, ink=ink, count=count, scale=scale)
+        return {"coat": paint, "muzzle": {"top": under, "noise": 0.03}, "ear": {"top": c("#2a2420")},
                 "nose": {"top": c("#b07870")},
-                "paw": dict(spec), "tail": dict(spec), "dark": DARK, "shine": SHINE, "mouth": MOUTH,
+                "paw": dict(paint), "tail": dict(paint), "dark": DARK, "shine": SHINE, "mouth": MOUTH,
                 "belly": {"top": under, "noise": 0.03}}
     bigcat = dict(cat_base, name="bigcat", paints=cat_paints(c("#c49a5a"), c("#eadcc0")))
     cougar = dict(cat_base, name="cougar", hip_h=0.5, sh_h=0.48, tail_len=0.75,
@@ -211,10 +211,10 @@ def animal_builds():
     hoofed = dict(kind="hoofed", hooves=True, ears="side", eye=0.14, run_gait="gallop")
 
     def hoof_paints(coat, under, muzzle, ear=None, pattern=None, ink=None, count=4, leg=None):
-        spec = {"top": coat, "under": under, "noise": 0.05}
+        paint = {"top": coat, "under": under, "noise": 0.05}
         if pattern:
-            spec.update(pattern=pattern, ink=ink, count=count)
-        p = {"coat": spec, "muzzle": {"top": muzzle, "noise": 0.03}, "ear": {"top": ear or coat},
+            paint.update(pattern=pattern, ink=ink, count=count)
+        p = {"coat": paint, "muzzle": {"top": muzzle, "noise": 0.03}, "ear": {"top": ear or coat},
              "tail": {"top": coat}, "dark": DARK, "shine": SHINE, "mouth": {"top": c("#d89a98")},
              "hoof": HOOF, "horn": {"top": c("#cfc4a8"), "under": c("#8a7a60")}}
         if leg:

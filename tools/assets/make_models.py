@@ -10,7 +10,7 @@ import machines  # noqa: E402
 from creatures import quad_body, quad_clips, quad_skeleton  # noqa: E402
 from glb import png_bytes  # noqa: E402
 from rig import write_model  # noqa: E402
-import species  # noqa: E402
+import kinds  # noqa: E402
 
 ROOT = machines.ROOT
 MODELS = os.path.join(ROOT, "content", "models")
@@ -32,21 +32,21 @@ def main(only=None):
     os.makedirs(MODELS, exist_ok=True)
     os.makedirs(SKINS, exist_ok=True)
     made = []
-    for b in species.dog_builds():
+    for b in kinds.dog_builds():
         if only and b["name"] not in only:
             continue
         lengths, events = machines.dog_table(kid=b["name"] == "dog_kid")
         mesh = write_quad(b, lengths, events)
-        _, skins = species.DOG_SKINS[b["name"]]
+        _, skins = kinds.DOG_SKINS[b["name"]]
         for skin in skins:
-            img = mesh.atlas.image(species.coat_set(skin), seed_name=b["name"] + "_" + skin)
+            img = mesh.atlas.image(kinds.coat_set(skin), seed_name=b["name"] + "_" + skin)
             with open(os.path.join(SKINS, f"{b['name']}_{skin}.png"), "wb") as f:
                 f.write(png_bytes(img))
         made.append(b["name"])
-    for b in species.animal_builds():
+    for b in kinds.animal_builds():
         if only and b["name"] not in only:
             continue
-        hostile = b["name"] in species.HOSTILE
+        hostile = b["name"] in kinds.HOSTILE
         lengths, events = machines.herd_table(hostile)
         write_quad(b, lengths, events, hostile)
         made.append(b["name"])

@@ -7,7 +7,7 @@ import machines
 from creatures import V, blob, seg
 from geom import Mesh, box, ellipsoid, lathe, prism, torus, xf, rot_y, rot_z, rot_x
 from rig import Pose, Skeleton, ease, window, write_model
-from species import DARK, SHINE, c
+from kinds import DARK, SHINE, c
 
 BIRD_JOINTS = ["Root", "Body", "Neck", "Head", "WingL", "WingR", "Tail", "LegL", "LegR"]
 

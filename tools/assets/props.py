@@ -8,7 +8,7 @@ import numpy as np
 from creatures import V, blob, seg
 from geom import Mesh, box, ellipsoid, lathe, prism, rng_for, torus, xf
 from rig import write_model
-from species import DARK, SHINE, c
+from kinds import DARK, SHINE, c
 
 
 def P(top, under=None, **kw):
