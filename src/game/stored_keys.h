@@ -156,12 +156,6 @@ inline IntKey wardrobeItem(std::string_view name) { return {std::string(name), 0
 inline IntKey Pack(int n) { return {"Pack" + std::to_string(n), 0, 0, kMaxCount}; }  // videos watched for pack n
 inline IntKey packUnlocked(std::string_view packId) { return {std::string(packId), 0}; }
 
-// ---- sound ----
-// Player settings of sound (the settings screen writes them). 1: silence while the window is
-// out of focus; 1: show captions for sounds that carry meaning.
-inline const IntKey audioMuteOnFocusLoss{"audio.muteOnFocusLoss", 1, 0, 1};
-inline const IntKey interfaceCaptions{"interface.captions", 0, 0, 1};
-
 // ---- 4. The key table ---------------------------------------------------------------------
 
 struct KeyEntry {

@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <vector>
 
-#include "game/stored_keys.h"
 #include "platform/audio/audio_service.h"
 #include "platform/core/engine.h"
 #include "platform/core/reflect_json.h"
 #include "platform/core/scene_object.h"
 #include "platform/ui/widgets.h"
+#include "game/preferences.h"
 
 void CaptionOverlay::describe(pw::Describe<CaptionOverlay>& d) {
     d.field("Label", &CaptionOverlay::Label);
@@ -17,7 +17,7 @@ void CaptionOverlay::describe(pw::Describe<CaptionOverlay>& d) {
 
 void CaptionOverlay::lateUpdate() {
     std::string text;
-    if (keys::interfaceCaptions.get() == 1) {
+    if (prefs::on(prefs::Captions)) {
         const std::vector<std::string> heard = pw::engine().service<pw::AudioService>().captions();
         const std::size_t lines = std::size_t(std::max(1, maxLines));
         const std::size_t first = heard.size() > lines ? heard.size() - lines : 0;

@@ -5,9 +5,9 @@
 #include <SDL.h>
 
 #include "app/render/window_events.h"
-#include "game/stored_keys.h"
 #include "platform/audio/audio_service.h"
 #include "platform/core/engine.h"
+#include "game/preferences.h"
 
 using namespace pw;
 
@@ -63,11 +63,11 @@ TEST(WindowEvents, TheSoundIsSilencedOutOfFocusWhenThePlayerAsks) {
     for (Step s : {Step{1, SDL_WINDOWEVENT_FOCUS_LOST, true}, Step{1, SDL_WINDOWEVENT_FOCUS_GAINED, false},
                    Step{1, SDL_WINDOWEVENT_MINIMIZED, true}, Step{0, SDL_WINDOWEVENT_RESTORED, false},
                    Step{0, SDL_WINDOWEVENT_FOCUS_LOST, false}, Step{0, SDL_WINDOWEVENT_FOCUS_GAINED, false}}) {
-        keys::audioMuteOnFocusLoss.set(s.setting);
+        prefs::set(prefs::MuteOnFocusLoss, float(s.setting));
         handleWindowEvent(e, windowEvent(s.event), false);
         EXPECT_EQ(audio.focusMuted(), s.muted) << "setting " << s.setting << ", event " << int(s.event);
     }
-    keys::audioMuteOnFocusLoss.set(1);
+    prefs::set(prefs::MuteOnFocusLoss, 1);
     handleWindowEvent(e, windowEvent(SDL_WINDOWEVENT_FOCUS_LOST), true);
     EXPECT_FALSE(audio.focusMuted()) << "a screenshot run holds focus";
 }

@@ -1,12 +1,12 @@
 // Captions on screen, read through the UI model: shown only with the player's setting on, one
 // line per captioned sound heard (a source's caption before its clip's), the newest lines when
 // more are heard than fit, gone when the sounds end.
-#include "game/stored_keys.h"
 #include "platform/audio/audio_source.h"
 #include "platform/core/assets.h"
 #include "platform/ui/widgets.h"
 #include "presentation/caption_overlay.h"
 #include "presentation/presentation_fixture.h"
+#include "game/preferences.h"
 
 using namespace presentation_test;
 
@@ -52,13 +52,13 @@ TEST_F(CaptionOverlayTest, CaptionsOfWhatIsHeardWhenThePlayerAsks) {
     play("Wolf");
     play("Dog");
     EXPECT_EQ(shown(), "") << "captions are off by default";
-    keys::interfaceCaptions.set(1);
+    prefs::set(prefs::Captions, 1);
     EXPECT_EQ(shown(), "[Growling]") << "the bark carries no caption";
     play("Siren");
     EXPECT_EQ(shown(), "[Growling]\n[A warning sounds]");
-    keys::interfaceCaptions.set(0);
+    prefs::set(prefs::Captions, 0);
     EXPECT_EQ(shown(), "");
-    keys::interfaceCaptions.set(1);
+    prefs::set(prefs::Captions, 1);
     // Four at once: the newest three fit.
     play("Cat");
     play("Snake");

@@ -2,9 +2,9 @@
 
 #include <SDL.h>
 
-#include "game/stored_keys.h"
 #include "platform/audio/audio_service.h"
 #include "platform/core/engine.h"
+#include "game/preferences.h"
 
 namespace pw {
 
@@ -25,7 +25,7 @@ WindowEventEffect handleWindowEvent(Engine& engine, const SDL_Event& ev, bool ho
             if (holdFocus) break;
             if (ev.window.event == SDL_WINDOWEVENT_FOCUS_LOST || ev.window.event == SDL_WINDOWEVENT_MINIMIZED) {
                 engine.setPaused(true);
-                if (keys::audioMuteOnFocusLoss.get()) engine.service<AudioService>().setFocusMuted(true);
+                if (prefs::on(prefs::MuteOnFocusLoss)) engine.service<AudioService>().setFocusMuted(true);
             } else if (ev.window.event == SDL_WINDOWEVENT_FOCUS_GAINED || ev.window.event == SDL_WINDOWEVENT_RESTORED) {
                 engine.setPaused(false);
                 engine.service<AudioService>().setFocusMuted(false);
