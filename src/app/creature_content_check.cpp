@@ -1,13 +1,11 @@
 #include "app/creature_content_check.h"
 
 #include <algorithm>
-#include <fstream>
 #include <map>
 #include <set>
-#include <sstream>
 
+#include "app/content_json.h"
 #include "creatures/herding_animal.h"
-#include "platform/core/json_text.h"
 #include "platform/core/loader.h"
 
 namespace fs = std::filesystem;
@@ -15,22 +13,8 @@ using Json = nlohmann::json;
 
 namespace {
 
-std::optional<Json> readJson(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::stringstream text;
-    text << in.rdbuf();
-    pw::JsonProblem problem;
-    return pw::parseJson(text.str(), problem);
-}
-
-const Json* component(const Json& object, const char* type) {
-    auto it = object.find("components");
-    if (it == object.end() || !it->is_array()) return nullptr;
-    for (const Json& c : *it)
-        if (c.is_object() && c.value("type", "") == type) return &c;
-    return nullptr;
-}
+using pw::content_json::component;
+using pw::content_json::readFile;
 
 bool flag(const Json& c, const char* name) {
     auto it = c.find(name);
@@ -46,7 +30,7 @@ struct Checker {
         auto found = controllers.find(name);
         if (found != controllers.end()) return &found->second;
         std::set<std::string> params;
-        if (auto doc = readJson(content / "animation" / (name + ".json")); doc && doc->contains("parameters"))
+        if (auto doc = readFile(content / "animation" / (name + ".json")); doc && doc->contains("parameters"))
             for (const Json& p : (*doc)["parameters"])
                 if (p.is_object() && p.contains("name") && p["name"].is_string()) params.insert(p["name"].get<std::string>());
         return &controllers.emplace(name, std::move(params)).first->second;
@@ -95,7 +79,7 @@ struct Checker {
     const Json* herdOf(const Json& object, Json& keep) {
         if (const Json* h = component(object, "HerdingAnimal")) return h;
         if (object.contains("template") && object["template"].is_string())
-            if (auto t = readJson(content / "templates" / (object["template"].get<std::string>() + ".json"))) {
+            if (auto t = readFile(content / "templates" / (object["template"].get<std::string>() + ".json"))) {
                 keep = std::move(*t);
                 return component(keep, "HerdingAnimal");
             }
@@ -145,7 +129,7 @@ std::vector<std::string> checkCreatureContent(const fs::path& contentDir) {
             if (entry.path().extension() == ".json" && !pw::Loader::isSceneListFile(entry.path())) files.push_back(entry.path());
         std::sort(files.begin(), files.end());
         for (const fs::path& file : files) {
-            auto doc = readJson(file);
+            auto doc = readFile(file);
             if (!doc || !doc->is_object()) continue;  // the loader reports unreadable files
             std::map<std::string, const Json*> ids;
             if (doc->contains("objects") && (*doc)["objects"].is_array()) {

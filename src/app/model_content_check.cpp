@@ -2,12 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
 #include <map>
 #include <memory>
-#include <sstream>
 
-#include "platform/core/json_text.h"
+#include "app/content_json.h"
 #include "platform/render/gltf_model.h"
 #include "platform/render/model.h"
 
@@ -16,22 +14,8 @@ using Json = nlohmann::json;
 
 namespace {
 
-std::optional<Json> readJson(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::stringstream text;
-    text << in.rdbuf();
-    pw::JsonProblem problem;
-    return pw::parseJson(text.str(), problem);
-}
-
-const Json* component(const Json& object, const char* type) {
-    auto it = object.find("components");
-    if (it == object.end() || !it->is_array()) return nullptr;
-    for (const Json& c : *it)
-        if (c.is_object() && c.value("type", "") == type) return &c;
-    return nullptr;
-}
+using pw::content_json::component;
+using pw::content_json::readFile;
 
 std::string text(const Json& c, const char* key) {
     auto it = c.find(key);
@@ -86,7 +70,7 @@ struct Checker {
     // Every state of the controller against the model's clips.
     void machine(const std::string& controller, const pw::ModelAsset& m, const std::string& modelName,
                  const std::string& where) {
-        auto doc = readJson(content / "animation" / (controller + ".json"));
+        auto doc = readFile(content / "animation" / (controller + ".json"));
         if (!doc || !doc->contains("layers") || !(*doc)["layers"].is_array()) return;  // the loader reports it
         for (const Json& layer : (*doc)["layers"]) {
             if (!layer.is_object() || !layer.contains("states") || !layer["states"].is_array()) continue;
@@ -162,7 +146,7 @@ std::vector<std::string> checkModelContent(const fs::path& contentDir) {
             if (entry.path().extension() == ".json" && entry.path().filename() != "list.json") files.push_back(entry.path());
         std::sort(files.begin(), files.end());
         for (const fs::path& file : files) {
-            auto doc = readJson(file);
+            auto doc = readFile(file);
             if (!doc || !doc->is_object()) continue;  // the loader reports unreadable files
             if (doc->contains("objects") && (*doc)["objects"].is_array()) {
                 const Json& objects = (*doc)["objects"];
