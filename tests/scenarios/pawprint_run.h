@@ -4,9 +4,12 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <sys/wait.h>
+
+#include <nlohmann/json.hpp>
 
 namespace pw::test {
 
@@ -33,5 +36,26 @@ inline std::string slurp(const std::filesystem::path& f) {
     ss << in.rdbuf();
     return ss.str();
 }
+
+// A `--dump-state` file read by object path: whether an object is shown, and a component's fields.
+struct StateDump {
+    nlohmann::json doc;
+    std::map<std::string, const nlohmann::json*> byPath;
+
+    explicit StateDump(const std::filesystem::path& file) : doc(nlohmann::json::parse(slurp(file))) {
+        for (const auto& o : doc["objects"]) byPath[o.value("path", "")] = &o;
+    }
+    bool shown(const std::string& path) const {
+        auto it = byPath.find(path);
+        return it != byPath.end() && (*it->second)["activeInHierarchy"].get<bool>();
+    }
+    nlohmann::json fields(const std::string& path, const std::string& cls) const {
+        auto it = byPath.find(path);
+        if (it == byPath.end()) return {};
+        for (const auto& c : (*it->second)["components"])
+            if (c["class"] == cls) return c["fields"];
+        return {};
+    }
+};
 
 }  // namespace pw::test

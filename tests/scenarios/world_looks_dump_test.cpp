@@ -4,7 +4,6 @@
 #include <nlohmann/json.hpp>
 
 #include <filesystem>
-#include <map>
 #include <string>
 
 #include "scenarios/pawprint_run.h"
@@ -19,22 +18,12 @@ TEST(WorldLooks, TheVillageDumpShowsTheHoundWearingTheBoughtHat) {
         pw::test::pawprint("--headless --script '" + script.string() + "' --dump-state '" + out.string() + "'",
                            "PAWPRINT_CONTENT='" + std::string(PAWPRINT_SOURCE_DIR) + "/content' PAWPRINT_DATA_DIR=");
     ASSERT_EQ(run.code, 0) << run.output;
-    const nlohmann::json dump = nlohmann::json::parse(pw::test::slurp(out));
+    const pw::test::StateDump state(out);
+    const nlohmann::json& dump = state.doc;
     EXPECT_EQ(dump["scene"], "GamePlay");
 
-    std::map<std::string, const nlohmann::json*> byPath;
-    for (const auto& o : dump["objects"]) byPath[o.value("path", "")] = &o;
-    auto shown = [&](const std::string& path) {
-        auto it = byPath.find(path);
-        return it != byPath.end() && (*it->second)["activeInHierarchy"].get<bool>();
-    };
-    auto fields = [&](const std::string& path, const std::string& cls) -> nlohmann::json {
-        auto it = byPath.find(path);
-        if (it == byPath.end()) return {};
-        for (const auto& c : (*it->second)["components"])
-            if (c["class"] == cls) return c["fields"];
-        return {};
-    };
+    auto shown = [&](const std::string& path) { return state.shown(path); };
+    auto fields = [&](const std::string& path, const std::string& cls) { return state.fields(path, cls); };
 
     const nlohmann::json quest = fields("GameManager", "QuestManager");
     EXPECT_EQ(quest["Player"], "@Dog") << "the quest plays the one dog that wears the look";
