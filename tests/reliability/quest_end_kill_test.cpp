@@ -1,14 +1,17 @@
-// A quest end played by the real game (tests/scenarios/level_progress.json: the quest is won, its
-// score paid with its progress, the level recorded in the city's progress file) and killed at
-// every save step it passes and at random moments. Each restart finds the wallet at a balance an
+// Quest ends played by the real game and killed at every save step they pass and at random
+// moments: one quest end (tests/scenarios/level_progress.json: the quest is won, its score paid
+// with its progress, the level recorded in the city's progress file) and the autoplay of the
+// whole village (22 quest ends, each paying and recording). Each restart finds the wallet at a balance an
 // uninterrupted run passes (every payment once or not at all), a payment only with its progress,
 // the level recorded only once paid, and every file sound.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <chrono>
+#include <functional>
 #include <map>
 #include <random>
+#include <thread>
 
 #include "platform/storage/paths.h"
 #include "platform/storage/settings.h"
@@ -22,24 +25,75 @@ namespace {
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
-// A quest end the real game plays: its command line (without the data directory) and the
-// progress file it records. A world's autoplay joins as another entry.
+// A play of quest ends by the real game: its command line (without the data directory), the
+// progress file it records, and whether the default run kills it only at passes 1, 2, 4, 8, ...
+// of each save step (a long play passes some steps a hundred times; the long run kills at every
+// pass).
 struct Play {
     std::string name;
     std::vector<std::string> args;
     std::string progressFile;
+    bool sparse = false;
 };
 
 std::vector<Play> plays() {
-    return {{"LevelProgressScript",
-             {"--headless", "--script", std::string(PAWPRINT_SOURCE_TESTS) + "/scenarios/level_progress.json"},
-             "City.dat"}};
+    std::vector<Play> out = {{"LevelProgressScript",
+                              {"--headless", "--script", std::string(PAWPRINT_SOURCE_TESTS) + "/scenarios/level_progress.json"},
+                              "City.dat"}};
+    // Some sixty runs of a few seconds each: the sanitizer build plays it only in the long run.
+#ifdef PAWPRINT_SANITIZE
+    const bool village = pw::test::killScale() > 1;
+#else
+    const bool village = true;
+#endif
+    if (village) {
+        out.push_back({"VillageAutoplay", {"--headless", "--autoplay", "--scene", "GamePlay", "--seed", "3"}, "Village.dat", true});
+    }
+    return out;
 }
+
+// The pass of a save step killed after pass n.
+int nextPass(const Play& play, int n) { return play.sparse && pw::test::killScale() == 1 ? 2 * n : n + 1; }
+
+// Bounds the passes of one save step a run may make (the village's autoplay saves some fifty
+// times); beyond it the count is a fault of its own.
+constexpr int kMaxPasses = 400;
 
 std::vector<std::string> gameArgs(const Play& play, const fs::path& dir) {
     std::vector<std::string> args = play.args;
     args.insert(args.end(), {"--data-dir", dir.string()});
     return args;
+}
+
+// One killed run: its folder and how it ended.
+struct KilledRun {
+    int pass = 0;
+    fs::path dir;
+    pw::test::GameEnd end;
+};
+
+// Plays `play` killed at `point` after each pass of the schedule from `first` on, several games at
+// once (each in its own folder), until a run ends without being killed or `kMaxPasses` is passed.
+// `each` sees the runs in pass order and may stop the sweep by returning false.
+void sweepKills(const Play& play, const std::string& point, const std::string& folder, bool scheduled,
+                const std::function<bool(const KilledRun&)>& each) {
+    const int width = int(std::clamp(std::thread::hardware_concurrency(), 2u, 8u));
+    int n = 1;
+    for (;;) {
+        std::vector<KilledRun> batch;
+        std::vector<pid_t> pids;
+        for (int i = 0; i < width && n <= kMaxPasses; ++i) {
+            KilledRun r{n, pw::test::freshDir(folder), {}};
+            pids.push_back(pw::test::startGame(gameArgs(play, r.dir), point + ":" + std::to_string(n)));
+            batch.push_back(std::move(r));
+            n = scheduled ? nextPass(play, n) : n + 1;
+        }
+        if (batch.empty()) return;
+        for (std::size_t i = 0; i < batch.size(); ++i) batch[i].end = pw::test::waitGame(pids[i]);
+        for (const KilledRun& r : batch) {
+            if (!each(r) || !r.end.killed) return;
+        }
+    }
 }
 
 std::int64_t coinsIn(const fs::path& dir) {
@@ -124,19 +178,15 @@ protected:
         ref.finalProgress = pw::readFile(dir / play.progressFile).value_or("");
         ASSERT_FALSE(ref.finalProgress.empty());
         ref.balances.push_back(0);
-        for (int n = 1; n < 50; ++n) {
-            const fs::path d = pw::test::freshDir("balances");
-            const auto e = pw::test::waitGame(pw::test::startGame(gameArgs(play, d), "wallet.committed:" + std::to_string(n)));
-            if (!e.killed) break;
-            ref.balances.push_back(coinsIn(d));
-        }
+        sweepKills(play, "wallet.committed", "balances", false, [&](const KilledRun& r) {
+            if (r.end.killed) ref.balances.push_back(coinsIn(r.dir));
+            return true;
+        });
         ASSERT_EQ(ref.balances.back(), ref.finalCoins);
-        for (int n = 1; n < 50; ++n) {
-            const fs::path d = pw::test::freshDir("versions");
-            const auto e = pw::test::waitGame(pw::test::startGame(gameArgs(play, d), "file.renamed:" + std::to_string(n)));
-            if (!e.killed) break;
-            ref.progressVersions.push_back(pw::readFile(d / play.progressFile).value_or(""));
-        }
+        sweepKills(play, "file.renamed", "versions", false, [&](const KilledRun& r) {
+            if (r.end.killed) ref.progressVersions.push_back(pw::readFile(r.dir / play.progressFile).value_or(""));
+            return true;
+        });
         ASSERT_EQ(ref.progressVersions.empty() ? "" : ref.progressVersions.back(), ref.finalProgress);
         m_ref = &(made[play.name] = std::move(ref));
     }
@@ -153,21 +203,19 @@ TEST_P(QuestEndKillTest, KilledAtEverySaveStep) {
                             "wallet.committed", "wallet.folded",    "payment.paid",  "payment.stored"};
     int kills = 0;
     for (const char* point : points) {
-        int n = 1;
-        for (;; ++n) {
-            SCOPED_TRACE(testing::Message() << point << ":" << n);
-            const fs::path dir = pw::test::freshDir("step");
-            const auto end = pw::test::waitGame(
-                pw::test::startGame(gameArgs(GetParam(), dir), std::string(point) + ":" + std::to_string(n)));
-            if (!end.killed) {
-                EXPECT_EQ(end.exitCode, 0);
-                break;
+        int last = 0;
+        sweepKills(GetParam(), point, "step", true, [&](const KilledRun& r) {
+            SCOPED_TRACE(testing::Message() << point << ":" << r.pass);
+            last = r.pass;
+            if (!r.end.killed) {
+                EXPECT_EQ(r.end.exitCode, 0);
+                return false;
             }
             ++kills;
-            checkRestart(dir, reference());
-            if (HasFatalFailure() || n > 50) break;
-        }
-        EXPECT_GT(n, 1) << point << " is never passed by a quest end";
+            checkRestart(r.dir, reference());
+            return !HasFatalFailure();
+        });
+        EXPECT_GT(last, 1) << point << " is never passed by a quest end";
     }
     RecordProperty("kills", kills);
 }
