@@ -1,7 +1,7 @@
 // The model cache's entries: written from a loaded ModelAsset, read back with every count checked
 // before anything is allocated and every index checked before anything follows it.
 //
-// Contents: 1. hashing  2. writing  3. reading  4. loading through the cache
+// Contents: 1. the entry  2. writing  3. reading  4. loading through the cache
 #include "platform/render/model_cache.h"
 
 #include <spdlog/fmt/fmt.h>
@@ -9,8 +9,6 @@
 #include <algorithm>
 #include <atomic>
 #include <bit>
-#include <cerrno>
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -19,10 +17,6 @@
 
 #include "platform/core/log.h"
 #include "platform/storage/paths.h"
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace pw {
 
@@ -34,73 +28,7 @@ static_assert(sizeof(Mat4) == 64 && sizeof(Vec4) == 16);
 
 namespace {
 
-// ---- 1. Hashing -----------------------------------------------------------------------------
-
-// A fast 64-bit hash: four independent lanes over 32-byte blocks (so the multiplies overlap),
-// then the tail word by word. For keys and damage, not a defence against forgery.
-constexpr std::uint64_t kP1 = 0x9e3779b185ebca87ull, kP2 = 0xc2b2ae3d27d4eb4full;
-
-std::uint64_t mixWord(std::uint64_t h, std::uint64_t w) {
-    h += w * kP2;
-    h = (h << 31) | (h >> 33);
-    return h * kP1;
-}
-
-std::uint64_t finish(std::uint64_t h) {
-    h ^= h >> 33;
-    h *= 0xff51afd7ed558ccdull;
-    h ^= h >> 33;
-    h *= 0xc4ceb9fe1a85ec53ull;
-    h ^= h >> 33;
-    return h;
-}
-
-std::uint64_t hashBytes(const std::uint8_t* p, std::size_t n, std::uint64_t seed) {
-    std::uint64_t a = seed, b = seed ^ 0x9e3779b97f4a7c15ull, c = seed + 0x6a09e667f3bcc909ull,
-                  d = seed - 0xbb67ae8584caa73bull;
-    const std::size_t blocks = n / 32;
-    for (std::size_t i = 0; i < blocks; ++i, p += 32) {
-        std::uint64_t w[4];
-        std::memcpy(w, p, 32);
-        a = mixWord(a, w[0]);
-        b = mixWord(b, w[1]);
-        c = mixWord(c, w[2]);
-        d = mixWord(d, w[3]);
-    }
-    const std::uint64_t lane[4] = {a, b, c, d};
-    std::uint64_t h = finish(lane[0]) ^ (finish(lane[1]) * 3) ^ (finish(lane[2]) * 7) ^ (finish(lane[3]) * 11);
-    std::size_t rest = n % 32;
-    while (rest > 0) {
-        const std::size_t k = std::min<std::size_t>(rest, 8);
-        std::uint64_t w = 0;
-        std::memcpy(&w, p, k);
-        h = mixWord(h, w ^ (std::uint64_t(k) << 59));
-        p += k;
-        rest -= k;
-    }
-    return finish(h ^ (std::uint64_t(n) * 0x9e3779b97f4a7c15ull));
-}
-
-// The payload checksum, read on every hit, so it runs at memory speed: four interleaved
-// Fletcher-style pairs over 64-bit words (a running sum and the sum of running sums, so a changed,
-// lost or moved word shows), mixed with the length at the end; the tail goes through hashBytes.
-// It catches damage, not forgery.
-std::uint64_t checksum(const std::uint8_t* p, std::size_t n) {
-    // Locals, not arrays, so that the sums stay in registers.
-    std::uint64_t s0 = kP1, s1 = kP2, s2 = 0x165667b1ull, s3 = 0x27d4eb2full, t0 = 0, t1 = 0, t2 = 0, t3 = 0;
-    const std::size_t blocks = n / 32;
-    for (std::size_t i = 0; i < blocks; ++i, p += 32) {
-        std::uint64_t w[4];
-        std::memcpy(w, p, 32);
-        t0 += s0 += w[0];
-        t1 += s1 += w[1];
-        t2 += s2 += w[2];
-        t3 += s3 += w[3];
-    }
-    std::uint64_t h = hashBytes(p, n % 32, std::uint64_t(n) * kP1);
-    for (std::uint64_t v : {s0, t0, s1, t1, s2, t2, s3, t3}) h = mixWord(h, v);
-    return finish(h);
-}
+// ---- 1. The entry -----------------------------------------------------------------------------
 
 constexpr char kMagic[8] = {'P', 'W', 'M', 'O', 'D', 'E', 'L', 'C'};
 constexpr std::uint64_t kChecksumSeed = 0x510e527fade682d1ull;
@@ -480,7 +408,7 @@ bool readPayload(In& in, ModelAsset& m) {
 }  // namespace
 
 std::uint64_t ModelCache::key(const std::uint8_t* glb, std::size_t size) {
-    return hashBytes(glb, size, 0x9b05688c2b3e6c1full ^ (std::uint64_t(kFormatVersion) << 48)) ^ (std::uint64_t(size) << 1);
+    return contentKey(glb, size, kFormatVersion);
 }
 
 std::filesystem::path ModelCache::pathFor(const std::filesystem::path& modelFile) {
@@ -490,34 +418,6 @@ std::filesystem::path ModelCache::pathFor(const std::filesystem::path& modelFile
     const std::string name = abs.lexically_normal().string();
     const std::uint64_t h = hashBytes(reinterpret_cast<const std::uint8_t*>(name.data()), name.size(), 0x3c6ef372fe94f82bull);
     return DataDir::file(fmt::format("modelcache/{:016x}.pwmodel", h), DataKind::Cache);
-}
-
-namespace {
-bool stampOf(const struct stat& st, ModelFileStamp& out) {
-    if (!S_ISREG(st.st_mode)) return false;
-    out.size = std::uint64_t(st.st_size);
-    out.mtimeNs = std::int64_t(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec;
-    out.ctimeNs = std::int64_t(st.st_ctim.tv_sec) * 1'000'000'000 + st.st_ctim.tv_nsec;
-    out.inode = std::uint64_t(st.st_ino);
-    out.device = std::uint64_t(st.st_dev);
-    return true;
-}
-}  // namespace
-
-bool ModelFileStamp::ofFd(int fd, ModelFileStamp& out) {
-    struct stat st {};
-    return ::fstat(fd, &st) == 0 && stampOf(st, out);
-}
-
-bool ModelFileStamp::ofPath(const std::filesystem::path& path, ModelFileStamp& out) {
-    struct stat st {};
-    return ::stat(path.c_str(), &st) == 0 && stampOf(st, out);
-}
-
-bool ModelCache::Source::trusts(const ModelFileStamp& now) const {
-    // A write in the tick the bytes were read in could leave every field as it was; any later
-    // write moves the change time past what is recorded.
-    return now == stamp && std::max(stamp.mtimeNs, stamp.ctimeNs) < readNs - kRacyMarginNs;
 }
 
 std::string ModelCache::serialize(const ModelAsset& m, const Source& source) {
@@ -610,7 +510,7 @@ void ModelCache::reseal(std::string& entry) {
     Header h;
     std::memcpy(&h, base, sizeof h);
     h.payloadSize = entry.size() - kHeaderSize;
-    h.checksum = checksum(base + kHeaderSize, entry.size() - kHeaderSize);
+    h.checksum = entryChecksum(base + kHeaderSize, entry.size() - kHeaderSize);
     std::memcpy(base, &h, sizeof h);
 }
 
@@ -628,14 +528,14 @@ std::shared_ptr<ModelAsset> ModelCache::read(const std::uint8_t* entry, std::siz
     if (std::memcmp(h.magic, kMagic, sizeof kMagic) != 0) return refuse("bad magic");
     if (h.version != kFormatVersion) return refuse("format version " + std::to_string(h.version));
     if (h.payloadSize != size - kHeaderSize) return refuse("wrong size");
-    if (checksum(entry + kHeaderSize, size - kHeaderSize) != h.checksum) return refuse("checksum mismatch");
+    if (entryChecksum(entry + kHeaderSize, size - kHeaderSize) != h.checksum) return refuse("checksum mismatch");
     auto m = std::make_shared<ModelAsset>();
     m->file = file;
     In in{entry + kHeaderSize, size - kHeaderSize, {}};
     if (!readPayload(in, *m)) return refuse(in.why.empty() ? "malformed" : in.why);
     if (source) {
         source->key = h.key;
-        source->stamp = ModelFileStamp{h.glbSize, h.mtimeNs, h.ctimeNs, h.inode, h.device};
+        source->stamp = FileStamp{h.glbSize, h.mtimeNs, h.ctimeNs, h.inode, h.device};
         source->readNs = h.readNs;
     }
     return m;
@@ -644,37 +544,6 @@ std::shared_ptr<ModelAsset> ModelCache::read(const std::uint8_t* entry, std::siz
 // ---- 4. Loading through the cache -----------------------------------------------------------
 
 namespace {
-
-struct Fd {
-    int fd = -1;
-    explicit Fd(const std::filesystem::path& path) : fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC)) {}
-    ~Fd() {
-        if (fd >= 0) ::close(fd);
-    }
-    Fd(const Fd&) = delete;
-    Fd& operator=(const Fd&) = delete;
-};
-
-// `size` bytes of `fd` into `out`, and nothing after them (a file that grew since it was
-// measured is not read in part).
-bool readExactly(int fd, std::uint8_t* out, std::size_t size) {
-    std::size_t done = 0;
-    while (done < size) {
-        const ssize_t n = ::read(fd, out + done, size - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        done += std::size_t(n);
-    }
-    std::uint8_t extra;
-    ssize_t n;
-    do n = ::read(fd, &extra, 1);
-    while (n < 0 && errno == EINTR);
-    return n == 0;
-}
-
-std::int64_t wallClockNs() {
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::system_clock::now().time_since_epoch()).count();
-}
 
 // One buffer per thread for entries: a load reads its entry in one call into memory already
 // mapped, and the model's arrays are copied out of it.
@@ -694,38 +563,6 @@ struct EntryBuffer {
     }
 };
 
-// The model file's bytes and identity; `error` set when it cannot be read. `stable` is false
-// when the file changed while it was read: its bytes are used, but no entry is made of them.
-struct GlbBytes {
-    std::unique_ptr<std::uint8_t[]> bytes;
-    std::size_t size = 0;
-    ModelCache::Source source;
-    bool stable = false;
-};
-bool readGlb(const std::filesystem::path& path, GlbBytes& out, std::string& error) {
-    out.source.readNs = wallClockNs();
-    Fd f(path);
-    if (f.fd < 0 || !ModelFileStamp::ofFd(f.fd, out.source.stamp)) {
-        error = "cannot be opened";
-        return false;
-    }
-    if (out.source.stamp.size > kMaxModelFileBytes) {
-        error = "the file has " + std::to_string(out.source.stamp.size) + " bytes, over the limit of " +
-                std::to_string(kMaxModelFileBytes);
-        return false;
-    }
-    out.size = std::size_t(out.source.stamp.size);
-    out.bytes = std::make_unique_for_overwrite<std::uint8_t[]>(std::max<std::size_t>(out.size, 1));
-    if (!readExactly(f.fd, out.bytes.get(), out.size)) {
-        error = "cannot be read whole";
-        return false;
-    }
-    ModelFileStamp after;
-    out.stable = ModelFileStamp::ofFd(f.fd, after) && after == out.source.stamp;
-    out.source.key = ModelCache::key(out.bytes.get(), out.size);
-    return true;
-}
-
 bool writeEntry(const std::filesystem::path& entryPath, const ModelAsset& m, const ModelCache::Source& source) {
     std::string werr;
     if (createPrivateDirectories(entryPath.parent_path(), &werr) &&
@@ -741,9 +578,9 @@ bool writeEntry(const std::filesystem::path& entryPath, const ModelAsset& m, con
 
 bool readWholeFile(const std::filesystem::path& path, std::size_t limit, std::unique_ptr<std::uint8_t[]>& out,
                    std::size_t& size, std::string& error) {
-    Fd f(path);
-    ModelFileStamp stamp;
-    if (f.fd < 0 || !ModelFileStamp::ofFd(f.fd, stamp)) {
+    FileHandle f(path);
+    FileStamp stamp;
+    if (f.fd < 0 || !FileStamp::ofFd(f.fd, stamp)) {
         error = "cannot be opened";
         return false;
     }
@@ -769,13 +606,13 @@ std::shared_ptr<ModelAsset> loadModelCached(const std::filesystem::path& path, s
 
     // The entry, when there is one: trusted as it stands when the model file shows the identity
     // it was made from, else checked against the file's bytes.
-    GlbBytes glb;
+    SourceBytes glb;
     bool haveGlb = false, refused = false;
     std::string why;
     if (!entryPath.empty()) {
-        Fd entry(entryPath);
-        ModelFileStamp entryStamp;
-        if (entry.fd >= 0 && ModelFileStamp::ofFd(entry.fd, entryStamp)) {
+        FileHandle entry(entryPath);
+        FileStamp entryStamp;
+        if (entry.fd >= 0 && FileStamp::ofFd(entry.fd, entryStamp)) {
             thread_local EntryBuffer buffer;
             std::shared_ptr<ModelAsset> m;
             ModelCache::Source source;
@@ -789,12 +626,12 @@ std::shared_ptr<ModelAsset> loadModelCached(const std::filesystem::path& path, s
                 buffer.trim();
             }
             if (m) {
-                ModelFileStamp now;
-                if (ModelFileStamp::ofPath(path, now) && source.trusts(now)) {
+                FileStamp now;
+                if (FileStamp::ofPath(path, now) && source.trusts(now)) {
                     if (outcome) *outcome = ModelCache::Outcome::Hit;
                     return m;
                 }
-                if (!readGlb(path, glb, why)) {
+                if (!readSourceFile(path, kMaxModelFileBytes, ModelCache::kFormatVersion, glb, why)) {
                     error = file + ": " + why;
                     return nullptr;
                 }
@@ -816,7 +653,7 @@ std::shared_ptr<ModelAsset> loadModelCached(const std::filesystem::path& path, s
         }
     }
 
-    if (!haveGlb && !readGlb(path, glb, why)) {
+    if (!haveGlb && !readSourceFile(path, kMaxModelFileBytes, ModelCache::kFormatVersion, glb, why)) {
         error = file + ": " + why;
         return nullptr;
     }

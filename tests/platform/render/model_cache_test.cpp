@@ -59,9 +59,9 @@ std::string readBytes(const fs::path& p) {
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-ModelFileStamp stampOf(const fs::path& p) {
-    ModelFileStamp s;
-    EXPECT_TRUE(ModelFileStamp::ofPath(p, s)) << p;
+FileStamp stampOf(const fs::path& p) {
+    FileStamp s;
+    EXPECT_TRUE(FileStamp::ofPath(p, s)) << p;
     return s;
 }
 
@@ -74,7 +74,7 @@ void claimEntry(const fs::path& file, const ModelAsset& m, const std::vector<std
     const std::string entry = ModelCache::serialize(m, source);
     writeBytes(ModelCache::pathFor(file), entry.data(), entry.size());
 }
-constexpr std::int64_t kLongAfter = 10 * ModelCache::kRacyMarginNs;
+constexpr std::int64_t kLongAfter = 10 * CacheSource::kRacyMarginNs;
 
 // The model an entry on disk holds, as entryOf writes it (so without its source).
 std::string entryOnDisk(const fs::path& entry, const std::vector<std::uint8_t>& glb) {
