@@ -162,8 +162,8 @@ namespace {
 bool writeEntry(const std::filesystem::path& entryPath, const SoundClip& clip, SoundClip::Load how,
                 const CacheSource& source) {
     std::string werr;
-    if (createPrivateDirectories(entryPath.parent_path(), &werr) &&
-        writeFileAtomic(entryPath, SoundCache::serialize(clip, how, source), &werr))
+    const std::string entry = SoundCache::serialize(clip, how, source);
+    if (cacheHasRoom(entryPath.parent_path(), entry.size(), werr) && writeFileAtomic(entryPath, entry, &werr))
         return true;
     static std::atomic<bool> logged{false};
     if (!logged.exchange(true))

@@ -565,8 +565,8 @@ struct EntryBuffer {
 
 bool writeEntry(const std::filesystem::path& entryPath, const ModelAsset& m, const ModelCache::Source& source) {
     std::string werr;
-    if (createPrivateDirectories(entryPath.parent_path(), &werr) &&
-        writeFileAtomic(entryPath, ModelCache::serialize(m, source), &werr))
+    const std::string entry = ModelCache::serialize(m, source);
+    if (cacheHasRoom(entryPath.parent_path(), entry.size(), werr) && writeFileAtomic(entryPath, entry, &werr))
         return true;
     static std::atomic<bool> logged{false};
     if (!logged.exchange(true))

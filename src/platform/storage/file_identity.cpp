@@ -3,12 +3,15 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+
+#include "platform/storage/paths.h"
 
 namespace pw {
 
@@ -136,6 +139,21 @@ bool readExactly(int fd, std::uint8_t* out, std::size_t size) {
 
 std::int64_t wallClockNs() {
     return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+}
+
+bool cacheHasRoom(const std::filesystem::path& dir, std::size_t bytes, std::string& error) {
+    if (!createPrivateDirectories(dir, &error)) return false;
+    struct statvfs fs {};
+    if (::statvfs(dir.c_str(), &fs) != 0) {
+        error = "cannot tell the free space: " + std::string(std::strerror(errno));
+        return false;
+    }
+    const std::uint64_t free = std::uint64_t(fs.f_bavail) * std::uint64_t(fs.f_frsize);
+    if (free < std::uint64_t(bytes) + kCacheReserveBytes) {
+        error = "the disk is nearly full (" + std::to_string(free >> 20) + " MB free)";
+        return false;
+    }
+    return true;
 }
 
 bool readSourceFile(const std::filesystem::path& path, std::size_t limit, std::uint64_t version, SourceBytes& out,

@@ -75,6 +75,12 @@ struct SourceBytes {
 bool readSourceFile(const std::filesystem::path& path, std::size_t limit, std::uint64_t version, SourceBytes& out,
                     std::string& error);
 
+// Whether an entry of `bytes` may go into the cache folder `dir` (made when missing): caches
+// never crowd out saved data, so an entry is written only where at least kCacheReserveBytes stay
+// free after it. False with `error` saying why otherwise.
+inline constexpr std::uint64_t kCacheReserveBytes = std::uint64_t(64) << 20;
+bool cacheHasRoom(const std::filesystem::path& dir, std::size_t bytes, std::string& error);
+
 // An open file, closed when it goes.
 struct FileHandle {
     int fd = -1;
