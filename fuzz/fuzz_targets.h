@@ -67,6 +67,14 @@ int fuzzOne(const std::uint8_t* data, std::size_t size);
 bool reseal(std::string& entry);
 std::vector<std::string> generatedSeeds();  // a small model's entry as the game writes it
 }  // namespace modelcache
+// Sound cache entries (platform/audio/sound_cache): read as a decoded clip and as a streamed
+// track, the samples walked.
+namespace soundcache {
+int fuzzOne(const std::uint8_t* data, std::size_t size);
+// Sets an entry's payload size and checksum to match its bytes; false when shorter than a header.
+bool reseal(std::string& entry);
+std::vector<std::string> generatedSeeds();  // a short clip's entries as the game writes them
+}  // namespace soundcache
 
 struct Target {
     const char* name;  // harness fuzz_<name>; kept inputs in tests/fixtures/regressions/<name>/
