@@ -48,7 +48,7 @@ void pad(std::string& s) { s.append((4 - s.size() % 4) % 4, '\0'); }
 
 std::filesystem::path SoundCache::pathFor(const std::filesystem::path& soundFile, SoundClip::Load how) {
     std::error_code ec;
-    std::filesystem::path abs = std::filesystem::absolute(soundFile, ec);
+    std::filesystem::path abs = soundFile.is_absolute() ? soundFile : std::filesystem::absolute(soundFile, ec);
     if (ec) abs = soundFile;
     const std::string name = abs.lexically_normal().string();
     const std::uint64_t h = hashBytes(reinterpret_cast<const std::uint8_t*>(name.data()), name.size(),

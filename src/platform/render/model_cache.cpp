@@ -413,7 +413,7 @@ std::uint64_t ModelCache::key(const std::uint8_t* glb, std::size_t size) {
 
 std::filesystem::path ModelCache::pathFor(const std::filesystem::path& modelFile) {
     std::error_code ec;
-    std::filesystem::path abs = std::filesystem::absolute(modelFile, ec);
+    std::filesystem::path abs = modelFile.is_absolute() ? modelFile : std::filesystem::absolute(modelFile, ec);
     if (ec) abs = modelFile;
     const std::string name = abs.lexically_normal().string();
     const std::uint64_t h = hashBytes(reinterpret_cast<const std::uint8_t*>(name.data()), name.size(), 0x3c6ef372fe94f82bull);
