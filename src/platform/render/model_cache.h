@@ -55,8 +55,9 @@ public:
 };
 
 // Loads a model file through the cache: the entry when it is sound and made from the file as it
-// is, else the file is parsed (loadModelFile's errors) and its entry written. A failure to write
-// the entry is logged once per process and the parsed model is used.
+// is, else the file is parsed (loadModelFile's errors) and its entry written (only where the disk
+// keeps kCacheReserveBytes free after it). A failure to write the entry is logged once per
+// process and the parsed model is used.
 std::shared_ptr<ModelAsset> loadModelCached(const std::filesystem::path& path, std::string& error,
                                             ModelCache::Outcome* outcome = nullptr);
 
