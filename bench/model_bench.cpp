@@ -159,12 +159,12 @@ int main(int argc, char** argv) {
     const auto read = rep.timeNs.find("BM_ReadWorldModelBytes"), cached = rep.timeNs.find("BM_LoadWorldModelsCached"),
                parsed = rep.timeNs.find("BM_ParseWorldModels");
     if (read != rep.timeNs.end() && read->second > 0) {
-        std::printf("\nloading the world's models, against the raw read of their .glb bytes (%.0f us):\n", read->second);
+        std::printf("\nloading the world's models, against the raw read of their .glb bytes (%.0f us):\n", read->second / 1e3);
         if (parsed != rep.timeNs.end())
-            std::printf("  before (parsed): %.0f us, %.2f times\n", parsed->second, parsed->second / read->second);
+            std::printf("  before (parsed): %.0f us, %.2f times\n", parsed->second / 1e3, parsed->second / read->second);
         if (cached != rep.timeNs.end()) {
             const double ratio = cached->second / read->second;
-            std::printf("  after (cached):  %.0f us, %.2f times (goal <= 2.00) %s\n", cached->second, ratio,
+            std::printf("  after (cached):  %.0f us, %.2f times (goal <= 2.00) %s\n", cached->second / 1e3, ratio,
                         ratio <= 2.0 ? "met" : "NOT MET");
         }
     }

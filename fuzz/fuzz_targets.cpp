@@ -18,6 +18,7 @@ const std::vector<Target>& targets() {
         {"ogg", &ogg::fuzzOne, {"content/sounds"}, ".ogg", nullptr},
         {"model", &model::fuzzOne, {"content/models"}, ".glb", &model::generatedSeeds},
         {"modelcache", &modelcache::fuzzOne, {}, "", &modelcache::generatedSeeds},
+        {"soundcache", &soundcache::fuzzOne, {}, "", &soundcache::generatedSeeds},
     };
     return all;
 }

@@ -58,16 +58,23 @@ namespace model {
 int fuzzOne(const std::uint8_t* data, std::size_t size);
 std::vector<std::string> generatedSeeds();  // small skinned, animated models
 }  // namespace model
-// Model cache entries (platform/render/model_cache) for a fixed small model: read, posed through
-// every clip, joint blocks filled.
+// Model cache entries (platform/render/model_cache): read, posed through every clip, joint blocks
+// filled.
 namespace modelcache {
 int fuzzOne(const std::uint8_t* data, std::size_t size);
-// Sets an entry's key, model size, payload size and checksum to match the fixed model and the
-// entry's bytes, so that a mutated entry gets past the header to the payload's checks. False
-// when it is shorter than a header.
+// Sets an entry's payload size and checksum to match the entry's bytes, so that a mutated entry
+// gets past the header to the payload's checks. False when it is shorter than a header.
 bool reseal(std::string& entry);
-std::vector<std::string> generatedSeeds();  // the fixed model's entry as the game writes it
+std::vector<std::string> generatedSeeds();  // a small model's entry as the game writes it
 }  // namespace modelcache
+// Sound cache entries (platform/audio/sound_cache): read as a decoded clip and as a streamed
+// track, the samples walked.
+namespace soundcache {
+int fuzzOne(const std::uint8_t* data, std::size_t size);
+// Sets an entry's payload size and checksum to match its bytes; false when shorter than a header.
+bool reseal(std::string& entry);
+std::vector<std::string> generatedSeeds();  // a short clip's entries as the game writes them
+}  // namespace soundcache
 
 struct Target {
     const char* name;  // harness fuzz_<name>; kept inputs in tests/fixtures/regressions/<name>/

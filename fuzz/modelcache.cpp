@@ -1,10 +1,7 @@
-// Model cache entries. Each input is tried as it is and resealed (key, model size, payload size
-// and checksum set to match a fixed model file and the input's bytes), which takes it past the
-// header's checks to the payload's; what reads is posed through every clip and turned into the
-// joint blocks the front end uploads.
+// Model cache entries. Each input is tried as it is and resealed (payload size and checksum set to
+// match the input's bytes), which takes it past the header's checks to the payload's; what reads
+// is posed through every clip and turned into the joint blocks the front end uploads.
 #include "fuzz_targets.h"
-
-#include <cstring>
 
 #include "fixtures/glb_builder.h"
 #include "platform/render/mesh_renderer.h"
@@ -15,7 +12,7 @@ namespace pw::fuzz::modelcache {
 
 namespace {
 
-// The model file every input is an entry for: a skinned, animated creature with a texture.
+// The model the generated seed is the entry of: a skinned, animated creature with a texture.
 const std::vector<std::uint8_t>& modelFile() {
     static const std::vector<std::uint8_t> bytes = [] {
         test::GlbParts textured = test::skinnedCreature();
@@ -25,15 +22,9 @@ const std::vector<std::uint8_t>& modelFile() {
     return bytes;
 }
 
-// The header's layout (model_cache.cpp): magic, version, reserved, key, model size, payload
-// size, checksum.
-constexpr std::size_t kKeyAt = 16, kGlbSizeAt = 24;
-
 void tryEntry(const std::string& bytes) {
-    const auto& glb = modelFile();
     std::string reason;
-    auto m = ModelCache::read(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size(), glb.data(), glb.size(),
-                              ModelCache::key(glb.data(), glb.size()), "fuzz.glb", reason);
+    auto m = ModelCache::read(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size(), "fuzz.glb", reason);
     if (!m) return;
     SkinnedPose pose;
     for (const ModelClip& clip : m->clips)
@@ -51,10 +42,6 @@ void tryEntry(const std::string& bytes) {
 
 bool reseal(std::string& entry) {
     if (entry.size() < ModelCache::kHeaderSize) return false;
-    const auto& glb = modelFile();
-    const std::uint64_t key = ModelCache::key(glb.data(), glb.size()), size = glb.size();
-    std::memcpy(entry.data() + kKeyAt, &key, 8);
-    std::memcpy(entry.data() + kGlbSizeAt, &size, 8);
     ModelCache::reseal(entry);
     return true;
 }
@@ -72,7 +59,10 @@ std::vector<std::string> generatedSeeds() {
     std::string error;
     auto m = readModel(glb.data(), glb.size(), "fuzz.glb", error);
     if (!m) return {};
-    return {ModelCache::serialize(*m, glb.data(), glb.size(), ModelCache::key(glb.data(), glb.size()))};
+    ModelCache::Source source;
+    source.key = ModelCache::key(glb.data(), glb.size());
+    source.stamp.size = glb.size();
+    return {ModelCache::serialize(*m, source)};
 }
 
 }  // namespace pw::fuzz::modelcache

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/audio/ogg_reader.h"
+#include "platform/audio/sound_cache.h"
 
 namespace pw {
 
@@ -212,7 +213,7 @@ std::filesystem::path AssetTraits<SoundClip>::locate(const std::filesystem::path
 
 std::shared_ptr<SoundClip> AssetTraits<SoundClip>::load(const std::filesystem::path& path, std::string& error) {
     const bool music = path.parent_path().filename() == musicFolder;
-    return SoundClip::fromFile(path, error, music ? SoundClip::Load::Stream : SoundClip::Load::Decode);
+    return loadSoundCached(path, error, music ? SoundClip::Load::Stream : SoundClip::Load::Decode);
 }
 
 }  // namespace pw

@@ -97,6 +97,14 @@ private:
 }  // namespace
 
 std::optional<Json> parseJson(std::string_view text, JsonProblem& problem) {
+    // Sound text, by far the common case, is parsed once without tracking where the parser is;
+    // only text that fails is parsed again to name the place.
+    try {
+        Json doc = Json::parse(text.begin(), text.end(), nullptr, /*allow_exceptions=*/false, /*ignore_comments=*/true);
+        if (!doc.is_discarded()) return doc;
+    } catch (const Json::exception&) {
+    } catch (const std::bad_alloc&) {
+    }
     Json root;
     PathTrackingSax sax(root);
     try {

@@ -1,14 +1,13 @@
 #include "platform/core/loader.h"
 
 #include <algorithm>
-#include <fstream>
-#include <sstream>
 #include <unordered_map>
 
 #include "platform/core/json_text.h"
 #include "platform/core/log.h"
 #include "platform/core/object_copy.h"
 #include "platform/core/reflect_json.h"
+#include "platform/storage/paths.h"
 
 namespace pw {
 
@@ -78,15 +77,13 @@ std::shared_ptr<ObjectTemplate> AssetTraits<ObjectTemplate>::load(const std::fil
 
 std::optional<Json> Loader::parseFile(const std::filesystem::path& path) {
     m_ctx.file = path.string();
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
+    const std::optional<std::string> text = readFile(path);
+    if (!text) {
         m_ctx.error("", "cannot open the file");
         return std::nullopt;
     }
-    std::stringstream ss;
-    ss << in.rdbuf();
     JsonProblem problem;
-    auto doc = parseJson(ss.str(), problem);
+    auto doc = parseJson(*text, problem);
     if (!doc) m_ctx.error(problem.path, problem.reason);
     return doc;
 }

@@ -1,17 +1,17 @@
 // The model cache's entries: written from a loaded ModelAsset, read back with every count checked
 // before anything is allocated and every index checked before anything follows it.
 //
-// Contents: 1. hashing  2. writing  3. reading  4. loading through the cache
+// Contents: 1. the entry  2. writing  3. reading  4. loading through the cache
 #include "platform/render/model_cache.h"
 
 #include <spdlog/fmt/fmt.h>
 
 #include <algorithm>
 #include <atomic>
+#include <bit>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <functional>
 #include <limits>
 #include <type_traits>
 
@@ -28,52 +28,7 @@ static_assert(sizeof(Mat4) == 64 && sizeof(Vec4) == 16);
 
 namespace {
 
-// ---- 1. Hashing -----------------------------------------------------------------------------
-
-// A fast 64-bit hash: four independent lanes over 32-byte blocks (so the multiplies overlap),
-// then the tail word by word. For keys and damage, not a defence against forgery.
-constexpr std::uint64_t kP1 = 0x9e3779b185ebca87ull, kP2 = 0xc2b2ae3d27d4eb4full;
-
-std::uint64_t mixWord(std::uint64_t h, std::uint64_t w) {
-    h += w * kP2;
-    h = (h << 31) | (h >> 33);
-    return h * kP1;
-}
-
-std::uint64_t finish(std::uint64_t h) {
-    h ^= h >> 33;
-    h *= 0xff51afd7ed558ccdull;
-    h ^= h >> 33;
-    h *= 0xc4ceb9fe1a85ec53ull;
-    h ^= h >> 33;
-    return h;
-}
-
-std::uint64_t hashBytes(const std::uint8_t* p, std::size_t n, std::uint64_t seed) {
-    std::uint64_t a = seed, b = seed ^ 0x9e3779b97f4a7c15ull, c = seed + 0x6a09e667f3bcc909ull,
-                  d = seed - 0xbb67ae8584caa73bull;
-    const std::size_t blocks = n / 32;
-    for (std::size_t i = 0; i < blocks; ++i, p += 32) {
-        std::uint64_t w[4];
-        std::memcpy(w, p, 32);
-        a = mixWord(a, w[0]);
-        b = mixWord(b, w[1]);
-        c = mixWord(c, w[2]);
-        d = mixWord(d, w[3]);
-    }
-    const std::uint64_t lane[4] = {a, b, c, d};
-    std::uint64_t h = finish(lane[0]) ^ (finish(lane[1]) * 3) ^ (finish(lane[2]) * 7) ^ (finish(lane[3]) * 11);
-    std::size_t rest = n % 32;
-    while (rest > 0) {
-        const std::size_t k = std::min<std::size_t>(rest, 8);
-        std::uint64_t w = 0;
-        std::memcpy(&w, p, k);
-        h = mixWord(h, w ^ (std::uint64_t(k) << 59));
-        p += k;
-        rest -= k;
-    }
-    return finish(h ^ (std::uint64_t(n) * 0x9e3779b97f4a7c15ull));
-}
+// ---- 1. The entry -----------------------------------------------------------------------------
 
 constexpr char kMagic[8] = {'P', 'W', 'M', 'O', 'D', 'E', 'L', 'C'};
 constexpr std::uint64_t kChecksumSeed = 0x510e527fade682d1ull;
@@ -84,16 +39,17 @@ struct Header {
     std::uint32_t reserved;
     std::uint64_t key;
     std::uint64_t glbSize;
+    std::int64_t mtimeNs, ctimeNs;
+    std::uint64_t inode, device;
+    std::int64_t readNs;
     std::uint64_t payloadSize;
     std::uint64_t checksum;
+    std::uint64_t reserved2;
 };
 static_assert(sizeof(Header) == ModelCache::kHeaderSize);
 
 // Event arguments as the glTF reader makes them: none, an integer, a number, true/false, a text.
 enum ArgKind : std::uint32_t { kArgNone, kArgInt, kArgFloat, kArgBool, kArgString };
-
-// Images: a byte range of the .glb, or (for bytes the .glb does not hold as they are) inline.
-enum ImageKind : std::uint32_t { kImageRange, kImageInline };
 
 // ---- 2. Writing -----------------------------------------------------------------------------
 
@@ -107,23 +63,17 @@ struct Out {
     }
     void u32(std::size_t v) { put(std::uint32_t(v)); }
     void i32(int v) { put(std::int32_t(v)); }
+    void pad() { s.append((4 - s.size() % 4) % 4, '\0'); }
     void str(const std::string& t) {
         u32(t.size());
         raw(t.data(), t.size());
+        pad();
     }
     void quat(const Quat& q) {
         const float f[4] = {q.w, q.x, q.y, q.z};
         put(f);
     }
 };
-
-// Where `bytes` lie in the .glb (an image's PNG sits in the binary chunk as it is), or npos.
-std::size_t findRange(const std::uint8_t* glb, std::size_t glbSize, const std::vector<std::uint8_t>& bytes) {
-    if (bytes.empty() || bytes.size() > glbSize) return std::string::npos;
-    const std::uint8_t* end = glb + glbSize;
-    const std::uint8_t* at = std::search(glb, end, std::boyer_moore_horspool_searcher(bytes.begin(), bytes.end()));
-    return at == end ? std::string::npos : std::size_t(at - glb);
-}
 
 // ---- 3. Reading -----------------------------------------------------------------------------
 
@@ -162,20 +112,44 @@ struct In {
         n = c;
         return true;
     }
+    void skipPad(std::size_t n) {
+        const std::size_t pad = std::min((4 - n % 4) % 4, left);
+        p += pad;
+        left -= pad;
+    }
     bool str(std::string& t) {
         std::size_t n;
         if (!count(n, std::numeric_limits<std::uint32_t>::max(), 1, "name bytes")) return false;
         t.assign(reinterpret_cast<const char*>(p), n);
         p += n;
         left -= n;
+        skipPad(n);
+        return true;
+    }
+    // `n` things straight into `out`: one copy, no element constructed first. The entry's bytes
+    // are an array of bytes, in which these implicit-lifetime types may be read where aligned.
+    template <class T>
+    bool take(std::vector<T>& out, std::size_t n) {
+        static_assert(std::is_trivially_copyable_v<T>);
+        const std::size_t bytes = n * sizeof(T);
+        if (bytes > left) return fail("truncated");
+        if (reinterpret_cast<std::uintptr_t>(p) % alignof(T) == 0) {
+            const T* first = reinterpret_cast<const T*>(p);
+            out.assign(first, first + n);
+        } else {
+            out.resize(n);
+            if (n) std::memcpy(out.data(), p, bytes);
+        }
+        p += bytes;
+        left -= bytes;
+        skipPad(bytes);
         return true;
     }
     template <class T>
     bool array(std::vector<T>& out, std::size_t limit, const char* what) {
         std::size_t n;
         if (!count(n, limit, sizeof(T), what)) return false;
-        out.resize(n);
-        return raw(out.data(), n * sizeof(T));
+        return take(out, n);
     }
     bool quat(Quat& q) {
         float f[4];
@@ -185,22 +159,33 @@ struct In {
     }
 };
 
-// No NaN or infinity among `n` floats: a test of the exponent bits, cheap enough for whole arrays.
+// A float is not finite when its exponent bits are all set: then, and only then, adding one to
+// the exponent carries into the sign bit. OR-ing that over a run tells for the whole run, with
+// no branch and no chain longer than one instruction.
+inline std::uint32_t notFiniteBit(std::uint32_t bits) { return (bits & 0x7f800000u) + 0x00800000u; }
+
+// No NaN or infinity among `n` floats.
 bool finite(const void* f, std::size_t n) {
     const auto* p = static_cast<const std::uint8_t*>(f);
-    std::uint32_t bad = 0;
-    for (std::size_t i = 0; i < n; ++i) {
+    std::uint32_t bad0 = 0, bad1 = 0;
+    std::size_t i = 0;
+    for (; i + 1 < n; i += 2) {
+        std::uint32_t b[2];
+        std::memcpy(b, p + 4 * i, 8);
+        bad0 |= notFiniteBit(b[0]);
+        bad1 |= notFiniteBit(b[1]);
+    }
+    if (i < n) {
         std::uint32_t b;
         std::memcpy(&b, p + 4 * i, 4);
-        bad |= std::uint32_t((b & 0x7f800000u) == 0x7f800000u);
+        bad0 |= notFiniteBit(b);
     }
-    return bad == 0;
+    return ((bad0 | bad1) & 0x80000000u) == 0;
 }
 bool finite(const Vec3& v) { return finite(&v, 3); }
-bool finite(const Vec4& v) { return finite(&v, 4); }
 bool finite(const Quat& q) { return std::isfinite(q.w) && std::isfinite(q.x) && std::isfinite(q.y) && std::isfinite(q.z); }
 
-bool readPayload(In& in, const std::uint8_t* glb, std::size_t glbSize, ModelAsset& m) {
+bool readPayload(In& in, ModelAsset& m) {
     std::uint32_t counts[6];
     if (!in.get(counts)) return false;
     const std::size_t nImages = counts[0], nMaterials = counts[1], nSkins = counts[2], nNodes = counts[3],
@@ -215,17 +200,7 @@ bool readPayload(In& in, const std::uint8_t* glb, std::size_t glbSize, ModelAsse
     std::size_t imageBytes = 0;
     for (std::size_t i = 0; i < nImages; ++i) {
         ModelImage& img = m.images[i];
-        std::uint32_t kind;
-        if (!in.str(img.name) || !in.get(kind)) return false;
-        if (kind == kImageRange) {
-            std::uint64_t range[2];
-            if (!in.get(range)) return false;
-            if (range[0] > glbSize || range[1] > glbSize - range[0])
-                return in.fail(fmt::format("image {} points outside the model file", i));
-            img.png.assign(glb + range[0], glb + range[0] + range[1]);
-        } else if (kind != kImageInline || !in.array(img.png, kMaxModelFileBytes, "image bytes")) {
-            return in.fail(fmt::format("image {} is malformed", i));
-        }
+        if (!in.str(img.name) || !in.array(img.png, kMaxModelFileBytes, "image bytes")) return false;
         static constexpr std::uint8_t kPng[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
         imageBytes += img.png.size();
         if (img.png.size() < 8 || std::memcmp(img.png.data(), kPng, 8) != 0 || imageBytes > kMaxModelFileBytes)
@@ -251,8 +226,7 @@ bool readPayload(In& in, const std::uint8_t* glb, std::size_t glbSize, ModelAsse
         if (skin.joints.empty()) return in.fail(fmt::format("skin {} has no joints", s));
         for (int j : skin.joints)
             if (j < 0 || std::size_t(j) >= nNodes) return in.fail(fmt::format("skin {} names a missing joint node", s));
-        skin.inverseBind.resize(skin.joints.size());
-        if (!in.raw(skin.inverseBind.data(), skin.inverseBind.size() * sizeof(Mat4))) return false;
+        if (!in.take(skin.inverseBind, skin.joints.size())) return false;
         if (!finite(&skin.inverseBind[0][0][0], skin.inverseBind.size() * 16))
             return in.fail(fmt::format("skin {} has matrices that are not finite", s));
     }
@@ -303,8 +277,18 @@ bool readPayload(In& in, const std::uint8_t* glb, std::size_t glbSize, ModelAsse
             indices += prim.indices.size();
             const std::size_t nv = prim.vertices.size();
             if (prim.indices.size() % 3 != 0) return in.fail(fmt::format("mesh {} primitive {} has a partial triangle", mi, pi));
-            std::uint32_t top = 0;
-            for (std::uint32_t i : prim.indices) top = std::max(top, i);
+            // Four independent maxima in locals, so the loop neither waits on itself nor on memory.
+            std::uint32_t top0 = 0, top1 = 0, top2 = 0, top3 = 0;
+            const std::uint32_t* idx = prim.indices.data();
+            const std::size_t ni = prim.indices.size();
+            for (std::size_t i = 0; i + 3 < ni; i += 4) {
+                top0 = idx[i] > top0 ? idx[i] : top0;
+                top1 = idx[i + 1] > top1 ? idx[i + 1] : top1;
+                top2 = idx[i + 2] > top2 ? idx[i + 2] : top2;
+                top3 = idx[i + 3] > top3 ? idx[i + 3] : top3;
+            }
+            for (std::size_t i = ni & ~std::size_t(3); i < ni; ++i) top0 = idx[i] > top0 ? idx[i] : top0;
+            const std::uint32_t top = std::max(std::max(top0, top1), std::max(top2, top3));
             if (!prim.indices.empty() && top >= nv)
                 return in.fail(fmt::format("mesh {} primitive {} has an index past its vertices", mi, pi));
             const std::size_t limit = prim.skinned ? jointLimit[mi] : 0;
@@ -315,16 +299,25 @@ bool readPayload(In& in, const std::uint8_t* glb, std::size_t glbSize, ModelAsse
             } else {
                 for (int c = 0; c < 3; ++c) lo[c] = m.boundsMin[c], hi[c] = m.boundsMax[c];
             }
+            // As finite() does, over the floats of every vertex (position, normal, uv, weights).
+            std::uint32_t bad = 0;
+            auto bits = [](float f) { return notFiniteBit(std::bit_cast<std::uint32_t>(f)); };
             for (const ModelVertex& v : prim.vertices) {
-                const auto* bytes = reinterpret_cast<const std::uint8_t*>(&v);
-                ok &= finite(bytes, 8) && finite(bytes + offsetof(ModelVertex, weights), 4);  // position, normal, uv; weights
-                if (prim.skinned)
-                    for (int k = 0; k < 4; ++k)
-                        ok &= v.weights[k] >= 0 && (v.weights[k] == 0 || v.joints[std::size_t(k)] < limit);
+                bad |= (bits(v.position.x) | bits(v.position.y) | bits(v.position.z)) |
+                       (bits(v.normal.x) | bits(v.normal.y) | bits(v.normal.z)) | (bits(v.uv.x) | bits(v.uv.y)) |
+                       (bits(v.weights.x) | bits(v.weights.y) | bits(v.weights.z) | bits(v.weights.w));
                 for (int c = 0; c < 3; ++c) {
                     lo[c] = std::min(lo[c], v.position[c]);
                     hi[c] = std::max(hi[c], v.position[c]);
                 }
+            }
+            ok &= (bad & 0x80000000u) == 0;
+            if (prim.skinned) {
+                bool fits = true;
+                for (const ModelVertex& v : prim.vertices)
+                    for (int k = 0; k < 4; ++k)
+                        fits &= (v.weights[k] >= 0) & ((v.weights[k] == 0) | (v.joints[std::size_t(k)] < limit));
+                ok &= fits;
             }
             if (!ok) return in.fail(fmt::format("mesh {} primitive {} has a malformed vertex", mi, pi));
             if (nv > 0) {
@@ -361,9 +354,9 @@ bool readPayload(In& in, const std::uint8_t* glb, std::size_t glbSize, ModelAsse
             keys += ch.times.size();
             if (ch.times.empty() || ch.values.size() != ch.times.size())
                 return in.fail(fmt::format("clip \"{}\" channel {} has unmatched keys", clip.name, chi));
-            bool ok = finite(ch.times.data(), ch.times.size()) && ch.times.front() >= 0;
+            bool ok = finite(ch.times.data(), ch.times.size()) && ch.times.front() >= 0 &&
+                      finite(ch.values.data(), ch.values.size() * 4);
             for (std::size_t k = 1; k < ch.times.size(); ++k) ok &= ch.times[k] >= ch.times[k - 1];
-            for (const Vec4& v : ch.values) ok &= finite(v);
             if (!ok) return in.fail(fmt::format("clip \"{}\" channel {} has malformed keys", clip.name, chi));
             clip.duration = std::max(clip.duration, ch.times.back());
         }
@@ -415,14 +408,19 @@ bool readPayload(In& in, const std::uint8_t* glb, std::size_t glbSize, ModelAsse
 }  // namespace
 
 std::uint64_t ModelCache::key(const std::uint8_t* glb, std::size_t size) {
-    return hashBytes(glb, size, 0x9b05688c2b3e6c1full ^ (std::uint64_t(kFormatVersion) << 48)) ^ (std::uint64_t(size) << 1);
+    return contentKey(glb, size, kFormatVersion);
 }
 
-std::filesystem::path ModelCache::pathFor(std::uint64_t key) {
-    return DataDir::file(fmt::format("modelcache/{:016x}.pwmodel", key), DataKind::Cache);
+std::filesystem::path ModelCache::pathFor(const std::filesystem::path& modelFile) {
+    std::error_code ec;
+    std::filesystem::path abs = modelFile.is_absolute() ? modelFile : std::filesystem::absolute(modelFile, ec);
+    if (ec) abs = modelFile;
+    const std::string name = abs.lexically_normal().string();
+    const std::uint64_t h = hashBytes(reinterpret_cast<const std::uint8_t*>(name.data()), name.size(), 0x3c6ef372fe94f82bull);
+    return DataDir::file(fmt::format("modelcache/{:016x}.pwmodel", h), DataKind::Cache);
 }
 
-std::string ModelCache::serialize(const ModelAsset& m, const std::uint8_t* glb, std::size_t glbSize, std::uint64_t key) {
+std::string ModelCache::serialize(const ModelAsset& m, const Source& source) {
     Out o;
     o.raw(std::string(kHeaderSize, '\0').data(), kHeaderSize);
     const std::uint32_t counts[6] = {std::uint32_t(m.images.size()), std::uint32_t(m.materials.size()),
@@ -431,16 +429,9 @@ std::string ModelCache::serialize(const ModelAsset& m, const std::uint8_t* glb, 
     o.put(counts);
     for (const ModelImage& img : m.images) {
         o.str(img.name);
-        const std::size_t at = findRange(glb, glbSize, img.png);
-        if (at != std::string::npos) {
-            o.u32(kImageRange);
-            const std::uint64_t range[2] = {at, img.png.size()};
-            o.put(range);
-        } else {
-            o.u32(kImageInline);
-            o.u32(img.png.size());
-            o.raw(img.png.data(), img.png.size());
-        }
+        o.u32(img.png.size());
+        o.raw(img.png.data(), img.png.size());
+        o.pad();
     }
     for (const ModelMaterial& mat : m.materials) {
         o.str(mat.name);
@@ -501,8 +492,13 @@ std::string ModelCache::serialize(const ModelAsset& m, const std::uint8_t* glb, 
     Header h{};
     std::memcpy(h.magic, kMagic, sizeof kMagic);
     h.version = kFormatVersion;
-    h.key = key;
-    h.glbSize = glbSize;
+    h.key = source.key;
+    h.glbSize = source.stamp.size;
+    h.mtimeNs = source.stamp.mtimeNs;
+    h.ctimeNs = source.stamp.ctimeNs;
+    h.inode = source.stamp.inode;
+    h.device = source.stamp.device;
+    h.readNs = source.readNs;
     std::memcpy(o.s.data(), &h, sizeof h);
     reseal(o.s);
     return std::move(o.s);
@@ -514,13 +510,12 @@ void ModelCache::reseal(std::string& entry) {
     Header h;
     std::memcpy(&h, base, sizeof h);
     h.payloadSize = entry.size() - kHeaderSize;
-    h.checksum = hashBytes(base + kHeaderSize, entry.size() - kHeaderSize, kChecksumSeed);
+    h.checksum = entryChecksum(base + kHeaderSize, entry.size() - kHeaderSize);
     std::memcpy(base, &h, sizeof h);
 }
 
-std::shared_ptr<ModelAsset> ModelCache::read(const std::uint8_t* entry, std::size_t size, const std::uint8_t* glb,
-                                             std::size_t glbSize, std::uint64_t key, const std::string& file,
-                                             std::string& reason) {
+std::shared_ptr<ModelAsset> ModelCache::read(const std::uint8_t* entry, std::size_t size, const std::string& file,
+                                             std::string& reason, Source* source) {
     reason.clear();
     auto refuse = [&](std::string why) -> std::shared_ptr<ModelAsset> {
         reason = std::move(why);
@@ -532,42 +527,70 @@ std::shared_ptr<ModelAsset> ModelCache::read(const std::uint8_t* entry, std::siz
     std::memcpy(&h, entry, sizeof h);
     if (std::memcmp(h.magic, kMagic, sizeof kMagic) != 0) return refuse("bad magic");
     if (h.version != kFormatVersion) return refuse("format version " + std::to_string(h.version));
-    if (h.key != key || h.glbSize != glbSize) return refuse("made for other model bytes");
     if (h.payloadSize != size - kHeaderSize) return refuse("wrong size");
-    if (hashBytes(entry + kHeaderSize, size - kHeaderSize, kChecksumSeed) != h.checksum) return refuse("checksum mismatch");
+    if (entryChecksum(entry + kHeaderSize, size - kHeaderSize) != h.checksum) return refuse("checksum mismatch");
     auto m = std::make_shared<ModelAsset>();
     m->file = file;
     In in{entry + kHeaderSize, size - kHeaderSize, {}};
-    if (!readPayload(in, glb, glbSize, *m)) return refuse(in.why.empty() ? "malformed" : in.why);
+    if (!readPayload(in, *m)) return refuse(in.why.empty() ? "malformed" : in.why);
+    if (source) {
+        source->key = h.key;
+        source->stamp = FileStamp{h.glbSize, h.mtimeNs, h.ctimeNs, h.inode, h.device};
+        source->readNs = h.readNs;
+    }
     return m;
 }
 
 // ---- 4. Loading through the cache -----------------------------------------------------------
 
+namespace {
+
+// One buffer per thread for entries: a load reads its entry in one call into memory already
+// mapped, and the model's arrays are copied out of it.
+struct EntryBuffer {
+    std::unique_ptr<std::uint8_t[]> bytes;
+    std::size_t capacity = 0;
+    std::uint8_t* reserve(std::size_t n) {
+        if (n > capacity) {
+            bytes = std::make_unique_for_overwrite<std::uint8_t[]>(n);
+            capacity = n;
+        }
+        return bytes.get();
+    }
+    // Entries are a few MB at most; a larger one is not kept for later loads.
+    void trim() {
+        if (capacity > (std::size_t(16) << 20)) bytes.reset(), capacity = 0;
+    }
+};
+
+bool writeEntry(const std::filesystem::path& entryPath, const ModelAsset& m, const ModelCache::Source& source) {
+    std::string werr;
+    const std::string entry = ModelCache::serialize(m, source);
+    if (cacheHasRoom(entryPath.parent_path(), entry.size(), werr) && writeFileAtomic(entryPath, entry, &werr))
+        return true;
+    static std::atomic<bool> logged{false};
+    if (!logged.exchange(true))
+        log::warn("render", "model cache: cannot write {}: {}; models are parsed on every load", entryPath.string(), werr);
+    return false;
+}
+
+}  // namespace
+
 bool readWholeFile(const std::filesystem::path& path, std::size_t limit, std::unique_ptr<std::uint8_t[]>& out,
                    std::size_t& size, std::string& error) {
-    std::unique_ptr<std::FILE, int (*)(std::FILE*)> f(std::fopen(path.c_str(), "rb"), &std::fclose);
-    if (!f) {
+    FileHandle f(path);
+    FileStamp stamp;
+    if (f.fd < 0 || !FileStamp::ofFd(f.fd, stamp)) {
         error = "cannot be opened";
         return false;
     }
-    if (std::fseek(f.get(), 0, SEEK_END) != 0) {
-        error = "cannot be read";
+    if (stamp.size > limit) {
+        error = "the file has " + std::to_string(stamp.size) + " bytes, over the limit of " + std::to_string(limit);
         return false;
     }
-    const long end = std::ftell(f.get());
-    if (end < 0 || std::fseek(f.get(), 0, SEEK_SET) != 0) {
-        error = "cannot be read";
-        return false;
-    }
-    if (std::uintmax_t(end) > limit) {
-        error = "the file has " + std::to_string(end) + " bytes, over the limit of " + std::to_string(limit);
-        return false;
-    }
-    size = std::size_t(end);
+    size = std::size_t(stamp.size);
     out = std::make_unique_for_overwrite<std::uint8_t[]>(std::max<std::size_t>(size, 1));
-    // One byte more is asked for: a file that grew since it was measured is not read in part.
-    if (std::fread(out.get(), 1, size, f.get()) != size || std::fgetc(f.get()) != EOF) {
+    if (!readExactly(f.fd, out.get(), size)) {
         error = "cannot be read whole";
         return false;
     }
@@ -576,46 +599,68 @@ bool readWholeFile(const std::filesystem::path& path, std::size_t limit, std::un
 
 std::shared_ptr<ModelAsset> loadModelCached(const std::filesystem::path& path, std::string& error,
                                             ModelCache::Outcome* outcome) {
-    ModelCache::Outcome done = ModelCache::Outcome::Uncached;
-    if (outcome) *outcome = done;
+    if (outcome) *outcome = ModelCache::Outcome::Uncached;
     error.clear();
-    std::unique_ptr<std::uint8_t[]> glb;
-    std::size_t glbSize = 0;
+    const std::string file = path.string();
+    const std::filesystem::path entryPath = ModelCache::pathFor(path);
+
+    // The entry, when there is one: trusted as it stands when the model file shows the identity
+    // it was made from, else checked against the file's bytes.
+    SourceBytes glb;
+    bool haveGlb = false, refused = false;
     std::string why;
-    if (!readWholeFile(path, kMaxModelFileBytes, glb, glbSize, why)) {
-        error = path.string() + ": " + why;
-        return nullptr;
-    }
-    const std::uint64_t key = ModelCache::key(glb.get(), glbSize);
-    const std::filesystem::path entryPath = ModelCache::pathFor(key);
-    bool refused = false;
-    std::error_code ec;
-    if (!entryPath.empty() && std::filesystem::exists(entryPath, ec)) {
-        std::unique_ptr<std::uint8_t[]> entry;
-        std::size_t entrySize = 0;
-        if (readWholeFile(entryPath, ModelCache::kMaxEntryBytes, entry, entrySize, why)) {
-            if (auto m = ModelCache::read(entry.get(), entrySize, glb.get(), glbSize, key, path.string(), why)) {
-                if (outcome) *outcome = ModelCache::Outcome::Hit;
-                return m;
+    if (!entryPath.empty()) {
+        FileHandle entry(entryPath);
+        FileStamp entryStamp;
+        if (entry.fd >= 0 && FileStamp::ofFd(entry.fd, entryStamp)) {
+            thread_local EntryBuffer buffer;
+            std::shared_ptr<ModelAsset> m;
+            ModelCache::Source source;
+            if (entryStamp.size > ModelCache::kMaxEntryBytes) {
+                why = "too large";
+            } else {
+                const std::size_t size = std::size_t(entryStamp.size);
+                std::uint8_t* bytes = buffer.reserve(std::max<std::size_t>(size, 1));
+                if (!readExactly(entry.fd, bytes, size)) why = "cannot be read whole";
+                else m = ModelCache::read(bytes, size, file, why, &source);
+                buffer.trim();
+            }
+            if (m) {
+                FileStamp now;
+                if (FileStamp::ofPath(path, now) && source.trusts(now)) {
+                    if (outcome) *outcome = ModelCache::Outcome::Hit;
+                    return m;
+                }
+                if (!readSourceFile(path, kMaxModelFileBytes, ModelCache::kFormatVersion, glb, why)) {
+                    error = file + ": " + why;
+                    return nullptr;
+                }
+                haveGlb = true;
+                if (glb.source.key == source.key && glb.size == source.stamp.size) {
+                    // The same bytes (under a new identity, or changed too recently to tell): once
+                    // the file has been still for the margin, the entry records it as it is now,
+                    // so that later loads trust it without reading the file.
+                    if (glb.stable && glb.source.trusts(glb.source.stamp)) writeEntry(entryPath, *m, glb.source);
+                    if (outcome) *outcome = ModelCache::Outcome::Checked;
+                    return m;
+                }
+                // Made from other bytes of the file: parsed below and replaced.
+            } else {
+                refused = true;
+                log::warn("render", "model cache {} for {}: {}; rewritten from the model file", entryPath.string(), file,
+                          why);
             }
         }
-        refused = true;
-        log::warn("render", "model cache {} for {}: {}; rewritten from the model file", entryPath.string(), path.string(),
-                  why);
     }
 
-    auto m = readModel(glb.get(), glbSize, path.string(), error);
-    if (!m || entryPath.empty()) return m;
-    std::string werr;
-    if (createPrivateDirectories(entryPath.parent_path(), &werr) &&
-        writeFileAtomic(entryPath, ModelCache::serialize(*m, glb.get(), glbSize, key), &werr)) {
-        done = refused ? ModelCache::Outcome::Rewritten : ModelCache::Outcome::Written;
-    } else {
-        static std::atomic<bool> logged{false};
-        if (!logged.exchange(true))
-            log::warn("render", "model cache: cannot write {}: {}; models are parsed on every load", entryPath.string(), werr);
+    if (!haveGlb && !readSourceFile(path, kMaxModelFileBytes, ModelCache::kFormatVersion, glb, why)) {
+        error = file + ": " + why;
+        return nullptr;
     }
-    if (outcome) *outcome = done;
+    auto m = readModel(glb.bytes.get(), glb.size, file, error);
+    if (!m || entryPath.empty() || !glb.stable) return m;
+    if (writeEntry(entryPath, *m, glb.source) && outcome)
+        *outcome = refused ? ModelCache::Outcome::Rewritten : ModelCache::Outcome::Written;
     return m;
 }
 

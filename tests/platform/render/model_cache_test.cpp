@@ -1,7 +1,11 @@
-// The model cache: an entry reads back as the model the parse makes, later loads hit it, a
-// changed model file misses it, and entries that are damaged, forged or of another format
-// version are refused and rewritten from the model file.
+// The model cache: an entry reads back as the model the parse makes, later loads hit it without
+// reading the model file while the file's identity stands, a file whose identity changed (or
+// changed too recently to tell) is checked by its bytes, and entries that are damaged, forged or
+// of another format version are refused and rewritten from the model file.
 #include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
 
 #include <cstring>
 #include <fstream>
@@ -32,13 +36,17 @@ std::shared_ptr<ModelAsset> parse(const std::vector<std::uint8_t>& glb) {
     return m;
 }
 
-std::string entryOf(const ModelAsset& m, const std::vector<std::uint8_t>& glb) {
-    return ModelCache::serialize(m, glb.data(), glb.size(), ModelCache::key(glb.data(), glb.size()));
+ModelCache::Source sourceOf(const std::vector<std::uint8_t>& glb) {
+    ModelCache::Source source;
+    source.key = ModelCache::key(glb.data(), glb.size());
+    source.stamp.size = glb.size();
+    return source;
 }
 
-std::shared_ptr<ModelAsset> readEntry(const std::string& entry, const std::vector<std::uint8_t>& glb, std::string& reason) {
-    return ModelCache::read(reinterpret_cast<const std::uint8_t*>(entry.data()), entry.size(), glb.data(), glb.size(),
-                            ModelCache::key(glb.data(), glb.size()), "creature.glb", reason);
+std::string entryOf(const ModelAsset& m, const std::vector<std::uint8_t>& glb) { return ModelCache::serialize(m, sourceOf(glb)); }
+
+std::shared_ptr<ModelAsset> readEntry(const std::string& entry, std::string& reason, ModelCache::Source* source = nullptr) {
+    return ModelCache::read(reinterpret_cast<const std::uint8_t*>(entry.data()), entry.size(), "creature.glb", reason, source);
 }
 
 void writeBytes(const fs::path& p, const void* data, std::size_t n) {
@@ -49,6 +57,32 @@ void writeBytes(const fs::path& p, const void* data, std::size_t n) {
 std::string readBytes(const fs::path& p) {
     std::ifstream in(p, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+FileStamp stampOf(const fs::path& p) {
+    FileStamp s;
+    EXPECT_TRUE(FileStamp::ofPath(p, s)) << p;
+    return s;
+}
+
+// Writes the entry of `m` for `file` as if it had been made from the file as it is now, its bytes
+// read `after` ns past the file's last change (well past: trusted; within the margin: checked).
+void claimEntry(const fs::path& file, const ModelAsset& m, const std::vector<std::uint8_t>& glb, std::int64_t after) {
+    ModelCache::Source source = sourceOf(glb);
+    source.stamp = stampOf(file);
+    source.readNs = std::max(source.stamp.mtimeNs, source.stamp.ctimeNs) + after;
+    const std::string entry = ModelCache::serialize(m, source);
+    writeBytes(ModelCache::pathFor(file), entry.data(), entry.size());
+}
+constexpr std::int64_t kLongAfter = 10 * CacheSource::kRacyMarginNs;
+
+// The model an entry on disk holds, as entryOf writes it (so without its source).
+std::string entryOnDisk(const fs::path& entry, const std::vector<std::uint8_t>& glb) {
+    const std::string bytes = readBytes(entry);
+    std::string reason;
+    auto m = readEntry(bytes, reason);
+    EXPECT_TRUE(m) << reason;
+    return m ? entryOf(*m, glb) : std::string();
 }
 
 }  // namespace
@@ -72,7 +106,7 @@ TEST(ModelCache, EntriesReadBackAsTheParsedModel) {
         ASSERT_TRUE(parsed);
         const std::string entry = entryOf(*parsed, glb);
         std::string reason;
-        auto cached = readEntry(entry, glb, reason);
+        auto cached = readEntry(entry, reason);
         ASSERT_TRUE(cached) << reason;
         EXPECT_EQ(entryOf(*cached, glb), entry);
         EXPECT_EQ(cached->file, "creature.glb");
@@ -82,10 +116,14 @@ TEST(ModelCache, EntriesReadBackAsTheParsedModel) {
         ASSERT_EQ(cached->clips.size(), parsed->clips.size());
         for (std::size_t i = 0; i < parsed->clips.size(); ++i) EXPECT_EQ(cached->clips[i].duration, parsed->clips[i].duration);
     }
-    // The fixture's image and event came through (the entry names the image's bytes in the file).
+    // The fixture's image and event came through, and so did what the entry was made from.
     auto parsed = parse(files[0].second);
     std::string reason;
-    auto cached = readEntry(entryOf(*parsed, files[0].second), files[0].second, reason);
+    ModelCache::Source source;
+    ModelCache::Source made = sourceOf(files[0].second);
+    made.stamp = {made.stamp.size, 11, 12, 13, 14};
+    made.readNs = 15;
+    auto cached = readEntry(ModelCache::serialize(*parsed, made), reason, &source);
     ASSERT_TRUE(cached && cached->images.size() == 1 && cached->materials[0].image == 0);
     EXPECT_EQ(cached->images[0].png, parsed->images[0].png);
     EXPECT_EQ(cached->images[0].name, "skin");
@@ -93,10 +131,15 @@ TEST(ModelCache, EntriesReadBackAsTheParsedModel) {
     ASSERT_TRUE(walk && walk->events.size() == 1);
     EXPECT_EQ(walk->events[0].op, "Step");
     EXPECT_EQ(std::get<int>(walk->events[0].arg.value), 1);
+    EXPECT_EQ(source.key, made.key);
+    EXPECT_EQ(source.stamp, made.stamp);
+    EXPECT_EQ(source.readNs, 15);
 }
 
-// The load writes an entry in the data directory, the next load hits it, and a changed model file
-// is a miss that writes an entry of its own.
+// The load writes an entry in the data directory; while the file changed too recently for its
+// identity to tell, the next load checks the file's bytes; an entry made well after the file's
+// last change is used without reading the file; a changed model file is parsed and its entry
+// replaced.
 TEST(ModelCache, LoadsHitTheEntryUntilTheModelFileChanges) {
     const fs::path file = test::dataDir() / "models" / "creature.glb";
     auto glb = texturedCreature();
@@ -107,15 +150,22 @@ TEST(ModelCache, LoadsHitTheEntryUntilTheModelFileChanges) {
     auto first = loadModelCached(file, error, &outcome);
     ASSERT_TRUE(first) << error;
     EXPECT_EQ(outcome, ModelCache::Outcome::Written);
-    const fs::path entry = ModelCache::pathFor(ModelCache::key(glb.data(), glb.size()));
+    const fs::path entry = ModelCache::pathFor(file);
     EXPECT_EQ(entry.parent_path().parent_path(), test::dataDir());
     EXPECT_TRUE(fs::is_regular_file(entry));
+    EXPECT_EQ(ModelCache::pathFor(file.parent_path() / "." / "creature.glb"), entry);
 
     auto second = loadModelCached(file, error, &outcome);
     ASSERT_TRUE(second) << error;
-    EXPECT_EQ(outcome, ModelCache::Outcome::Hit);
+    EXPECT_EQ(outcome, ModelCache::Outcome::Checked);
     EXPECT_EQ(second->file, file.string());
     EXPECT_EQ(entryOf(*second, glb), entryOf(*first, glb));
+
+    claimEntry(file, *first, glb, kLongAfter);
+    auto third = loadModelCached(file, error, &outcome);
+    ASSERT_TRUE(third) << error;
+    EXPECT_EQ(outcome, ModelCache::Outcome::Hit);
+    EXPECT_EQ(entryOf(*third, glb), entryOf(*first, glb));
 
     // Same size, other bytes: the walk's head turns the other way.
     test::GlbParts p = test::skinnedCreature(
@@ -124,17 +174,92 @@ TEST(ModelCache, LoadsHitTheEntryUntilTheModelFileChanges) {
     const auto changed = test::packGlb(p);
     ASSERT_EQ(changed.size(), glb.size());
     writeBytes(file, changed.data(), changed.size());
-    auto third = loadModelCached(file, error, &outcome);
-    ASSERT_TRUE(third) << error;
+    auto fourth = loadModelCached(file, error, &outcome);
+    ASSERT_TRUE(fourth) << error;
     EXPECT_EQ(outcome, ModelCache::Outcome::Written);
-    EXPECT_EQ(entryOf(*third, changed), entryOf(*parse(changed), changed));
-    EXPECT_NE(third->clip("walk")->channels[0].values[0], first->clip("walk")->channels[0].values[0]);
+    EXPECT_EQ(entryOf(*fourth, changed), entryOf(*parse(changed), changed));
+    EXPECT_NE(fourth->clip("walk")->channels[0].values[0], first->clip("walk")->channels[0].values[0]);
+    EXPECT_EQ(entryOnDisk(entry, changed), entryOf(*fourth, changed));
 
-    // A model file that does not load writes nothing and says what is wrong.
+    // A model file that does not load writes nothing and says what is wrong; nor does a missing
+    // one load from the entry its path had.
     writeBytes(file, "glTF", 4);
     EXPECT_FALSE(loadModelCached(file, error, &outcome));
     EXPECT_EQ(outcome, ModelCache::Outcome::Uncached);
     EXPECT_NE(error.find("creature.glb"), std::string::npos);
+    fs::remove(file);
+    EXPECT_FALSE(loadModelCached(file, error, &outcome));
+    EXPECT_NE(error.find("cannot be opened"), std::string::npos) << error;
+}
+
+// What the file's identity decides. The entry claims the model of `glb` for the file as it is
+// (identity and all); then the file is changed as the case says and loaded.
+TEST(ModelCache, TheFileIdentityDecidesWhetherItsBytesAreRead) {
+    const fs::path file = test::dataDir() / "models" / "creature.glb";
+    const auto glb = texturedCreature();
+    const auto parsed = parse(glb);
+    test::GlbParts p = test::skinnedCreature(
+        {{"idle", 2.0f, 0, 0, nullptr}, {"walk", 1.0f, -60, -60, nlohmann::json::array({{{"time", 0.5}, {"op", "Step"}, {"arg", 1}}})}});
+    test::addTexture(p);
+    const auto other = test::packGlb(p);
+    ASSERT_EQ(other.size(), glb.size());
+    const auto otherModel = parse(other);
+    auto setTimes = [&](std::int64_t sec) {
+        const timespec t[2] = {{sec, 0}, {sec, 0}};
+        ASSERT_EQ(::utimensat(AT_FDCWD, file.c_str(), t, 0), 0);
+    };
+    auto replace = [&](const std::vector<std::uint8_t>& bytes) {  // a new file renamed over it: a new inode
+        const fs::path tmp = file.string() + ".new";
+        writeBytes(tmp, bytes.data(), bytes.size());
+        fs::rename(tmp, file);
+    };
+
+    // A change "in place" is made before the claim, so the entry claims the bytes of `glb` for the
+    // very identity the changed file shows (as a write in the tick of the read could leave it).
+    struct Case {
+        const char* name;
+        std::function<void()> change;
+        bool inPlace;
+        std::int64_t readAfter;  // how long after the file's last change the claimed read was
+        ModelCache::Outcome outcome;
+        const ModelAsset* model;
+    };
+    auto otherBytes = [&] { writeBytes(file, other.data(), other.size()); };
+    const Case cases[] = {
+        {"untouched, read well after its last change", [] {}, false, kLongAfter, ModelCache::Outcome::Hit, parsed.get()},
+        // Trusted without a read even so: the identity is the promise.
+        {"other bytes, same identity, read well after", otherBytes, true, kLongAfter, ModelCache::Outcome::Hit,
+         parsed.get()},
+        // Within the tick the bytes decide.
+        {"untouched, read in the tick of its last change", [] {}, false, 0, ModelCache::Outcome::Checked, parsed.get()},
+        {"other bytes, same identity, read in the tick", otherBytes, true, 0, ModelCache::Outcome::Written,
+         otherModel.get()},
+        {"touched: same bytes and size, other times", [&] { setTimes(2'000'000'000); }, false, kLongAfter,
+         ModelCache::Outcome::Checked, parsed.get()},
+        {"replaced by the same bytes (another inode)", [&] { replace(glb); }, false, kLongAfter,
+         ModelCache::Outcome::Checked, parsed.get()},
+        {"replaced by other bytes of the same size and times", [&] {
+             replace(other);
+             setTimes(1'000'000'000);
+         }, false, kLongAfter, ModelCache::Outcome::Written, otherModel.get()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeBytes(file, glb.data(), glb.size());
+        setTimes(1'000'000'000);
+        if (c.inPlace) {
+            c.change();
+            setTimes(1'000'000'000);
+        }
+        claimEntry(file, *parsed, glb, c.readAfter);
+        if (!c.inPlace) c.change();
+        ModelCache::Outcome outcome;
+        std::string error;
+        auto m = loadModelCached(file, error, &outcome);
+        ASSERT_TRUE(m) << error;
+        EXPECT_EQ(outcome, c.outcome);
+        EXPECT_EQ(entryOf(*m, glb), entryOf(*c.model, glb));
+    }
 }
 
 // Damaged entries on disk are refused, the model comes from its file all the same, and the entry
@@ -145,7 +270,7 @@ TEST(ModelCache, DamagedEntriesAreIgnoredAndRewritten) {
     writeBytes(file, glb.data(), glb.size());
     const auto parsed = parse(glb);
     const std::string sound = entryOf(*parsed, glb);
-    const fs::path entry = ModelCache::pathFor(ModelCache::key(glb.data(), glb.size()));
+    const fs::path entry = ModelCache::pathFor(file);
 
     struct Case {
         const char* name;
@@ -160,10 +285,6 @@ TEST(ModelCache, DamagedEntriesAreIgnoredAndRewritten) {
              std::memcpy(e.data() + 8, &v, 4);
              ModelCache::reseal(e);
          }},
-        {"the entry of other bytes", [](std::string& e) {
-             const auto other = test::packGlb(test::skinnedCreature());
-             e = entryOf(*parse(other), other);
-         }},
         {"not an entry", [](std::string& e) { e = std::string(4096, 'x'); }},
     };
     for (const Case& c : cases) {
@@ -177,9 +298,9 @@ TEST(ModelCache, DamagedEntriesAreIgnoredAndRewritten) {
         ASSERT_TRUE(m) << error;
         EXPECT_EQ(outcome, ModelCache::Outcome::Rewritten);
         EXPECT_EQ(entryOf(*m, glb), sound);
-        EXPECT_EQ(readBytes(entry), sound);
+        EXPECT_EQ(entryOnDisk(entry, glb), sound);
         loadModelCached(file, error, &outcome);
-        EXPECT_EQ(outcome, ModelCache::Outcome::Hit);
+        EXPECT_EQ(outcome, ModelCache::Outcome::Checked);  // the file is too new to be trusted unread
     }
 }
 
@@ -218,27 +339,18 @@ TEST(ModelCache, ForgedEntriesAreRefusedNamingTheFault) {
         ModelAsset forged = *parsed;
         c.forge(forged);
         std::string reason;
-        EXPECT_FALSE(readEntry(entryOf(forged, glb), glb, reason));
+        EXPECT_FALSE(readEntry(entryOf(forged, glb), reason));
         EXPECT_NE(reason.find(c.reason), std::string::npos) << reason;
     }
 
-    // An image range outside the model file, and a count far past the entry's bytes.
+    // A count far past the entry's bytes.
     {
         std::string entry = entryOf(*parsed, glb);
-        const std::size_t at = entry.find("skin");  // the image's name, then its kind and range
-        ASSERT_NE(at, std::string::npos);
-        const std::uint64_t past = glb.size();
-        std::memcpy(entry.data() + at + 4 + 4, &past, 8);
-        ModelCache::reseal(entry);
-        std::string reason;
-        EXPECT_FALSE(readEntry(entry, glb, reason));
-        EXPECT_NE(reason.find("outside the model file"), std::string::npos) << reason;
-
-        entry = entryOf(*parsed, glb);
         const std::uint32_t huge = 0xffffffffu;
         std::memcpy(entry.data() + ModelCache::kHeaderSize + 4, &huge, 4);  // the material count
         ModelCache::reseal(entry);
-        EXPECT_FALSE(readEntry(entry, glb, reason));
+        std::string reason;
+        EXPECT_FALSE(readEntry(entry, reason));
         EXPECT_NE(reason.find("do not fit"), std::string::npos) << reason;
     }
 
@@ -247,7 +359,7 @@ TEST(ModelCache, ForgedEntriesAreRefusedNamingTheFault) {
         std::string cut = entry.substr(0, n);
         ModelCache::reseal(cut);
         std::string reason;
-        EXPECT_FALSE(readEntry(cut, glb, reason)) << n;
+        EXPECT_FALSE(readEntry(cut, reason)) << n;
     }
 }
 
@@ -262,8 +374,7 @@ TEST(ModelCache, TheGameLoadsThroughTheCache) {
         ModelName sheep("sheep");
         ASSERT_TRUE(sheep.asset) << sheep.error;
     }
-    const std::string bytes = readBytes(fs::path(content) / "models" / "sheep.glb");
-    const fs::path entry = ModelCache::pathFor(ModelCache::key(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
+    const fs::path entry = ModelCache::pathFor(fs::path(content) / "models" / "sheep.glb");
     EXPECT_TRUE(fs::is_regular_file(entry)) << entry;
 
     // A data directory below a plain file cannot be made.
