@@ -18,6 +18,7 @@ const std::vector<Target>& targets() {
         {"ogg", &ogg::fuzzOne, {"content/sounds"}, ".ogg", nullptr},
         {"model", &model::fuzzOne, {"content/models"}, ".glb", &model::generatedSeeds},
         {"modelcache", &modelcache::fuzzOne, {}, "", &modelcache::generatedSeeds},
+        {"padscript", &padscript::fuzzOne, {"tests/app/pad_scripts"}, ".json", nullptr},
     };
     return all;
 }

@@ -46,8 +46,11 @@ struct InputService::Finger {
 
 InputService::InputService() = default;
 
-InputService::~InputService() {
+InputService::~InputService() { closePads(); }
+
+void InputService::closePads() {
     for (void* p : m_pads) SDL_GameControllerClose(static_cast<SDL_GameController*>(p));
+    m_pads.clear();
 }
 
 // ---- raw sources ----------------------------------------------------------------------------

@@ -105,6 +105,9 @@ public:
 
     // ---- raw sources (the window's SDL events end up here; tests feed them directly) ----
     void handleSdlEvent(const SDL_Event& event);
+    // Closes the game controllers opened from SDL's events (before SDL's controller subsystem
+    // goes, which frees them).
+    void closePads();
     void setKey(Key k, bool down);
     void setMouseButton(int button, bool down);  // 0 left, 1 right, 2 middle
     void setMousePosition(Vec2 screenPoint);
