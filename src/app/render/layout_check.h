@@ -21,7 +21,7 @@ struct LayoutReport {
     std::vector<std::string> problems;  // one line each: "\"Play\" in MainPanel leaves its panel"
 };
 
-// `screen`: the screen size in pixels.
+// `screen`: the screen size in pixels, as the UI service has it.
 LayoutReport checkTextLayout(Engine& engine, Vec2 screen);
 
 }  // namespace pw::gl
