@@ -3,6 +3,8 @@
 // belongs to, and that panel inside the screen; the minimap shows its icons. The scenes are the game's own, from content/.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <set>
 #include <string>
@@ -33,6 +35,17 @@ pw::SceneObject* panelOf(pw::SceneObject* o, const pw::SceneObject* hud) {
         if (p->parent() == hud && !drawn) drawn = p;
     }
     return nullptr;
+}
+
+// The contrast ratio of two colours (1 to 21) by their relative luminance; a word on a button
+// reads from about 3.
+float contrast(const pw::Color& a, const pw::Color& b) {
+    auto lum = [](const pw::Color& c) {
+        auto lin = [](float v) { return v <= 0.03928f ? v / 12.92f : std::pow((v + 0.055f) / 1.055f, 2.4f); };
+        return 0.2126f * lin(c.r) + 0.7152f * lin(c.g) + 0.0722f * lin(c.b);
+    };
+    const float x = lum(a), y = lum(b);
+    return (std::max(x, y) + 0.05f) / (std::min(x, y) + 0.05f);
 }
 
 class HudLayout : public ::testing::TestWithParam<const char*> {};
@@ -113,10 +126,14 @@ TEST_P(HudLayout, TextsStayInsideTheirPanelsAtEveryScale) {
                 EXPECT_TRUE(outer.x >= -0.5f && outer.y >= -0.5f && outer.xMax() <= screen.x + 0.5f &&
                             outer.yMax() <= screen.y + 0.5f)
                     << panel->name() << " leaves the screen at scale " << scale;
+                // A word on a plain backdrop (a button, a bar) stands out from it: no white on white.
+                if (const auto* back = panel->get<pw::Image>(); back && back->sprite.empty() && back->enabled()) {
+                    EXPECT_GE(contrast(t->color, back->color), 3.0f) << what << " hardly shows on its backdrop";
+                }
             }
-            // The HUD names what it shows.
+            // The HUD names what it shows, the action buttons what they do.
             for (const char* label : {"Lv 99", "9999999 coins", "Pause", "Health", "9999/9999", "Stamina", "Experience",
-                                      "99999/99999", "Hunger", "Thirst"})
+                                      "99999/99999", "Hunger", "Thirst", "Fire", "Energy", "Howl", "Strike"})
                 EXPECT_TRUE(seen.count(label)) << "no \"" << label << "\" on the HUD at scale " << scale;
         }
     }
