@@ -859,11 +859,17 @@ SceneObject* InputService::findByPath(std::string_view path) {
     return nullptr;
 }
 
-void InputService::addControl(Joystick* j) { m_joysticks.push_back(Ref<Joystick>(j)); }
+void InputService::addControl(Joystick* j) {
+    m_joysticks.push_back(Ref<Joystick>(j));
+    ++m_controlsAdded;
+}
 void InputService::removeControl(Joystick* j) {
     std::erase_if(m_joysticks, [j](const Ref<Joystick>& r) { return !r || r.get() == j; });
 }
-void InputService::addControl(TouchButton* t) { m_touchButtons.push_back(Ref<TouchButton>(t)); }
+void InputService::addControl(TouchButton* t) {
+    m_touchButtons.push_back(Ref<TouchButton>(t));
+    ++m_controlsAdded;
+}
 void InputService::removeControl(TouchButton* t) {
     std::erase_if(m_touchButtons, [t](const Ref<TouchButton>& r) { return !r || r.get() == t; });
 }

@@ -105,6 +105,9 @@ public:
 
     // ---- raw sources (the window's SDL events end up here; tests feed them directly) ----
     void handleSdlEvent(const SDL_Event& event);
+    // How many times an on-screen joystick or button came up (enabled on an active object): who
+    // shows or hides them sees from it that new ones need setting too.
+    std::uint64_t controlsAdded() const { return m_controlsAdded; }
     // Closes the game controllers opened from SDL's events (before SDL's controller subsystem
     // goes, which frees them).
     void closePads();
@@ -260,6 +263,7 @@ private:
     std::vector<void*> m_pads;  // opened SDL game controllers
     std::vector<Ref<Joystick>> m_joysticks;
     std::vector<Ref<TouchButton>> m_touchButtons;
+    std::uint64_t m_controlsAdded = 0;
     std::vector<ButtonBinding> m_buttonTable = {std::begin(kButtonBindings), std::end(kButtonBindings)};
     std::vector<AxisBinding> m_axisTable = {std::begin(kAxisBindings), std::end(kAxisBindings)};
     Device m_lastDevice = Device::None;
