@@ -338,6 +338,10 @@ void GameMenu::navigate() {
     const bool back = in.keyDown(Key::Escape) || in.padButtonDown(PadButton::East) || in.padButtonDown(PadButton::Back) ||
                       (m_screen == Screen::Pause && in.padButtonDown(PadButton::Start));
     const bool clear = in.keyDown(Key::Delete) || in.keyDown(Key::Backspace);
+    // The menu's presses of the controller are its own: leaving it with A or Start does not also
+    // make the dog jump or feed.
+    for (PadButton b : {PadButton::South, PadButton::East, PadButton::Start})
+        if (in.padButtonDown(b)) in.spendPadButton(b);
     if (move != 0) {
         m_focus = (m_focus + move + n) % n;
         m_message.clear();
