@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -170,8 +171,10 @@ TEST_P(PadFlow, ControllerAloneLowersTheMusicEveryTextInsideItsPanel) {
 #endif
 }
 
-INSTANTIATE_TEST_SUITE_P(UiScales, PadFlow, ::testing::Values("0.75", "1.0"), [](const auto& info) {
-    return std::string(info.param) == "0.75" ? std::string("Scale075") : std::string("Scale100");
+INSTANTIATE_TEST_SUITE_P(UiScales, PadFlow, ::testing::Values("0.75", "1.0", "2.0"), [](const auto& info) {
+    // Scale075, Scale100, Scale200: the scale in hundredths
+    std::string hundredths = std::to_string(std::lround(std::stod(info.param) * 100));
+    return "Scale" + std::string(hundredths.size() < 3 ? 3 - hundredths.size() : 0, '0') + hundredths;
 });
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "platform/core/log.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/image.h"
+#include "platform/ui/panel.h"
 #include "platform/ui/text.h"
 #include "platform/ui/ui.h"
 #include "platform/ui/ui_rect.h"
@@ -21,6 +22,7 @@
 #include "player/health_bar_canvas_c.h"
 #include "player/player_status.h"
 #include "player/status_c.h"
+#include "quest/game_menu.h"
 #include "quest/quest_manager.h"
 
 namespace {
@@ -142,5 +144,68 @@ TEST_P(HudLayout, TextsStayInsideTheirPanelsAtEveryScale) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Worlds, HudLayout, ::testing::Values("GamePlay", "CityMode"));
+
+// The HUD's pause button pauses the quest, which shows the scene's own pause panel (its buttons
+// unlabelled, kept for scripts), and the pause menu opens over it: nothing of that panel shows
+// through the menu, at any interface scale, while its buttons still resume and leave.
+class PauseUnderMenu : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(PauseUnderMenu, TheScenePausePanelIsHiddenByTheMenu) {
+    pw::Engine e;
+    const char* dir = std::getenv("PAWPRINT_CONTENT");
+    ASSERT_TRUE(dir) << "PAWPRINT_CONTENT is not set";
+    e.setContentDir(dir);
+    pw::log::setQuiet(true);
+    std::vector<std::string> errors;
+    ASSERT_TRUE(e.loadSceneNow(GetParam(), &errors)) << (errors.empty() ? "" : errors.front());
+    e.frame(1.0f / 60);
+    ASSERT_TRUE(QuestManager::ins);
+    QuestManager::ins->SkipCutScene();
+    e.frame(1.0f / 60);
+    QuestManager::ins->StartGame();
+    e.frame(1.0f / 60);
+    ASSERT_TRUE(pw::Ui::press(e.find("HUD/PauseBtn")));
+    e.frame(1.0f / 60);
+    ASSERT_TRUE(GameMenu::ins);
+    ASSERT_EQ(GameMenu::ins->screen(), GameMenu::Screen::Pause);
+    pw::SceneObject* scenePanel = e.find("HUD/PausePanel");
+    ASSERT_TRUE(scenePanel && scenePanel->activeInHierarchy());
+    pw::SceneObject* menuPanel = GameMenu::ins->panel();
+    ASSERT_TRUE(menuPanel && menuPanel->activeInHierarchy());
+    ASSERT_TRUE(menuPanel->get<pw::Panel>());
+    EXPECT_EQ(menuPanel->get<pw::Panel>()->color.a, 1.0f) << "the menu's panel lets what lies under it show";
+
+    const pw::Vec2 keepSize = pw::Ui::service().screenSize();
+    for (float scale : {0.75f, 1.0f, 2.0f}) {
+        for (pw::Vec2 screen : {pw::Vec2(1920, 1080), pw::Vec2(1280, 720)}) {
+            pw::Screen::setSize(int(screen.x), int(screen.y));
+            pw::Ui::service().setUiScale(scale);
+            e.frame(1.0f / 60);
+            const pw::Rect menu = menuPanel->get<pw::UiRect>()->screenRect();
+            int drawn = 0;
+            for (const auto& o : e.objects()) {
+                if (!o->activeInHierarchy() || !o->transform().isChildOf(scenePanel->transform())) continue;
+                if (!o->get<pw::Image>() && !o->get<pw::Text>()) continue;
+                ++drawn;
+                const pw::Rect r = o->get<pw::UiRect>()->screenRect();
+                EXPECT_TRUE(r.x >= menu.x - 0.5f && r.xMax() <= menu.xMax() + 0.5f && r.y >= menu.y - 0.5f &&
+                            r.yMax() <= menu.yMax() + 0.5f)
+                    << o->name() << " of the scene's pause panel shows beside the menu at scale " << scale << ", "
+                    << int(screen.x) << " wide";
+            }
+            EXPECT_GE(drawn, 3) << "the panel, its title and its buttons";
+        }
+    }
+    pw::Screen::setSize(int(keepSize.x), int(keepSize.y));
+    pw::Ui::service().setUiScale(1.0f);
+
+    // Still the scripts' way out of the pause: its resume button closes the menu too.
+    ASSERT_TRUE(pw::Ui::press(e.find("HUD/PausePanel/ResumeBtn")));
+    e.frame(1.0f / 60);
+    EXPECT_FALSE(QuestManager::ins->paused());
+    EXPECT_EQ(GameMenu::ins->screen(), GameMenu::Screen::None);
+}
+
+INSTANTIATE_TEST_SUITE_P(Worlds, PauseUnderMenu, ::testing::Values("GamePlay", "CityMode"));
 
 }  // namespace
