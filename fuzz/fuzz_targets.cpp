@@ -19,6 +19,7 @@ const std::vector<Target>& targets() {
         {"model", &model::fuzzOne, {"content/models"}, ".glb", &model::generatedSeeds},
         {"modelcache", &modelcache::fuzzOne, {}, "", &modelcache::generatedSeeds},
         {"soundcache", &soundcache::fuzzOne, {}, "", &soundcache::generatedSeeds},
+        {"padscript", &padscript::fuzzOne, {"tests/app/pad_scripts"}, ".json", nullptr},
     };
     return all;
 }

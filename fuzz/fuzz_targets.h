@@ -76,6 +76,9 @@ bool reseal(std::string& entry);
 std::vector<std::string> generatedSeeds();  // a short clip's entries as the game writes them
 }  // namespace soundcache
 
+// Game controller scripts (app/pad_script): loaded, then played for a bounded number of frames.
+namespace padscript { int fuzzOne(const std::uint8_t* data, std::size_t size); }
+
 struct Target {
     const char* name;  // harness fuzz_<name>; kept inputs in tests/fixtures/regressions/<name>/
     int (*fuzzOne)(const std::uint8_t* data, std::size_t size);

@@ -16,6 +16,7 @@
 #include "app/creature_content_check.h"
 #include "app/model_content_check.h"
 #include "app/runner.h"
+#include "app/pad_script.h"
 #include "app/script.h"
 #include "platform/core/engine.h"
 #include "platform/core/loader.h"
@@ -86,6 +87,7 @@ int main(int argc, char** argv) {
     std::string traceFile, traceFields, recordFile, replayFile;
     std::string frameTimeText;
     std::string benchmarkFile, benchmarkWorlds;
+    std::string padScriptFile;
     double frameTime = 1.0 / 60.0;
     int fpsCap = 0;
     app.add_flag("--headless", headless, "Run without a window (fixed frame time, 1/60 s unless --frame-time)");
@@ -126,6 +128,9 @@ int main(int argc, char** argv) {
     app.add_option("--fps-cap", fpsCap, "Cap the frame rate (0: no cap, up to 1000)")->check(CLI::Range(0, pw::cli::kMaxFpsCap));
     app.add_flag("--no-vsync", noVsync, "Do not wait for the display's refresh");
     app.add_option("--screenshot", screenshot, "Render --frames frames in a window and write a PNG");
+    app.add_option("--pad-script", padScriptFile,
+                   "Attach a virtual game controller to the window and play this JSON list of steps on it (for tests)")
+        ->check(CLI::ExistingFile);
     // --help lists the scenes of the content the other flags point at.
     app.footer([&] {
         fs::path content = findContent(contentDir);
@@ -165,6 +170,16 @@ int main(int argc, char** argv) {
     if (traceFile.empty() != traceFields.empty())
         return flagError("--trace FILE and --trace-fields LIST go together");
     if (!traceFile.empty() && !headless) return flagError("--trace writes a headless run; add --headless");
+    if (!padScriptFile.empty() && headless) return flagError("--pad-script plays in a window; it cannot be given with --headless");
+    std::optional<pw::PadScript> padScript;
+    if (!padScriptFile.empty()) {
+        std::string why;
+        padScript = pw::PadScript::load(padScriptFile, why);
+        if (!padScript) {
+            std::fprintf(stderr, "pawprint: %s\n", why.c_str());
+            return 2;
+        }
+    }
     // A script brings its own start (scene, seed, settings, wallet) and, unless a data
     // directory is named, a private one, so that it replays alone (see app/script.h).
     std::optional<pw::Script> script;
@@ -275,6 +290,7 @@ int main(int argc, char** argv) {
             w.frames = frames;
             w.scene = scene;
             w.recordFile = recordFile;
+            w.padScript = std::move(padScript);
             if (!size.empty()) pw::cli::parseWindowSize(size, w.width, w.height);  // checked while parsing
             rc = pw::runWindowed(engine, w);
         }

@@ -180,11 +180,14 @@ void PreferencesService::beginFrame(float) {
     const bool show = mode == 1 || (mode == 0 && (device == pw::InputService::Device::Touch ||
                                                    device == pw::InputService::Device::None));
     auto& e = pw::engine();
-    if (int(show) == m_touchShown && e.sceneId() == m_touchScene) return;
+    auto& input = pw::Input::service();
+    if (int(show) == m_touchShown && e.sceneId() == m_touchScene && input.controlsAdded() == m_touchAdded) return;
     m_touchShown = int(show);
     m_touchScene = e.sceneId();
     for (pw::Joystick* j : e.findObjectsOfType<pw::Joystick>(true)) j->setEnabled(show);
     for (pw::TouchButton* t : e.findObjectsOfType<pw::TouchButton>(true)) t->setEnabled(show);
+    // Read after the controls were shown: showing them counts as coming up.
+    m_touchAdded = input.controlsAdded();
 }
 
 void PreferencesService::pauseChanged(bool paused) {

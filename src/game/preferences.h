@@ -89,7 +89,8 @@ class PreferencesService : public pw::EngineService {
 public:
     void sceneLoaded(const std::string& sceneName) override;
     // Shows or hides the on-screen joysticks and buttons as "Touch controls" says: always, never,
-    // or while the last input was a touch (and before any input).
+    // or while the last input was a touch (and before any input); those that come up later in
+    // the scene (made from a template, their object activated) are set as they come.
     void beginFrame(float unscaledDt) override;
     // The window lost or regained the focus: sound is muted meanwhile when the player asked.
     void pauseChanged(bool paused) override;
@@ -98,6 +99,7 @@ private:
     bool m_done = false;
     int m_touchShown = -1;  // what the on-screen controls were last set to (-1: not yet)
     int m_touchScene = -1;  // the scene they were set in
+    std::uint64_t m_touchAdded = ~std::uint64_t(0);  // the input kit's count of controls that came up, then
 };
 
 }  // namespace prefs

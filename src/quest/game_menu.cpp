@@ -25,7 +25,9 @@ constexpr float kRowW = 860, kRowH = 50, kRowGap = 56, kFirstRowY = 150;
 constexpr int kTitleFont = 32, kRowFont = 22, kStatusFont = 20;
 constexpr const char* kSections[] = {"Sound", "Camera", "Display", "Interface", "Controls"};
 
-const pw::Color kPanelColor{0.10f, 0.12f, 0.16f, 0.96f};
+// Opaque: a play scene's own pause panel (900 x 500, its buttons unlabelled) lies under the
+// menu's and must not show through it.
+const pw::Color kPanelColor{0.10f, 0.12f, 0.16f, 1};
 const pw::Color kRowColor{0.20f, 0.23f, 0.30f, 1};
 const pw::Color kFocusColor{0.95f, 0.75f, 0.20f, 1};
 const pw::Color kFocusColorSafe{0.35f, 0.65f, 1.0f, 1};  // colour-blind safe: blue, not amber
@@ -338,6 +340,10 @@ void GameMenu::navigate() {
     const bool back = in.keyDown(Key::Escape) || in.padButtonDown(PadButton::East) || in.padButtonDown(PadButton::Back) ||
                       (m_screen == Screen::Pause && in.padButtonDown(PadButton::Start));
     const bool clear = in.keyDown(Key::Delete) || in.keyDown(Key::Backspace);
+    // The menu's presses of the controller are its own: leaving it with A or Start does not also
+    // make the dog jump or feed.
+    for (PadButton b : {PadButton::South, PadButton::East, PadButton::Start})
+        if (in.padButtonDown(b)) in.spendPadButton(b);
     if (move != 0) {
         m_focus = (m_focus + move + n) % n;
         m_message.clear();

@@ -12,6 +12,7 @@
 #include "platform/core/log.h"
 #include "platform/input/input.h"
 #include "platform/input/joystick.h"
+#include "platform/input/touch_button.h"
 #include "platform/ui/ui_rect.h"
 
 #include <functional>
@@ -142,6 +143,34 @@ TEST(PreferencesTest, TouchControlsFollowTheSettingAndTheLastDevice) {
         frame();
         EXPECT_EQ(stick->enabled(), s.shown) << s.what;
     }
+}
+
+TEST(PreferencesTest, TouchControlsThatComeUpMidSceneFollowTheSetting) {
+    Engine e;
+    e.service<prefs::PreferencesService>();
+    prefs::set(prefs::TouchControls, 2.0f);  // never
+    e.frame(1.0f / 60);
+    // A button made in play, and a stick whose object is switched on later.
+    SceneObject* b = createObject("Bark");
+    b->add<UiRect>();
+    auto* button = b->add<TouchButton>();
+    SceneObject* s = createObject("Stick");
+    s->setActive(false);
+    s->add<UiRect>();
+    auto* stick = s->add<Joystick>();
+    e.frame(1.0f / 60);
+    EXPECT_FALSE(button->enabled()) << "made in play";
+    s->setActive(true);
+    e.frame(1.0f / 60);
+    EXPECT_FALSE(stick->enabled()) << "switched on in play";
+    // Always: one made now stays shown, and so do the others.
+    prefs::set(prefs::TouchControls, 1.0f);
+    e.frame(1.0f / 60);
+    SceneObject* late = createObject("Jump");
+    late->add<UiRect>();
+    auto* jump = late->add<TouchButton>();
+    e.frame(1.0f / 60);
+    EXPECT_TRUE(jump->enabled() && button->enabled() && stick->enabled());
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "platform/input/input.h"
 #include "platform/input/joystick.h"
 #include "platform/input/touch_button.h"
+#include "platform/ui/button.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/image.h"
 #include "platform/ui/ui_rect.h"
@@ -255,6 +256,39 @@ TEST_F(InputTest, SdlEventsFeedKeysMouseFingersAndControllers) {
     frames(2);
     EXPECT_FALSE(Input::getKey(Key::W));
     EXPECT_EQ(Input::touchCount(), 0);
+}
+
+TEST_F(InputTest, AControllerPressThatAMenuTookIsNotAlsoTheGames) {
+    // A dialog's OK button, reached with the d-pad and pressed with A (which is also "Jump").
+    SceneObject* canvas = createObject("Dialog");
+    canvas->add<Canvas>();
+    SceneObject* ok = createObject("OkBtn", canvas);
+    ok->add<UiRect>()->size = Vec2(200, 80);
+    ok->add<Image>();
+    auto* button = ok->add<Button>();
+    int clicks = 0;
+    button->addListener([&] {
+        ++clicks;
+        ok->setActive(false);  // the dialog closes
+    });
+    frame();
+    in().setPadButton(PadButton::DpadDown, true);
+    frame();
+    in().setPadButton(PadButton::DpadDown, false);
+    in().setPadButton(PadButton::South, true);
+    frame();
+    EXPECT_EQ(clicks, 1);
+    EXPECT_FALSE(in().button("Jump")) << "the press that closed the dialog";
+    EXPECT_TRUE(in().padButton(PadButton::South)) << "the controller's own state is as it is";
+    frames(3);
+    EXPECT_FALSE(in().button("Jump")) << "held on after the dialog went";
+    // Let go and press again, with no menu to take it: the dog jumps.
+    in().setPadButton(PadButton::South, false);
+    frame();
+    in().setPadButton(PadButton::South, true);
+    frame();
+    EXPECT_TRUE(in().buttonDown("Jump"));
+    EXPECT_EQ(clicks, 1);
 }
 
 TEST_F(InputTest, UnknownNamesReadZeroAndAreReportedOnce) {

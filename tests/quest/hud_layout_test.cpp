@@ -3,6 +3,8 @@
 // belongs to, and that panel inside the screen; the minimap shows its icons. The scenes are the game's own, from content/.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <set>
 #include <string>
@@ -12,6 +14,7 @@
 #include "platform/core/log.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/image.h"
+#include "platform/ui/panel.h"
 #include "platform/ui/text.h"
 #include "platform/ui/ui.h"
 #include "platform/ui/ui_rect.h"
@@ -19,6 +22,7 @@
 #include "player/health_bar_canvas_c.h"
 #include "player/player_status.h"
 #include "player/status_c.h"
+#include "quest/game_menu.h"
 #include "quest/quest_manager.h"
 
 namespace {
@@ -33,6 +37,17 @@ pw::SceneObject* panelOf(pw::SceneObject* o, const pw::SceneObject* hud) {
         if (p->parent() == hud && !drawn) drawn = p;
     }
     return nullptr;
+}
+
+// The contrast ratio of two colours (1 to 21) by their relative luminance; a word on a button
+// reads from about 3.
+float contrast(const pw::Color& a, const pw::Color& b) {
+    auto lum = [](const pw::Color& c) {
+        auto lin = [](float v) { return v <= 0.03928f ? v / 12.92f : std::pow((v + 0.055f) / 1.055f, 2.4f); };
+        return 0.2126f * lin(c.r) + 0.7152f * lin(c.g) + 0.0722f * lin(c.b);
+    };
+    const float x = lum(a), y = lum(b);
+    return (std::max(x, y) + 0.05f) / (std::min(x, y) + 0.05f);
 }
 
 class HudLayout : public ::testing::TestWithParam<const char*> {};
@@ -113,10 +128,14 @@ TEST_P(HudLayout, TextsStayInsideTheirPanelsAtEveryScale) {
                 EXPECT_TRUE(outer.x >= -0.5f && outer.y >= -0.5f && outer.xMax() <= screen.x + 0.5f &&
                             outer.yMax() <= screen.y + 0.5f)
                     << panel->name() << " leaves the screen at scale " << scale;
+                // A word on a plain backdrop (a button, a bar) stands out from it: no white on white.
+                if (const auto* back = panel->get<pw::Image>(); back && back->sprite.empty() && back->enabled()) {
+                    EXPECT_GE(contrast(t->color, back->color), 3.0f) << what << " hardly shows on its backdrop";
+                }
             }
-            // The HUD names what it shows.
+            // The HUD names what it shows, the action buttons what they do.
             for (const char* label : {"Lv 99", "9999999 coins", "Pause", "Health", "9999/9999", "Stamina", "Experience",
-                                      "99999/99999", "Hunger", "Thirst"})
+                                      "99999/99999", "Hunger", "Thirst", "Fire", "Energy", "Howl", "Strike"})
                 EXPECT_TRUE(seen.count(label)) << "no \"" << label << "\" on the HUD at scale " << scale;
         }
     }
@@ -125,5 +144,68 @@ TEST_P(HudLayout, TextsStayInsideTheirPanelsAtEveryScale) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Worlds, HudLayout, ::testing::Values("GamePlay", "CityMode"));
+
+// The HUD's pause button pauses the quest, which shows the scene's own pause panel (its buttons
+// unlabelled, kept for scripts), and the pause menu opens over it: nothing of that panel shows
+// through the menu, at any interface scale, while its buttons still resume and leave.
+class PauseUnderMenu : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(PauseUnderMenu, TheScenePausePanelIsHiddenByTheMenu) {
+    pw::Engine e;
+    const char* dir = std::getenv("PAWPRINT_CONTENT");
+    ASSERT_TRUE(dir) << "PAWPRINT_CONTENT is not set";
+    e.setContentDir(dir);
+    pw::log::setQuiet(true);
+    std::vector<std::string> errors;
+    ASSERT_TRUE(e.loadSceneNow(GetParam(), &errors)) << (errors.empty() ? "" : errors.front());
+    e.frame(1.0f / 60);
+    ASSERT_TRUE(QuestManager::ins);
+    QuestManager::ins->SkipCutScene();
+    e.frame(1.0f / 60);
+    QuestManager::ins->StartGame();
+    e.frame(1.0f / 60);
+    ASSERT_TRUE(pw::Ui::press(e.find("HUD/PauseBtn")));
+    e.frame(1.0f / 60);
+    ASSERT_TRUE(GameMenu::ins);
+    ASSERT_EQ(GameMenu::ins->screen(), GameMenu::Screen::Pause);
+    pw::SceneObject* scenePanel = e.find("HUD/PausePanel");
+    ASSERT_TRUE(scenePanel && scenePanel->activeInHierarchy());
+    pw::SceneObject* menuPanel = GameMenu::ins->panel();
+    ASSERT_TRUE(menuPanel && menuPanel->activeInHierarchy());
+    ASSERT_TRUE(menuPanel->get<pw::Panel>());
+    EXPECT_EQ(menuPanel->get<pw::Panel>()->color.a, 1.0f) << "the menu's panel lets what lies under it show";
+
+    const pw::Vec2 keepSize = pw::Ui::service().screenSize();
+    for (float scale : {0.75f, 1.0f, 2.0f}) {
+        for (pw::Vec2 screen : {pw::Vec2(1920, 1080), pw::Vec2(1280, 720)}) {
+            pw::Screen::setSize(int(screen.x), int(screen.y));
+            pw::Ui::service().setUiScale(scale);
+            e.frame(1.0f / 60);
+            const pw::Rect menu = menuPanel->get<pw::UiRect>()->screenRect();
+            int drawn = 0;
+            for (const auto& o : e.objects()) {
+                if (!o->activeInHierarchy() || !o->transform().isChildOf(scenePanel->transform())) continue;
+                if (!o->get<pw::Image>() && !o->get<pw::Text>()) continue;
+                ++drawn;
+                const pw::Rect r = o->get<pw::UiRect>()->screenRect();
+                EXPECT_TRUE(r.x >= menu.x - 0.5f && r.xMax() <= menu.xMax() + 0.5f && r.y >= menu.y - 0.5f &&
+                            r.yMax() <= menu.yMax() + 0.5f)
+                    << o->name() << " of the scene's pause panel shows beside the menu at scale " << scale << ", "
+                    << int(screen.x) << " wide";
+            }
+            EXPECT_GE(drawn, 3) << "the panel, its title and its buttons";
+        }
+    }
+    pw::Screen::setSize(int(keepSize.x), int(keepSize.y));
+    pw::Ui::service().setUiScale(1.0f);
+
+    // Still the scripts' way out of the pause: its resume button closes the menu too.
+    ASSERT_TRUE(pw::Ui::press(e.find("HUD/PausePanel/ResumeBtn")));
+    e.frame(1.0f / 60);
+    EXPECT_FALSE(QuestManager::ins->paused());
+    EXPECT_EQ(GameMenu::ins->screen(), GameMenu::Screen::None);
+}
+
+INSTANTIATE_TEST_SUITE_P(Worlds, PauseUnderMenu, ::testing::Values("GamePlay", "CityMode"));
 
 }  // namespace

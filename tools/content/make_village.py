@@ -706,6 +706,25 @@ STATUS_COMPONENTS = [
      "hpText": "@hptext", "mpText": "@mptext", "expText": "@exptext", "LevelNo": "@levelno"}]
 
 
+# The HUD's action buttons: the word each shows, the width it has (inside the button, clear of
+# the "attacks left" badge in the lower right corner) and the backdrop of the ones without one.
+ACTION_LABELS = {
+    "EatBtn": ("Eat", 130, "#c07020"),
+    "DrinkBtn": ("Drink", 130, "#2090c0"),
+    "FireBallAttackBtn": ("Fire", 110, None),
+    "EnergyBallAttackBtn": ("Energy", 110, None),
+    "HowlButton": ("Howl", 100, None),
+    "SuperAttackBtn": ("Strike", 110, None),
+}
+
+
+def action_label(text, width):
+    """A dark word in the upper half of a bright action button."""
+    return {"name": "Label", "components": [{"type": "UiRect", "position": [0, 22], "size": [width, 40]},
+                                            {"type": "Text", "text": text, "fontSize": 26, "color": "#102030",
+                                             "alignment": "MiddleCenter", "bold": True, "raycastTarget": False}]}
+
+
 def label_hud(hud):
     """The pause button says what it does; the coins say what they count from the start."""
     for k in hud["children"]:
@@ -717,7 +736,27 @@ def label_hud(hud):
                 for c in b.get("children", []):
                     if c.get("name") == "Left":
                         next(x for x in c["components"] if x["type"] == "UiRect")["position"] = [30, -35]
+                        # Dark, as the button's label: white does not show on the bright buttons.
+                        next(x for x in c["components"] if x["type"] == "Text")["color"] = "#102030"
+        if k.get("name") == "GameBtns":
+            # Every action button says what it does.
+            for b in k.get("children", []):
+                name = b.get("name")
+                if name in ACTION_LABELS:
+                    text, size, colour = ACTION_LABELS[name]
+                    image = next((c for c in b["components"] if c["type"] == "Image"), None)
+                    if image is not None and "color" not in image:
+                        image["color"] = colour
+                    b.setdefault("children", []).append(action_label(text, size))
+                touch = next((c for c in b["components"] if c["type"] == "TouchButton"), None)
+                if touch is not None and touch.get("buttonName") == "Fire1":
+                    touch["label"] = "Bite"
+        if k.get("name") == "CareBtn":
+            # A deeper brown, so that the white "Kid" reads on it.
+            next(c for c in k["components"] if c["type"] == "Image")["color"] = "#8a5a2a"
         if k.get("name") == "PauseBtn":
+            # A dark square, as the level box under it, so the white label reads.
+            next(c for c in k["components"] if c["type"] == "Image")["color"] = "#203040"
             k["children"] = [{"name": "Label", "components": [{"type": "UiRect", "anchorMin": [0, 0], "anchorMax": [1, 1],
                                                                "size": [0, 0]},
                               {"type": "Text", "text": "Pause", "fontSize": 24, "alignment": "MiddleCenter",

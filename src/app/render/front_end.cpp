@@ -22,12 +22,14 @@
 #include <stb_image.h>
 
 #include "app/render/ad_overlay.h"
+#include "app/render/layout_check.h"
 #include "app/render/overlay.h"
 #include "app/render/render_scale.h"
 #include "app/render/scene_renderer.h"
 #include "app/render/screenshot.h"
 #include "app/render/texture_cache.h"
 #include "app/render/ui_drawer.h"
+#include "app/render/virtual_pad.h"
 #include "app/render/window_events.h"
 #include "platform/audio/audio_service.h"
 #include "game/preferences.h"
@@ -93,6 +95,15 @@ void drawNote(const std::string& text, float uiScale) {
                                    ImGuiWindowFlags_NoNav | ImGuiWindowFlags_NoInputs;
     if (ImGui::Begin("##note", nullptr, flags)) ImGui::TextUnformatted(text.c_str());
     ImGui::End();
+}
+
+// What a screenshot shows of the layout: whether every text lies inside its panel, from the UI
+// model's bounds of the frame in the picture.
+void logLayout(Engine& engine, const std::string& file, Vec2 screen) {
+    const gl::LayoutReport r = gl::checkTextLayout(engine, screen);
+    for (const std::string& p : r.problems) log::warn("ui", "layout of {}: {}", file, p);
+    log::info("ui", "layout of {}: {} texts, {} crossing their panels, UI scale {:g}", file, r.texts, r.problems.size(),
+              engine.service<UiService>().uiScale());
 }
 
 bool envSet(const char* name) {
@@ -189,7 +200,13 @@ int runWindowed(Engine& engine, const WindowOptions& opts) {
         SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
         return noDisplay("no display to open a window on", detail.c_str());
     }
-    SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);  // optional: no pads is fine
+    // Optional: no pads is fine, unless a virtual one is to be played.
+    const bool padsUp = SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0;
+    if (!padsUp && opts.padScript) {
+        std::fprintf(stderr, "pawprint: no game controllers for --pad-script: %s\n", SDL_GetError());
+        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+        return 2;
+    }
 
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
@@ -287,6 +304,15 @@ int runWindowed(Engine& engine, const WindowOptions& opts) {
             SDL_GL_GetDrawableSize(window, &w, &h);
             Screen::setSize(w, h);
         }
+        // The test controller, announced to the game by SDL's queue like a pad plugged in.
+        gl::VirtualPad virtualPad;
+        if (rc == 0 && opts.padScript) {
+            std::string why;
+            if (!virtualPad.attach(*opts.padScript, why)) {
+                std::fprintf(stderr, "pawprint: %s\n", why.c_str());
+                rc = 2;
+            }
+        }
         InputRecorder recorder;
         if (rc == 0 && !opts.recordFile.empty()) {
             std::string why;
@@ -312,6 +338,14 @@ int runWindowed(Engine& engine, const WindowOptions& opts) {
         bool running = rc == 0;
         while (running) {
             const auto frameStart = Clock::now();
+            if (virtualPad.attached()) {
+                std::string why;
+                if (!virtualPad.play(engine.sceneName(), screenshotWanted, why)) {
+                    std::fprintf(stderr, "pawprint: %s\n", why.c_str());
+                    rc = 1;
+                    break;
+                }
+            }
             SDL_Event ev;
             while (SDL_PollEvent(&ev)) {
                 ImGui_ImplSDL2_ProcessEvent(&ev);
@@ -408,6 +442,7 @@ int runWindowed(Engine& engine, const WindowOptions& opts) {
                     rc = 4;
                 } else {
                     std::printf("pawprint: wrote %s (%dx%d)\n", opts.screenshotPath.c_str(), width, height);
+                    logLayout(engine, opts.screenshotPath, Vec2(float(width), float(height)));
                 }
                 running = false;
             }
@@ -417,6 +452,7 @@ int runWindowed(Engine& engine, const WindowOptions& opts) {
                 auto file = gl::nextScreenshotName(DataDir::path() / "screenshots");
                 if (gl::writeScreenshot(file, width, height, why)) {
                     log::info("render", "screenshot {}", file.string());
+                    logLayout(engine, file.string(), Vec2(float(width), float(height)));
                     note = "Screenshot saved: " + file.filename().string();
                 } else {
                     log::warn("render", "screenshot failed: {}", why);
@@ -457,6 +493,8 @@ int runWindowed(Engine& engine, const WindowOptions& opts) {
                       all.drawCalls3d + all.drawCallsUi, all.drawCalls3d, all.drawCallsUi);
         }
         engine.settings().flushAndWait();
+        // The controllers close while SDL still has them.
+        input.closePads();
         engine.service<AudioService>().closeDevice();
         ImGui_ImplOpenGL3_Shutdown();
         ImGui_ImplSDL2_Shutdown();

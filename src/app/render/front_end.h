@@ -4,7 +4,10 @@
 // headless and are read each frame.
 #pragma once
 #include <cstdint>
+#include <optional>
 #include <string>
+
+#include "app/pad_script.h"
 
 namespace pw {
 
@@ -23,9 +26,10 @@ struct WindowOptions {
     std::string scene;             // empty: the first scene of the scene list
     std::string recordFile;        // non-empty: write every input of the run (--record)
     std::uint64_t seed = 12345;    // seed of the random engine (main seeds it; kept for the log)
+    std::optional<PadScript> padScript;  // played on a virtual game controller (--pad-script)
 };
 
-// Exit codes: 0 closed normally, 2 bad input (scene, options, a recording that cannot be written), 3 no display or no OpenGL 3.3
+// Exit codes: 0 closed normally, 1 the controller script could not go on, 2 bad input (scene, options, a recording that cannot be written), 3 no display or no OpenGL 3.3
 // (the message says what is missing and how to run headless), 4 the screenshot could not be
 // written.
 int runWindowed(Engine& engine, const WindowOptions& opts);

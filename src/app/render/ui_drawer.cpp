@@ -270,7 +270,7 @@ void UiDrawer::drawObject(SceneObject& o, ImDrawList* dl) {
         const float rad = 0.5f * std::min(r.width, r.height);
         dl->AddCircleFilled(c, rad, toU32(t->color * Color(1, 1, 1, t->held() ? 0.85f : 0.45f)), 40);
         dl->AddCircle(c, rad, toU32(t->color), 40, 2.0f * scale);
-        const std::string& label = t->buttonName.empty() ? t->keyName : t->buttonName;
+        const std::string& label = !t->label.empty() ? t->label : t->buttonName.empty() ? t->keyName : t->buttonName;
         text(dl, ImVec2(c.x - rad, c.y - rad), ImVec2(c.x + rad, c.y + rad), label, 0.32f * rad, IM_COL32_WHITE,
              TextAnchor::MiddleCenter, true, false);
     }

@@ -46,8 +46,11 @@ struct InputService::Finger {
 
 InputService::InputService() = default;
 
-InputService::~InputService() {
+InputService::~InputService() { closePads(); }
+
+void InputService::closePads() {
     for (void* p : m_pads) SDL_GameControllerClose(static_cast<SDL_GameController*>(p));
+    m_pads.clear();
 }
 
 // ---- raw sources ----------------------------------------------------------------------------
@@ -308,18 +311,31 @@ void InputService::beginFrame(float dt) {
         else v = moveTowards(v, 0.0f, kKeyGravity * dt);
     }
 
-    // Buttons: every name the table, the on-screen buttons and automation know.
+    m_padPrev = m_padNow;
+    for (std::size_t i = 0; i < m_padNow.size(); ++i) {
+        m_padNow[i] = m_padButtons[i] || m_padSince[i];
+        if (!m_padNow[i]) m_padSpent[i] = false;  // let go: the next press is the game's again
+    }
+    m_padSince.fill(false);
+    computeButtons();
+    std::erase_if(m_joysticks, [](const Ref<Joystick>& j) { return !j; });
+    std::erase_if(m_touchButtons, [](const Ref<TouchButton>& t) { return !t; });
+    navigateScreens();
+}
+
+void InputService::computeButtons() {
+    // Every name the table, the on-screen buttons and automation know.
     m_buttons.clear();
     for (const ButtonBinding& b : m_buttonTable) m_buttons[std::string(b.name)] = computeButton(b.name);
     for (auto& t : m_touchButtons)
         if (t && !t->buttonName.empty()) m_buttons[t->buttonName] = computeButton(t->buttonName);
     for (const Hold& h : m_buttonHolds) m_buttons[h.name] = true;
-    m_padPrev = m_padNow;
-    for (std::size_t i = 0; i < m_padNow.size(); ++i) m_padNow[i] = m_padButtons[i] || m_padSince[i];
-    m_padSince.fill(false);
-    std::erase_if(m_joysticks, [](const Ref<Joystick>& j) { return !j; });
-    std::erase_if(m_touchButtons, [](const Ref<TouchButton>& t) { return !t; });
-    navigateScreens();
+}
+
+void InputService::spendPadButton(PadButton b) {
+    if (b == PadButton::None || b == PadButton::Count || !m_padNow[std::size_t(b)] || m_padSpent[std::size_t(b)]) return;
+    m_padSpent[std::size_t(b)] = true;
+    computeButtons();
 }
 
 void InputService::navigateScreens() {
@@ -341,7 +357,11 @@ void InputService::navigateScreens() {
     if (dir.x != 0 || dir.y != 0 || step != 0) ui.moveFocus(dir, step);
     const bool press = keyDown(Key::Return) || keyDown(Key::KeypadEnter) || padButtonDown(PadButton::South);
     if (press) {
-        if (SceneObject* f = ui.focused()) pressButtonObject(f);
+        if (SceneObject* f = ui.focused()) {
+            pressButtonObject(f);
+            // The controller's A pressed the button; the game does not also jump with it.
+            if (padButtonDown(PadButton::South)) spendPadButton(PadButton::South);
+        }
     }
     // A pointer press hands the screens back to the pointer.
     const bool touched = std::any_of(m_touches.begin(), m_touches.end(), [](const Touch& t) { return t.phase == TouchPhase::Began; });
@@ -587,7 +607,7 @@ bool InputService::computeButton(std::string_view name) const {
     if (const ButtonBinding* b = findButton(name)) {
         for (Key k : b->keys)
             if (k != Key::None && key(k)) return true;
-        if (b->pad != PadButton::None && (m_padButtons[std::size_t(b->pad)] || m_padSince[std::size_t(b->pad)])) return true;
+        if (b->pad != PadButton::None && m_padNow[std::size_t(b->pad)] && !m_padSpent[std::size_t(b->pad)]) return true;
     }
     for (auto& t : m_touchButtons)
         if (t && t->held() && t->buttonName == name) return true;
@@ -856,11 +876,17 @@ SceneObject* InputService::findByPath(std::string_view path) {
     return nullptr;
 }
 
-void InputService::addControl(Joystick* j) { m_joysticks.push_back(Ref<Joystick>(j)); }
+void InputService::addControl(Joystick* j) {
+    m_joysticks.push_back(Ref<Joystick>(j));
+    ++m_controlsAdded;
+}
 void InputService::removeControl(Joystick* j) {
     std::erase_if(m_joysticks, [j](const Ref<Joystick>& r) { return !r || r.get() == j; });
 }
-void InputService::addControl(TouchButton* t) { m_touchButtons.push_back(Ref<TouchButton>(t)); }
+void InputService::addControl(TouchButton* t) {
+    m_touchButtons.push_back(Ref<TouchButton>(t));
+    ++m_controlsAdded;
+}
 void InputService::removeControl(TouchButton* t) {
     std::erase_if(m_touchButtons, [t](const Ref<TouchButton>& r) { return !r || r.get() == t; });
 }

@@ -105,6 +105,15 @@ public:
 
     // ---- raw sources (the window's SDL events end up here; tests feed them directly) ----
     void handleSdlEvent(const SDL_Event& event);
+    // A controller button whose press a menu took: the game's named buttons ("Jump") do not see
+    // it from now until it is let go. The menu's own reads (padButton) still do.
+    void spendPadButton(PadButton b);
+    // How many times an on-screen joystick or button came up (enabled on an active object): who
+    // shows or hides them sees from it that new ones need setting too.
+    std::uint64_t controlsAdded() const { return m_controlsAdded; }
+    // Closes the game controllers opened from SDL's events (before SDL's controller subsystem
+    // goes, which frees them).
+    void closePads();
     void setKey(Key k, bool down);
     void setMouseButton(int button, bool down);  // 0 left, 1 right, 2 middle
     void setMousePosition(Vec2 screenPoint);
@@ -228,6 +237,7 @@ private:
     const ButtonBinding* findButton(std::string_view name) const;
     const AxisBinding* findAxis(std::string_view name) const;
     bool computeButton(std::string_view name) const;
+    void computeButtons();
     void warnUnknown(std::string_view what, std::string_view name);
     int allocFingerId() const;
 
@@ -236,6 +246,7 @@ private:
     std::array<bool, 3> m_rawMouse{}, m_mouseSince{};
     std::array<float, std::size_t(PadAxis::Count)> m_padAxes{};
     std::array<bool, std::size_t(PadButton::Count)> m_padButtons{}, m_padSince{}, m_padNow{}, m_padPrev{};
+    std::array<bool, std::size_t(PadButton::Count)> m_padSpent{};  // see spendPadButton
     Vec2 m_rawMousePosition{0}, m_mousePosition{0};
     Vec2 m_motionAccum{0}, m_motion{0};
     float m_wheelAccum = 0, m_wheel = 0;
@@ -257,6 +268,7 @@ private:
     std::vector<void*> m_pads;  // opened SDL game controllers
     std::vector<Ref<Joystick>> m_joysticks;
     std::vector<Ref<TouchButton>> m_touchButtons;
+    std::uint64_t m_controlsAdded = 0;
     std::vector<ButtonBinding> m_buttonTable = {std::begin(kButtonBindings), std::end(kButtonBindings)};
     std::vector<AxisBinding> m_axisTable = {std::begin(kAxisBindings), std::end(kAxisBindings)};
     Device m_lastDevice = Device::None;

@@ -24,6 +24,7 @@ void TouchButton::describe(Describe<TouchButton>& d) {
     d.base<Graphic>();
     d.field("buttonName", &TouchButton::buttonName);
     d.field("keyName", &TouchButton::keyName);
+    d.field("label", &TouchButton::label);
 }
 
 PW_COMPONENT(TouchButton)

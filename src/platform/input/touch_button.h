@@ -12,6 +12,7 @@ class TouchButton : public Graphic {
 public:
     std::string buttonName;  // input button it holds, e.g. "Jump"; empty for none
     std::string keyName;     // key it holds, e.g. "A"; empty for none
+    std::string label;       // what it says on screen, e.g. "Bite"; empty: its button or key name
 
     bool held() const { return m_held > 0; }
     Key key() const { return m_key; }
