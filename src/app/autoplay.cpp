@@ -146,10 +146,17 @@ Autoplay::Autoplay(std::vector<World> worlds) : m_worlds(std::move(worlds)) {
 
 void Autoplay::worldDone() {
     if (m_world + 1 >= m_worlds.size()) {
-        m_finished = true;
-        return;
+        if (m_rounds > 0 && m_round + 1 >= m_rounds) {
+            m_finished = true;
+            return;
+        }
+        ++m_round;
+        m_world = 0;
+        m_shopStep = 0;
+        log::info("autoplay", "Autoplay: round {}", m_round + 1);
+    } else {
+        ++m_world;
     }
-    ++m_world;
     m_worldScene = m_worlds[m_world].scene;
     m_quest = -1;
     m_attempts = 0;
@@ -234,7 +241,7 @@ void Autoplay::levelGrid(Engine& engine) {
     }
     // A world starts here: the level to play is the one the grid offers as current.
     if (m_quest < 0 && m_nextLevel == 0)
-        m_nextLevel = LevelManger::ins ? LevelManger::ins->currentLevel : keys::CurrentLevel.get();
+        m_nextLevel = m_round > 0 ? 1 : LevelManger::ins ? LevelManger::ins->currentLevel : keys::CurrentLevel.get();
     if (m_nextLevel <= 0) return;
     for (Levels* l : engine.findObjectsOfType<Levels>()) {
         if (l->object().name() != std::to_string(m_nextLevel)) continue;
@@ -244,7 +251,47 @@ void Autoplay::levelGrid(Engine& engine) {
     }
 }
 
+namespace {
+// The shop visit's presses, by object path, and the game seconds to look before each.
+struct ShopPress {
+    const char* path;
+    double look;
+};
+constexpr ShopPress kShopVisit[] = {
+    {"MenuUI/InAppPnl/ShopBtn", 0.5},
+    {"Shop/ShopUI/CharacterPanel/NextBtn", 1.0},
+    {"Shop/ShopUI/CharacterPanel/PacksBtn", 1.0},
+    {"Shop/ShopUI/PacksPanel/Pack0", 0.5},
+    {"Shop/ShopUI/PacksPanel/CloseBtn", 8.0},  // the video plays first
+    {"Shop/ShopUI/CharacterPanel/BackBtn", 0.5},
+};
+}  // namespace
+
+bool Autoplay::shopVisit(Engine& engine) {
+    constexpr int steps = int(std::size(kShopVisit));
+    if (m_shopStep < 0 || m_shopStep >= steps) return false;
+    if (m_shopStepSince <= 0) m_shopStepSince = m_now;
+    const ShopPress& press = kShopVisit[m_shopStep];
+    if (m_now - m_shopStepSince < press.look) return true;
+    SceneObject* button = engine.find(press.path);
+    std::string why;
+    if (button && engine.service<InputService>().pressButtonObject(button, &why)) {
+        ++m_shopStep;
+        m_shopStepSince = m_now;
+        if (m_shopStep == steps) log::info("autoplay", "Autoplay: the shop visited (the next dog, the packs, a video asked for)");
+        return m_shopStep < steps;
+    }
+    // A shop laid out otherwise (or a test scene without one): the visit is given up, not the run.
+    if (m_now - m_shopStepSince > press.look + 10.0) {
+        log::info("autoplay", "Autoplay: the shop visit stops at \"{}\" ({})", press.path, why.empty() ? "not shown" : why);
+        m_shopStep = steps;
+        return false;
+    }
+    return true;
+}
+
 void Autoplay::mainMenu(Engine& engine) {
+    if (shopVisit(engine)) return;
     // The button of the world to play (the city's opens once the village is finished).
     const std::string& mode = m_worlds[m_world].mode;
     if (mode.empty()) return;

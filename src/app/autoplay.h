@@ -75,6 +75,11 @@ public:
     // the frame loop's step (held controls last one frame).
     void step(Engine& engine, float frameTime);
 
+    // Rounds of all the worlds to play (0: no end; the default is one). A later round starts
+    // each world again from its first level, as a player replaying the game does.
+    void setRounds(int rounds) { m_rounds = rounds; }
+    int round() const { return m_round; }
+
     bool finished() const { return m_finished; }
     // 0 when every quest played was won and at least one was played; 1 otherwise.
     int exitCode() const;
@@ -89,6 +94,9 @@ private:
     void playScene(Engine& engine, QuestManager& q);
     void levelGrid(Engine& engine);
     void mainMenu(Engine& engine);
+    // Between rounds, at the main menu: the shop as a player browses it (the next dog, the packs,
+    // a rewarded video asked for, back to the hub); true while the visit goes on.
+    bool shopVisit(Engine& engine);
     void loadingScreen(Engine& engine);
     // The world's last quest is won: on to the next world, if any.
     void worldDone();
@@ -124,6 +132,9 @@ private:
 
     std::vector<World> m_worlds;
     std::size_t m_world = 0;       // the world being played
+    int m_rounds = 1, m_round = 0; // rounds to play (0: no end) and the one being played
+    int m_shopStep = -1;           // the shop visit's next press (-1: none this round)
+    double m_shopStepSince = 0;
     std::string m_worldScene;      // its play scene
     std::vector<AutoplayResult> m_results;
     bool m_finished = false;

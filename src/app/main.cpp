@@ -108,6 +108,10 @@ int main(int argc, char** argv) {
     app.add_option("--replay", replayFile, "Play a recording back headless")->check(CLI::ExistingFile);
     app.add_flag("--autoplay", autoplay,
                  "The built-in player plays the quests of --scene (default: the village, then the city) headless, one line per quest");
+    int autoplayRounds = 1;
+    app.add_option("--autoplay-rounds", autoplayRounds,
+                   "Rounds of the worlds the autoplay plays, each from the first level (0: until --frames ends; default 1)")
+        ->check(CLI::Range(0, 1000000));
     app.add_flag("--check-content", checkContent, "Check every content file and exit");
     app.add_option("--benchmark", benchmarkFile, "Play the recorded run of each world headless and write its timings as JSON to this file");
     app.add_option("--benchmark-worlds", benchmarkWorlds, "The worlds --benchmark plays (default: content/benchmark/worlds.json)")
@@ -166,6 +170,10 @@ int main(int argc, char** argv) {
     if (autoplay) {
         if (!headless) return flagError("--autoplay plays headless; add --headless");
         if (!scriptFile.empty() || !replayFile.empty()) return flagError("--autoplay cannot be given with --script or --replay");
+        if (autoplayRounds == 0 && frames < 0 && seconds < 0)
+            return flagError("--autoplay-rounds 0 plays until --frames or --seconds ends; give one");
+    } else if (autoplayRounds != 1) {
+        return flagError("--autoplay-rounds goes with --autoplay");
     }
     if (traceFile.empty() != traceFields.empty())
         return flagError("--trace FILE and --trace-fields LIST go together");
@@ -319,6 +327,7 @@ int main(int argc, char** argv) {
             r.progress = progress;
             r.autoplay = autoplay;
             r.autoplayCity = autoplayCity;
+            r.autoplayRounds = autoplayRounds;
             rc = pw::runHeadless(engine, r);
         }
     }

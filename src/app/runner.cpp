@@ -117,6 +117,10 @@ int runHeadless(Engine& engine, const RunOptions& opts) {
     if (opts.autoplay) {
         const auto& list = engine.sceneList();
         if (std::find(list.begin(), list.end(), "LevelSelection") != list.end()) startScene = "LevelSelection";
+        // Rounds on a loop start as a player's launch does, at the loader, so that what it starts
+        // for the whole game (the ads among it) runs too.
+        if (opts.autoplayRounds != 1 && opts.autoplayCity && std::find(list.begin(), list.end(), "Loader") != list.end())
+            startScene = "Loader";
     }
     const double frameTime = replay ? replay->header.frameTime : opts.frameTime;
     // A replay starts where its recording did: seed, stored settings, wallet, screen.
@@ -165,6 +169,7 @@ int runHeadless(Engine& engine, const RunOptions& opts) {
     if (opts.autoplay) {
         if (opts.autoplayCity) autoplay.emplace(std::vector<Autoplay::World>{{scene, "Village"}, {"CityMode", "City"}});
         else autoplay.emplace(scene);
+        autoplay->setRounds(opts.autoplayRounds);
         // A line names each world before its first quest.
         autoplay->onResult = [world = std::string()](const AutoplayResult& r) mutable {
             if (r.world != world) std::printf("pawprint: autoplay world %s\n", (world = r.world).c_str());
