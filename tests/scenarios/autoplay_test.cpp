@@ -234,6 +234,25 @@ TEST_F(AutoplayTest, ASceneWithoutQuestsEndsTheRunAtOnce) {
         << r.output;
 }
 
+// Rounds on a loop, as the soak plays them: from the loader, every quest of both worlds, then the
+// shop at the main menu and both worlds again from their first levels.
+TEST_F(AutoplayTest, ASecondRoundVisitsTheShopThenPlaysBothWorldsAgainFromTheirFirstLevels) {
+    Outcome r = play("data", "--seed 1 --autoplay-rounds 2");
+    ASSERT_EQ(r.code, 0) << r.output;
+    EXPECT_NE(r.output.find("autoplay played 68 quest(s), won 68\n"), std::string::npos) << r.output;
+    EXPECT_EQ(r.output.find("loaded scene \"Loader\""), r.output.find("loaded scene \"")) << "a player's launch first";
+    const std::size_t second = r.output.find("Autoplay: round 2");
+    ASSERT_NE(second, std::string::npos) << r.output;
+    const std::size_t shop = r.output.find("Autoplay: the shop visited", second);
+    const std::size_t village = r.output.find("pawprint: autoplay world GamePlay", second);
+    EXPECT_LT(shop, village) << r.output.substr(second, 2000);
+    ASSERT_NE(village, std::string::npos);
+    EXPECT_EQ(r.output.find("pawprint: autoplay quest ", village), r.output.find("pawprint: autoplay quest 0 ", village));
+    const std::size_t city = r.output.find("pawprint: autoplay world CityMode", village);
+    ASSERT_NE(city, std::string::npos);
+    EXPECT_EQ(r.output.find("pawprint: autoplay quest ", city), r.output.find("pawprint: autoplay quest 0 ", city));
+}
+
 TEST_F(AutoplayTest, FlagsThatCannotGoWithIt) {
     const struct {
         const char* args;
@@ -242,6 +261,8 @@ TEST_F(AutoplayTest, FlagsThatCannotGoWithIt) {
         {"--autoplay --scene AutoplayYard", "--autoplay plays headless"},
         {"--headless --autoplay --replay /dev/null", "cannot be given with --script or --replay"},
         {"--headless --autoplay --scene NoSuchScene", "NoSuchScene"},
+        {"--headless --autoplay --autoplay-rounds 0", "plays until --frames or --seconds ends"},
+        {"--headless --autoplay-rounds 2 --scene AutoplayYard", "--autoplay-rounds goes with --autoplay"},
     };
     for (const auto& c : cases) {
         Outcome r = pawprint(std::string("--data-dir '") + (dir / "data").string() + "' " + c.args);
