@@ -3,6 +3,7 @@
 // Contents: helpers, results, screens (the run's flow, story panels), movement and controls,
 // strategies (fight, herd and scare, find, feed, wander), the care view.
 #include "app/autoplay.h"
+#include "app/crowd.h"
 
 #include <algorithm>
 #include <chrono>
@@ -93,11 +94,12 @@ Button* buttonWithOp(SceneObject* root, std::string_view op, const std::optional
     return found;
 }
 
-// Shown objects of the scene with `tag` that are not dead characters.
+// Shown objects of the scene with `tag` that are not dead characters (a run's crowd left out:
+// the player leaves it alone).
 std::vector<SceneObject*> livingWithTag(Engine& engine, std::string_view tag) {
     std::vector<SceneObject*> out;
     for (SceneObject* o : engine.findAllWithTag(tag)) {
-        if (!o->activeInHierarchy()) continue;
+        if (!o->activeInHierarchy() || Crowd::isCrowd(*o)) continue;
         if (const StatusC* s = o->get<StatusC>(); s && (s->dead || s->health <= 0)) continue;
         out.push_back(o);
     }
@@ -575,7 +577,7 @@ void Autoplay::herd(Engine& engine, QuestManager& q, const QuestReqs& qr, SceneO
         // Herded, on its way to the pen, bolted or dead: nothing more to do with it (in the
         // reversed quest the animals walk to the point by themselves and are driven off).
         // An animal that is still hidden (asleep at a check point) hears no howl: it is found first.
-        if (a->enabled() && a->object().activeInHierarchy() && !a->FreezeAll && !a->isDead && !a->RunningAway &&
+        if (a->enabled() && a->object().activeInHierarchy() && !Crowd::isCrowd(a->object()) && !a->FreezeAll && !a->isDead && !a->RunningAway &&
             (!a->isFollowing || a->MoveToTarget))
             loose.push_back(&a->object());
     SceneObject* animal = nearest(loose, here);

@@ -76,6 +76,8 @@ public:
     void step(Engine& engine, float frameTime);
 
     bool finished() const { return m_finished; }
+    // The play scene of the world being played (the last one once the run is over).
+    const std::string& worldScene() const { return m_worldScene; }
     // 0 when every quest played was won and at least one was played; 1 otherwise.
     int exitCode() const;
     const std::vector<AutoplayResult>& results() const { return m_results; }

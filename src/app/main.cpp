@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include "app/benchmark.h"
+#include "app/crowd.h"
 #include "app/command_line.h"
 #include "app/crash_report.h"
 #include "app/creature_content_check.h"
@@ -88,6 +89,7 @@ int main(int argc, char** argv) {
     std::string benchmarkFile, benchmarkWorlds;
     double frameTime = 1.0 / 60.0;
     int fpsCap = 0;
+    int crowd = 0;
     app.add_flag("--headless", headless, "Run without a window (fixed frame time, 1/60 s unless --frame-time)");
     app.add_option("--frames", frames, "Frames to run (headless) or to render before a screenshot (0 to 100000000)")
         ->check(CLI::Range(0L, pw::cli::kMaxFrames));
@@ -106,6 +108,8 @@ int main(int argc, char** argv) {
     app.add_option("--replay", replayFile, "Play a recording back headless")->check(CLI::ExistingFile);
     app.add_flag("--autoplay", autoplay,
                  "The built-in player plays the quests of --scene (default: the village, then the city) headless, one line per quest");
+    app.add_option("--crowd", crowd, "Keep N extra creatures of the world's own kinds round the dog while a quest is in play (headless; 0 to 5000)")
+        ->check(CLI::Range(0, pw::Crowd::kMaxCreatures));
     app.add_flag("--check-content", checkContent, "Check every content file and exit");
     app.add_option("--benchmark", benchmarkFile, "Play the recorded run of each world headless and write its timings as JSON to this file");
     app.add_option("--benchmark-worlds", benchmarkWorlds, "The worlds --benchmark plays (default: content/benchmark/worlds.json)")
@@ -161,6 +165,11 @@ int main(int argc, char** argv) {
     if (autoplay) {
         if (!headless) return flagError("--autoplay plays headless; add --headless");
         if (!scriptFile.empty() || !replayFile.empty()) return flagError("--autoplay cannot be given with --script or --replay");
+    }
+    if (crowd > 0) {
+        if (!headless) return flagError("--crowd runs headless; add --headless");
+        // A recording does not carry the crowd, so a replay of it would go another way.
+        if (!recordFile.empty() || !replayFile.empty()) return flagError("--crowd cannot be given with --record or --replay");
     }
     if (traceFile.empty() != traceFields.empty())
         return flagError("--trace FILE and --trace-fields LIST go together");
@@ -226,7 +235,7 @@ int main(int argc, char** argv) {
 
     if (!benchmarkWorlds.empty() && benchmarkFile.empty()) return flagError("--benchmark-worlds goes with --benchmark FILE");
     if (!benchmarkFile.empty()) {
-        for (const char* flag : {"--scene", "--script", "--replay", "--record", "--frames", "--seconds", "--trace", "--dump-state"})
+        for (const char* flag : {"--scene", "--script", "--replay", "--record", "--frames", "--seconds", "--trace", "--dump-state", "--crowd"})
             if (app.count(flag)) {
                 std::fprintf(stderr, "pawprint: --benchmark plays its own recorded runs; it cannot be given with %s\n", flag);
                 return 2;
@@ -303,6 +312,7 @@ int main(int argc, char** argv) {
             r.progress = progress;
             r.autoplay = autoplay;
             r.autoplayCity = autoplayCity;
+            r.crowd = crowd;
             rc = pw::runHeadless(engine, r);
         }
     }

@@ -30,6 +30,7 @@ struct RunOptions {
     bool progress = false;       // print a progress line every simulated second
     bool autoplay = false;       // the built-in player plays the quests of `scene` (app/autoplay.h)
     bool autoplayCity = false;   // ... then, through the menus, those of the city ("CityMode")
+    int crowd = 0;               // extra creatures kept round the dog in play (app/crowd.h)
     // The benchmark mode's view of the run: after every frame, and the first scene's load time.
     std::function<void(Engine&)> afterFrame;
     double* loadSeconds = nullptr;
