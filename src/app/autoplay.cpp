@@ -63,10 +63,11 @@ constexpr double kStuckSeconds = 2.5;
 
 bool shown(const Ref<SceneObject>& o) { return o && o->activeInHierarchy(); }
 
-// Every object below `root` (itself included), depth first in child order.
+// Every object below `root` (itself included), depth first in child order; a run's crowd is
+// left out (the player leaves it alone, and it holds no screen or marker).
 template <class F>
 void eachBelow(SceneObject* root, F&& f) {
-    if (!root) return;
+    if (!root || Crowd::isCrowd(*root)) return;
     f(*root);
     for (Transform* c : root->transform().children()) eachBelow(&c->object(), f);
 }
@@ -378,24 +379,28 @@ void Autoplay::playScene(Engine& engine, QuestManager& q) {
 bool Autoplay::storyButton(Engine& engine) {
     // What a story or tutorial panel offers to go on, the skip first.
     static constexpr std::string_view kOps[] = {"SkipTutorial", "NextScene", "NextDialogue", "CloseInfo", "Next"};
-    Button* found = nullptr;
-    for (std::string_view op : kOps) {
-        for (SceneObject* root : engine.rootObjects()) {
-            eachBelow(root, [&](SceneObject& o) {
-                if (found || !o.activeInHierarchy()) return;
-                Button* b = o.get<Button>();
-                if (!b || !b->enabled() || !b->interactable) return;
+    constexpr std::size_t kOpCount = std::size(kOps);
+    // One walk of the scene: the first shown button (in scene order) for each of the ops.
+    Button* firstFor[kOpCount] = {};
+    for (SceneObject* root : engine.rootObjects()) {
+        eachBelow(root, [&](SceneObject& o) {
+            if (!o.activeInHierarchy()) return;
+            Button* b = o.get<Button>();
+            if (!b || !b->enabled() || !b->interactable) return;
+            for (std::size_t k = 0; k < kOpCount; ++k) {
+                if (firstFor[k]) continue;
                 for (const BoundCall& call : b->onClick) {
-                    if (call.op != op) continue;
+                    if (call.op != kOps[k]) continue;
                     // "Next" is the tutorial panels' own; other screens use the name too.
-                    if (op == "Next" && !dynamic_cast<const Tutorial*>(call.target.get())) continue;
-                    found = b;
+                    if (kOps[k] == "Next" && !dynamic_cast<const Tutorial*>(call.target.get())) continue;
+                    firstFor[k] = b;
                 }
-            });
-            if (found) break;
-        }
-        if (found) break;
+            }
+        });
     }
+    Button* found = nullptr;
+    for (Button* b : firstFor)
+        if (!found) found = b;
     if (!found) {
         m_storyButton = nullptr;
         return false;

@@ -33,14 +33,15 @@ constexpr Kind kWorlds[] = {
 // Shares of a hundred, in the order of templatesFor: wolves, big cats, rabbits, sheep, goats.
 constexpr int kShares[] = {18, 18, 36, 14, 14};
 
-bool living(const SceneObject& o) {
-    if (o.destroyed() || !o.activeInHierarchy()) return false;
-    if (const StatusC* s = o.get<StatusC>(); s && (s->dead || s->health <= 0)) return false;
-    if (const HerdingAnimal* h = o.get<HerdingAnimal>(); h && h->isDead) return false;
+}  // namespace
+
+bool Crowd::Creature::living() const {
+    const SceneObject* o = object.get();
+    if (!o || o->destroyed() || !o->activeInHierarchy()) return false;
+    if (const StatusC* s = status.get(); s && (s->dead || s->health <= 0)) return false;
+    if (const HerdingAnimal* h = herd.get(); h && h->isDead) return false;
     return true;
 }
-
-}  // namespace
 
 bool Crowd::isCrowd(const SceneObject& o) {
     const std::string& n = o.name();
@@ -74,7 +75,7 @@ bool Crowd::spawnOne(Engine& engine, const SceneObject& dog) {
         o->setName(o->name() + std::string(kSuffix));
         // Hunters of the world's own kinds keep to themselves: they flee the dog, never hunt it.
         if (auto* ai = o->get<AIsetC>()) ai->Agressive = false;
-        m_creatures.emplace_back(o);
+        m_creatures.push_back({o, o->get<StatusC>(), o->get<HerdingAnimal>()});
         ++m_made;
         return true;
     }
@@ -113,9 +114,9 @@ void Crowd::step(Engine& engine) {
     // starts, a few a frame after that.
     const Vec3 here = dog->transform().position();
     const bool none = m_creatures.empty();
-    std::erase_if(m_creatures, [&](const Ref<SceneObject>& r) {
-        SceneObject* o = r.get();
-        if (!o || !living(*o)) return true;
+    std::erase_if(m_creatures, [&](const Creature& c) {
+        if (!c.living()) return true;
+        SceneObject* o = c.object.get();
         const Vec3 p = o->transform().position();
         if (glm::length(Vec2(p.x - here.x, p.z - here.z)) <= kFarAway) return false;
         engine.destroy(o);

@@ -22,6 +22,9 @@
 #include "platform/core/ref.h"
 #include "platform/core/scene_object.h"
 
+class HerdingAnimal;
+class StatusC;
+
 namespace pw {
 
 class Engine;
@@ -60,7 +63,14 @@ private:
     int m_sceneId = -1;
     bool m_noCrowd = false;  // the scene's world has no crowd templates (noted once)
     std::vector<Asset<ObjectTemplate>> m_templates;
-    std::vector<Ref<SceneObject>> m_creatures;
+    // A creature with the parts that tell whether it still lives, found once.
+    struct Creature {
+        Ref<SceneObject> object;
+        Ref<StatusC> status;
+        Ref<HerdingAnimal> herd;
+        bool living() const;
+    };
+    std::vector<Creature> m_creatures;
     long m_made = 0;
 };
 
