@@ -63,13 +63,19 @@ constexpr double kStuckSeconds = 2.5;
 
 bool shown(const Ref<SceneObject>& o) { return o && o->activeInHierarchy(); }
 
-// Every object below `root` (itself included), depth first in child order; a run's crowd is
-// left out (the player leaves it alone, and it holds no screen or marker).
+template <class F>
+void eachShown(SceneObject& o, F& f) {
+    if (!o.activeInHierarchy()) return;  // nor is anything below it
+    f(o);
+    for (Transform* c : o.transform().children()) eachShown(c->object(), f);
+}
+
+// Every shown object below `root` (itself included), depth first in child order; a run's crowd
+// is left out (the player leaves it alone, and it holds no screen or marker).
 template <class F>
 void eachBelow(SceneObject* root, F&& f) {
     if (!root || Crowd::isCrowd(*root)) return;
-    f(*root);
-    for (Transform* c : root->transform().children()) eachBelow(&c->object(), f);
+    eachShown(*root, f);
 }
 
 // Whether a button's bound argument is `want` (a number or a text).
