@@ -9,12 +9,9 @@
 // Baseline, same run, same field: the naive floor: a bare dtCrowd::update of one agent per
 // creature at the library's default avoidance every frame (walking a stand-in pattern of each
 // kind: chase, wander, graze and flee, follow), plus one controller move and one sphere overlap
-// per creature called directly.
+// per creature called directly (bench/naive_floor.h, shared with the village benchmark).
 // Ratios for 100, 300 and 500 creatures; the target (at 300) is at most 0.6.
 #include <benchmark/benchmark.h>
-
-#include <DetourCommon.h>
-#include <DetourCrowd.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -27,6 +24,7 @@
 #include <unistd.h>
 
 #include "bench_ratio.h"
+#include "naive_floor.h"
 #include "creatures/ai_set_c.h"
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
@@ -35,7 +33,6 @@
 #include "platform/nav/nav_mesh_service.h"
 #include "platform/physics/box_collider.h"
 #include "platform/physics/character_controller.h"
-#include "platform/physics/physics_world.h"
 #include "platform/core/loader.h"
 #include "platform/storage/paths.h"
 #include "platform/ui/camera.h"
@@ -46,34 +43,19 @@ namespace {
 
 constexpr float kDt = 1.0f / 60;
 constexpr float kHalf = 20;       // creatures start in [-20, 20] x [-20, 20] round the dog
-constexpr float kReach = 2.0f;    // sphere overlap radius round each creature
 constexpr int kWarmUpFrames = 600;  // 10 s: the hostiles have gathered, the herd has fled
 constexpr int kMeasuredFrames = 1200;  // then 20 s measured
 
 // ---- the creatures and the field ------------------------------------------------------------
 
-// The floor's walking patterns, one per kind: hostiles chase the dog once within `notice`, prey
-// wander round their start, herding animals graze and flee the dog, companions follow it.
-enum class Pattern { Chase, Wander, Graze, Follow };
-struct Kind {
-    Pattern pattern;
-    Vec2 idle, move;
-    float wanderRadius, walkSpeed, runSpeed, notice, keep, fleeRadius, fleeDistance;
-};
-const Kind kKinds[] = {
-    {Pattern::Chase, {2, 2}, {3, 3}, 8, 2, 6, 20, 3, 0, 0},     // hostile
-    {Pattern::Wander, {2, 2}, {3, 3}, 10, 4, 6, 0, 0, 0, 0},    // prey
-    {Pattern::Graze, {3, 8}, {1, 3}, 4, 1, 6, 0, 0, 6, 10},     // herding
-    {Pattern::Follow, {2, 2}, {2, 2}, 4, 3.5f, 6, 0, 2.5f, 0, 0},  // companion
-};
-
-// The floor's kinds: 100 hostile, 100 prey, 80 herding, 20 companions per 300.
-int kindOf(int i, int n) {
+// The floor's walking patterns (bench/naive_floor.h), one per kind: 100 hostile (chase), 100 prey
+// (wander), 80 herding (graze and flee), 20 companions (follow) per 300.
+bench::Pattern floorPattern(int i, int n) {
     const int hostile = n / 3, prey = n / 3, herd = n * 80 / 300;
-    if (i < hostile) return 0;
-    if (i < hostile + prey) return 1;
-    if (i < hostile + prey + herd) return 2;
-    return 3;
+    if (i < hostile) return bench::Pattern::Chase;
+    if (i < hostile + prey) return bench::Pattern::Wander;
+    if (i < hostile + prey + herd) return bench::Pattern::Graze;
+    return bench::Pattern::Follow;
 }
 
 struct Layout {
@@ -110,13 +92,10 @@ Vec3 dogAt(long frame) {
     return Vec3(std::cos(a) * 4, 0, std::sin(a) * 4);
 }
 
-// The field, rocks and bodies both sides use: the physics world and the mesh built from it.
+// The field and rocks both sides use: the physics world and the mesh built from it.
 struct Field {
     Engine e;
-    std::vector<CharacterController*> capsules;
-    std::vector<Collider*> found;
-    // With `bodies` false the creatures have no capsule (the crowd's share alone).
-    Field(int n, bool bodies) {
+    Field() {
         log::setQuiet(true);
         e.setContentDir(PAWPRINT_SOURCE_DIR "/content");
         Random::seed(1);
@@ -131,32 +110,7 @@ struct Field {
         };
         box("Ground", Vec3(0, -0.5f, 0), Vec3(120, 1, 120));
         for (const auto& r : layout().rocks) box("Rock", r.center, r.size);
-        for (int i = 0; i < (bodies ? n : 0); ++i) {
-            SceneObject* o = createObject("Body");
-            o->setActive(false);
-            o->transform().setPosition(layout().starts[std::size_t(i)] + Vec3(0, 0.05f, 0));
-            auto* c = o->add<CharacterController>();
-            c->center = Vec3(0, 0.6f, 0);
-            c->radius = 0.4f;
-            c->height = 1.2f;
-            // The agents keep the creatures apart; bodies meet the ground and the rocks only.
-            c->detectCollisions = false;
-            o->setActive(true);
-            capsules.push_back(c);
-        }
         e.service<NavMeshService>().rebuild();
-    }
-    // The creature's body follows where its agent stands.
-    void moveBody(int i, const Vec3& agentAt) {
-        CharacterController* c = capsules[std::size_t(i)];
-        const Vec3 p = c->transform().position();
-        c->move(Vec3(agentAt.x - p.x, -0.2f, agentAt.z - p.z));
-    }
-    // What is within reach of it.
-    void look(int i) {
-        const Vec3 p = capsules[std::size_t(i)]->transform().position();
-        e.service<PhysicsWorld>().overlapSphere(p + Vec3(0, 0.6f, 0), kReach, kAllLayers, found);
-        benchmark::DoNotOptimize(found.size());
     }
 };
 
@@ -197,7 +151,7 @@ int creatureOf(int i, int n) {
 
 struct GameSide {
     Field field;
-    GameSide(int n) : field(n, false) {
+    explicit GameSide(int n) {
         std::string error;
         SceneObject* cam = createObject("Main Camera");
         cam->setTag("MainCamera");
@@ -233,116 +187,17 @@ struct GameSide {
 
 struct FloorSide {
     Field field;
-    std::unique_ptr<dtCrowd, void (*)(dtCrowd*)> crowd{dtAllocCrowd(), &dtFreeCrowd};
-    NavMesh* mesh = nullptr;
-    std::mt19937 rng{9};
+    std::unique_ptr<bench::NaiveFloor> floor;
     long frame = 0;
-    struct Walker {
-        int kind;
-        Vec3 home;
-        bool walking = false, busy = false;
-        float timer = 0, repath = 0;
-    };
-    std::vector<Walker> walkers;
-    dtCrowdAgentParams params{};
-
-    float draw(Vec2 r) { return std::uniform_real_distribution<float>(std::min(r.x, r.y), std::max(r.x, r.y))(rng); }
-
-    explicit FloorSide(int n) : field(n, true) {
-        mesh = field.e.service<NavMeshService>().mesh();
-        crowd->init(n, 0.5f, mesh->detour());
-        crowd->getEditableFilter(0)->setIncludeFlags(0xffff);
-        // What a NavAgent hands the crowd, every agent at the library's default avoidance.
-        params.radius = 0.45f;
-        params.height = 2.0f;
-        params.maxAcceleration = 8.0f;
-        params.collisionQueryRange = params.radius * 12;
-        params.pathOptimizationRange = params.radius * 30;
-        params.updateFlags = DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_OPTIMIZE_VIS | DT_CROWD_OPTIMIZE_TOPO |
-                             DT_CROWD_OBSTACLE_AVOIDANCE | DT_CROWD_SEPARATION;
-        params.separationWeight = 2.0f;
-        for (int i = 0; i < n; ++i) {
-            Vec3 at;
-            mesh->findNearest(layout().starts[std::size_t(i)], mesh->queryExtents(), at);
-            params.maxSpeed = kKinds[kindOf(i, n)].walkSpeed;
-            crowd->addAgent(&at.x, &params);
-            walkers.push_back({kindOf(i, n), at});
-            walkers.back().timer = draw({0, kKinds[walkers.back().kind].idle.y});
-        }
+    explicit FloorSide(int n) {
+        const std::vector<Vec3> starts(layout().starts.begin(), layout().starts.begin() + n);
+        std::vector<bench::Pattern> patterns;
+        for (int i = 0; i < n; ++i) patterns.push_back(floorPattern(i, n));
+        floor = std::make_unique<bench::NaiveFloor>(field.e, starts, patterns, kDt);
         const int warm = bench::smoke() ? 30 : kWarmUpFrames;
         for (int f = 0; f < warm; ++f) step();
     }
-    void send(int i, const Vec3& to, float speed) {
-        Vec3 p;
-        std::uint32_t ref = 0;
-        if (!mesh->findNearest(to, mesh->queryExtents(), p, &ref)) return;
-        dtCrowdAgentParams q = crowd->getAgent(i)->params;
-        q.maxSpeed = speed;
-        crowd->updateAgentParameters(i, &q);
-        crowd->requestMoveTarget(i, ref, &p.x);
-    }
-    // The kind's walking pattern on a bare crowd agent.
-    void walk(int i, const Vec3& dog) {
-        Walker& w = walkers[std::size_t(i)];
-        const Kind& k = kKinds[w.kind];
-        const dtCrowdAgent* ag = crowd->getAgent(i);
-        const Vec3 here(ag->npos[0], ag->npos[1], ag->npos[2]);
-        const float toDog = glm::length(Vec2(here.x - dog.x, here.z - dog.z));
-        bool busy = false;
-        switch (k.pattern) {
-            case Pattern::Chase: busy = toDog <= k.notice || (w.busy && toDog <= k.notice + 5); break;
-            case Pattern::Follow: busy = true; break;
-            case Pattern::Graze: busy = toDog <= k.fleeRadius || (w.busy && w.repath > 0); break;
-            case Pattern::Wander: break;
-        }
-        if (busy) {
-            w.repath -= kDt;
-            if (!w.busy || w.repath <= 0) {
-                w.repath = 0.5f;
-                if (k.pattern == Pattern::Graze) {
-                    Vec3 away = here - dog;
-                    away.y = 0;
-                    away = glm::normalize(away + Vec3(1e-4f, 0, 0)) * k.fleeDistance;
-                    send(i, here + away, k.runSpeed);
-                    w.repath = std::max(0.5f, k.fleeDistance / k.runSpeed);
-                } else if (toDog > k.keep) {
-                    send(i, dog, (k.pattern == Pattern::Chase || toDog > 2 * k.keep) ? k.runSpeed : k.walkSpeed);
-                } else {
-                    crowd->resetMoveTarget(i);
-                }
-            }
-            // The stopping distance of the agent.
-            if (k.keep > 0 && toDog <= k.keep && ag->targetState == DT_CROWDAGENT_TARGET_VALID) crowd->resetMoveTarget(i);
-        } else if (w.busy) {
-            crowd->resetMoveTarget(i);
-            w.walking = false;
-            w.timer = draw(k.idle);
-        } else if ((w.timer -= kDt) <= 0) {
-            if (!w.walking) {
-                const float angle = std::uniform_real_distribution<float>(0, 6.2831853f)(rng);
-                const float reach = k.wanderRadius * std::sqrt(std::uniform_real_distribution<float>(0, 1)(rng));
-                send(i, w.home + Vec3(std::cos(angle) * reach, 0, std::sin(angle) * reach), k.walkSpeed);
-                w.walking = true;
-                w.timer = draw(k.move);
-            } else {
-                crowd->resetMoveTarget(i);
-                w.walking = false;
-                w.timer = draw(k.idle);
-            }
-        }
-        w.busy = busy;
-    }
-    void step() {
-        const Vec3 dog = dogAt(++frame);
-        const int n = int(walkers.size());
-        for (int i = 0; i < n; ++i) walk(i, dog);
-        crowd->update(kDt, nullptr);
-        for (int i = 0; i < n; ++i) {
-            const float* p = crowd->getAgent(i)->npos;
-            field.moveBody(i, Vec3(p[0], p[1], p[2]));
-            field.look(i);
-        }
-    }
+    void step() { floor->step(dogAt(++frame)); }
 };
 
 // One world per side and size, built once (the warm-up is long).

@@ -237,15 +237,29 @@ void BM_VillageFrame(benchmark::State& state) {
     state.counters["median_ms"] = s.medianFrameMs;
     state.counters["worst_ms"] = s.worstFrameMs;
     for (std::size_t i = 0; i < kSubsystemCount - 1; ++i) state.counters[std::string(subsystemKey(Subsystem(i))) + "_ms"] = s.meanMs[i];
-    // Where the worst frame went, for the profile notes.
-    if (!samples.empty()) {
-        const FrameSample& w = *std::max_element(samples.begin(), samples.end(),
-                                                 [](const FrameSample& a, const FrameSample& b) { return a.frameMs < b.frameMs; });
+    // Where the slowest frames went, for the profile notes: the measured frame's index and its
+    // split, slowest first.
+    std::vector<std::size_t> order(samples.size());
+    for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+    const std::size_t shown = std::min<std::size_t>(3, order.size());
+    std::partial_sort(order.begin(), order.begin() + std::ptrdiff_t(shown), order.end(),
+                      [&](std::size_t a, std::size_t b) { return samples[a].frameMs > samples[b].frameMs; });
+    for (std::size_t k = 0; k < shown; ++k) {
+        const FrameSample& w = samples[order[k]];
         std::string split;
-        for (std::size_t i = 0; i < kSubsystemCount - 1; ++i)
-            split += std::string(i ? ", " : "") + subsystemName(Subsystem(i)) + " " + std::to_string(w.ms[i]);
-        std::printf("BM_VillageFrame/%d worst frame %.3f ms (median %.3f): %s\n", n, double(w.frameMs), double(s.medianFrameMs), split.c_str());
+        for (std::size_t i = 0; i < kSubsystemCount - 1; ++i) {
+            char part[48];
+            std::snprintf(part, sizeof part, "%s%s %.3f", i ? ", " : "", subsystemName(Subsystem(i)), double(w.ms[i]));
+            split += part;
+        }
+        std::printf("BM_VillageFrame/%d slow frame %zu: %.3f ms (median %.3f): %s\n", n, order[k], double(w.frameMs),
+                    double(s.medianFrameMs), split.c_str());
     }
+    if (std::getenv("PAWPRINT_BENCH_FRAMES"))
+        for (std::size_t i = 0; i < samples.size(); ++i)
+            std::printf("frame %zu %.3f physics %.3f nav %.3f anim %.3f game %.3f ui %.3f\n", i, double(samples[i].frameMs),
+                        double(samples[i].ms[0]), double(samples[i].ms[1]), double(samples[i].ms[2]), double(samples[i].ms[3]),
+                        double(samples[i].ms[4]));
     if (s.medianFrameMs > 0)
         bench::reportRatio("BM_VillageFrame/" + std::to_string(n) + " worst frame", "median frame",
                            double(s.worstFrameMs / s.medianFrameMs), 2.0);

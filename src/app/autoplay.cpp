@@ -3,6 +3,7 @@
 // Contents: helpers, results, screens (the run's flow, story panels), movement and controls,
 // strategies (fight, herd and scare, find, feed, wander), the care view.
 #include "app/autoplay.h"
+#include "app/crowd.h"
 
 #include <algorithm>
 #include <chrono>
@@ -62,12 +63,19 @@ constexpr double kStuckSeconds = 2.5;
 
 bool shown(const Ref<SceneObject>& o) { return o && o->activeInHierarchy(); }
 
-// Every object below `root` (itself included), depth first in child order.
+template <class F>
+void eachShown(SceneObject& o, F& f) {
+    if (!o.activeInHierarchy()) return;  // nor is anything below it
+    f(o);
+    for (Transform* c : o.transform().children()) eachShown(c->object(), f);
+}
+
+// Every shown object below `root` (itself included), depth first in child order; a run's crowd
+// is left out (the player leaves it alone, and it holds no screen or marker).
 template <class F>
 void eachBelow(SceneObject* root, F&& f) {
-    if (!root) return;
-    f(*root);
-    for (Transform* c : root->transform().children()) eachBelow(&c->object(), f);
+    if (!root || Crowd::isCrowd(*root)) return;
+    eachShown(*root, f);
 }
 
 // Whether a button's bound argument is `want` (a number or a text).
@@ -93,11 +101,12 @@ Button* buttonWithOp(SceneObject* root, std::string_view op, const std::optional
     return found;
 }
 
-// Shown objects of the scene with `tag` that are not dead characters.
+// Shown objects of the scene with `tag` that are not dead characters (a run's crowd left out:
+// the player leaves it alone).
 std::vector<SceneObject*> livingWithTag(Engine& engine, std::string_view tag) {
     std::vector<SceneObject*> out;
     for (SceneObject* o : engine.findAllWithTag(tag)) {
-        if (!o->activeInHierarchy()) continue;
+        if (!o->activeInHierarchy() || Crowd::isCrowd(*o)) continue;
         if (const StatusC* s = o->get<StatusC>(); s && (s->dead || s->health <= 0)) continue;
         out.push_back(o);
     }
@@ -423,24 +432,28 @@ void Autoplay::playScene(Engine& engine, QuestManager& q) {
 bool Autoplay::storyButton(Engine& engine) {
     // What a story or tutorial panel offers to go on, the skip first.
     static constexpr std::string_view kOps[] = {"SkipTutorial", "NextScene", "NextDialogue", "CloseInfo", "Next"};
-    Button* found = nullptr;
-    for (std::string_view op : kOps) {
-        for (SceneObject* root : engine.rootObjects()) {
-            eachBelow(root, [&](SceneObject& o) {
-                if (found || !o.activeInHierarchy()) return;
-                Button* b = o.get<Button>();
-                if (!b || !b->enabled() || !b->interactable) return;
+    constexpr std::size_t kOpCount = std::size(kOps);
+    // One walk of the scene: the first shown button (in scene order) for each of the ops.
+    Button* firstFor[kOpCount] = {};
+    for (SceneObject* root : engine.rootObjects()) {
+        eachBelow(root, [&](SceneObject& o) {
+            if (!o.activeInHierarchy()) return;
+            Button* b = o.get<Button>();
+            if (!b || !b->enabled() || !b->interactable) return;
+            for (std::size_t k = 0; k < kOpCount; ++k) {
+                if (firstFor[k]) continue;
                 for (const BoundCall& call : b->onClick) {
-                    if (call.op != op) continue;
+                    if (call.op != kOps[k]) continue;
                     // "Next" is the tutorial panels' own; other screens use the name too.
-                    if (op == "Next" && !dynamic_cast<const Tutorial*>(call.target.get())) continue;
-                    found = b;
+                    if (kOps[k] == "Next" && !dynamic_cast<const Tutorial*>(call.target.get())) continue;
+                    firstFor[k] = b;
                 }
-            });
-            if (found) break;
-        }
-        if (found) break;
+            }
+        });
     }
+    Button* found = nullptr;
+    for (Button* b : firstFor)
+        if (!found) found = b;
     if (!found) {
         m_storyButton = nullptr;
         return false;
@@ -622,7 +635,7 @@ void Autoplay::herd(Engine& engine, QuestManager& q, const QuestReqs& qr, SceneO
         // Herded, on its way to the pen, bolted or dead: nothing more to do with it (in the
         // reversed quest the animals walk to the point by themselves and are driven off).
         // An animal that is still hidden (asleep at a check point) hears no howl: it is found first.
-        if (a->enabled() && a->object().activeInHierarchy() && !a->FreezeAll && !a->isDead && !a->RunningAway &&
+        if (a->enabled() && a->object().activeInHierarchy() && !Crowd::isCrowd(a->object()) && !a->FreezeAll && !a->isDead && !a->RunningAway &&
             (!a->isFollowing || a->MoveToTarget))
             loose.push_back(&a->object());
     SceneObject* animal = nearest(loose, here);

@@ -81,6 +81,8 @@ public:
     int round() const { return m_round; }
 
     bool finished() const { return m_finished; }
+    // The play scene of the world being played (the last one once the run is over).
+    const std::string& worldScene() const { return m_worldScene; }
     // 0 when every quest played was won and at least one was played; 1 otherwise.
     int exitCode() const;
     const std::vector<AutoplayResult>& results() const { return m_results; }

@@ -25,6 +25,7 @@ namespace {
 
 constexpr std::size_t kMaxWorlds = 64;
 constexpr std::size_t kMaxListBytes = 1 << 20;
+constexpr std::size_t kSlowestFrames = 5;
 
 double mb(std::size_t bytes) { return double(bytes) / (1024.0 * 1024.0); }
 
@@ -86,6 +87,20 @@ nlohmann::json runWorld(const fs::path& content, const BenchmarkWorld& w, int& r
     nlohmann::json sub = nlohmann::json::object();
     for (std::size_t i = 0; i < kSubsystemCount; ++i) sub[subsystemKey(Subsystem(i))] = s.meanMs[i];
     out["subsystemMs"] = sub;
+    // The slowest frames, slowest first, with where their time went: where to look for hitches.
+    std::vector<std::size_t> order(samples.size());
+    for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+    const std::size_t shown = std::min<std::size_t>(kSlowestFrames, order.size());
+    std::partial_sort(order.begin(), order.begin() + std::ptrdiff_t(shown), order.end(),
+                      [&](std::size_t a, std::size_t b) { return samples[a].frameMs > samples[b].frameMs || (samples[a].frameMs == samples[b].frameMs && a < b); });
+    nlohmann::json slowest = nlohmann::json::array();
+    for (std::size_t k = 0; k < shown; ++k) {
+        const FrameSample& f = samples[order[k]];
+        nlohmann::json split = nlohmann::json::object();
+        for (std::size_t i = 0; i < kSubsystemCount; ++i) split[subsystemKey(Subsystem(i))] = f.ms[i];
+        slowest.push_back({{"frame", order[k]}, {"ms", f.frameMs}, {"subsystemMs", split}});
+    }
+    out["slowestFrames"] = slowest;
     out["residentMB"] = {{"firstFrame", mb(firstResident)}, {"end", mb(endResident)}, {"peak", mb(peak)}};
     return out;
 }

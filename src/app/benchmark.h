@@ -14,7 +14,8 @@
 //      "frames", "gameSeconds", "wallSeconds", "timesRealTime", "loadMs",
 //      "frameMs": {"median", "mean", "worst"},
 //      "subsystemMs": {"physics", "navigation", "animation", "game", "ui", "frontEnd"},
-//      "residentMB": {"firstFrame", "end", "peak"}}]}
+//      "residentMB": {"firstFrame", "end", "peak"},
+//      "slowestFrames": [{"frame", "ms", "subsystemMs": {...}}, ...]}]}  (the five slowest, slowest first)
 // (a skipped world has only name, scene, status and note). The resident size is the process's:
 // after the world's first frame, at its last whole second of play, and the peak so far.
 #pragma once

@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include "app/benchmark.h"
+#include "app/crowd.h"
 #include "app/command_line.h"
 #include "app/crash_report.h"
 #include "app/creature_content_check.h"
@@ -90,6 +91,7 @@ int main(int argc, char** argv) {
     std::string padScriptFile;
     double frameTime = 1.0 / 60.0;
     int fpsCap = 0;
+    int crowd = 0;
     app.add_flag("--headless", headless, "Run without a window (fixed frame time, 1/60 s unless --frame-time)");
     app.add_option("--frames", frames, "Frames to run (headless) or to render before a screenshot (0 to 100000000)")
         ->check(CLI::Range(0L, pw::cli::kMaxFrames));
@@ -112,6 +114,8 @@ int main(int argc, char** argv) {
     app.add_option("--autoplay-rounds", autoplayRounds,
                    "Rounds of the worlds the autoplay plays, each from the first level (0: until --frames ends; default 1)")
         ->check(CLI::Range(0, 1000000));
+    app.add_option("--crowd", crowd, "Keep N extra creatures of the world's own kinds round the dog while a quest is in play (headless; 0 to 5000)")
+        ->check(CLI::Range(0, pw::Crowd::kMaxCreatures));
     app.add_flag("--check-content", checkContent, "Check every content file and exit");
     app.add_option("--benchmark", benchmarkFile, "Play the recorded run of each world headless and write its timings as JSON to this file");
     app.add_option("--benchmark-worlds", benchmarkWorlds, "The worlds --benchmark plays (default: content/benchmark/worlds.json)")
@@ -174,6 +178,11 @@ int main(int argc, char** argv) {
             return flagError("--autoplay-rounds 0 plays until --frames or --seconds ends; give one");
     } else if (autoplayRounds != 1) {
         return flagError("--autoplay-rounds goes with --autoplay");
+    }
+    if (crowd > 0) {
+        if (!headless) return flagError("--crowd runs headless; add --headless");
+        // A recording does not carry the crowd, so a replay of it would go another way.
+        if (!recordFile.empty() || !replayFile.empty()) return flagError("--crowd cannot be given with --record or --replay");
     }
     if (traceFile.empty() != traceFields.empty())
         return flagError("--trace FILE and --trace-fields LIST go together");
@@ -249,7 +258,7 @@ int main(int argc, char** argv) {
 
     if (!benchmarkWorlds.empty() && benchmarkFile.empty()) return flagError("--benchmark-worlds goes with --benchmark FILE");
     if (!benchmarkFile.empty()) {
-        for (const char* flag : {"--scene", "--script", "--replay", "--record", "--frames", "--seconds", "--trace", "--dump-state"})
+        for (const char* flag : {"--scene", "--script", "--replay", "--record", "--frames", "--seconds", "--trace", "--dump-state", "--crowd"})
             if (app.count(flag)) {
                 std::fprintf(stderr, "pawprint: --benchmark plays its own recorded runs; it cannot be given with %s\n", flag);
                 return 2;
@@ -328,6 +337,7 @@ int main(int argc, char** argv) {
             r.autoplay = autoplay;
             r.autoplayCity = autoplayCity;
             r.autoplayRounds = autoplayRounds;
+            r.crowd = crowd;
             rc = pw::runHeadless(engine, r);
         }
     }

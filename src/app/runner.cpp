@@ -9,6 +9,7 @@
 #include <fstream>
 
 #include "app/autoplay.h"
+#include "app/crowd.h"
 #include "app/script.h"
 #include "app/state_dump.h"
 #include "app/trace.h"
@@ -178,6 +179,16 @@ int runHeadless(Engine& engine, const RunOptions& opts) {
         };
     }
 
+    std::optional<Crowd> crowd;
+    if (opts.crowd > 0) crowd.emplace(opts.crowd);
+    // The autoplay's play speed per world: game time stepped and the real time it took (its
+    // menus and loads included), in the order the worlds were played.
+    struct WorldSpeed {
+        std::string scene;
+        double gameSeconds = 0, realSeconds = 0;
+    };
+    std::vector<WorldSpeed> speeds;
+
     long frames = opts.frames;
     if (replay) frames = replay->frameCount;
     if (frames < 0 && opts.seconds >= 0) frames = long(opts.seconds / frameTime + 0.5);
@@ -199,6 +210,8 @@ int runHeadless(Engine& engine, const RunOptions& opts) {
     while (untilAutoplayEnds    ? (!autoplay->finished() && f < autoplayLimit)
            : untilScriptEnds ? (!script->finished() && f < safetyLimit)
                              : f < frames) {
+        const auto frameStart = std::chrono::steady_clock::now();
+        if (crowd) crowd->step(engine);
         // The autoplay's last press still gets its frame, so the recording and the stores have it.
         if (autoplay) autoplay->step(engine, dt);
         if (script && !script->step(engine, runTime)) {
@@ -217,6 +230,11 @@ int runHeadless(Engine& engine, const RunOptions& opts) {
             }
         }
         engine.frame(dt);
+        if (autoplay && !autoplay->worldScene().empty()) {
+            if (speeds.empty() || speeds.back().scene != autoplay->worldScene()) speeds.push_back({autoplay->worldScene()});
+            speeds.back().gameSeconds += dt;
+            speeds.back().realSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - frameStart).count();
+        }
         ++f;
         runTime += dt;
         trace.frame(engine);
@@ -247,6 +265,9 @@ int runHeadless(Engine& engine, const RunOptions& opts) {
         if (why.empty() && !autoplay->finished()) why = "the run ended before the quests did";
         std::printf("pawprint: autoplay played %zu quest(s), won %zu%s%s\n", autoplay->results().size(), won,
                     why.empty() ? "" : ", stopped: ", why.c_str());
+        for (const WorldSpeed& w : speeds)
+            std::printf("pawprint: autoplay speed %s: %.1f s of game in %.2f s real, %.1fx real time, crowd %d\n", w.scene.c_str(),
+                        w.gameSeconds, w.realSeconds, w.realSeconds > 0 ? w.gameSeconds / w.realSeconds : 0.0, opts.crowd);
         const int played = why.empty() ? autoplay->exitCode() : 1;
         if (rc == 0) rc = played;
     }

@@ -31,6 +31,7 @@ struct RunOptions {
     bool autoplay = false;       // the built-in player plays the quests of `scene` (app/autoplay.h)
     bool autoplayCity = false;   // ... then, through the menus, those of the city ("CityMode")
     int autoplayRounds = 1;      // rounds of those worlds, each from the first level (0: no end)
+    int crowd = 0;               // extra creatures kept round the dog in play (app/crowd.h)
     // The benchmark mode's view of the run: after every frame, and the first scene's load time.
     std::function<void(Engine&)> afterFrame;
     double* loadSeconds = nullptr;

@@ -4,7 +4,7 @@
 
 #include <algorithm>
 #include <limits>
-#include <typeindex>
+#include <typeinfo>
 #include <unordered_map>
 
 #include "game/game_events.h"
@@ -177,21 +177,52 @@ namespace {
 // The component as a listener, or null. Whether a class follows statuses is known per class
 // after its first component: a death looks at every component of the scene, and few listen.
 StatusListener* asListener(pw::Component& c) {
-    static std::unordered_map<std::type_index, bool> listens;
-    const std::type_index type(typeid(c));
+    // Keyed by the class's type record: one per class in the program, and cheap to hash.
+    static std::unordered_map<const std::type_info*, bool> listens;
+    const std::type_info* type = &typeid(c);
     auto it = listens.find(type);
     if (it == listens.end()) it = listens.emplace(type, dynamic_cast<StatusListener*>(&c) != nullptr).first;
     return it->second ? dynamic_cast<StatusListener*>(&c) : nullptr;
 }
 
+// Never freed: listeners held by statics may end after the other statics of the program.
+std::vector<StatusListener*>& listenerRegistry() {
+    static auto* all = new std::vector<StatusListener*>();
+    return *all;
+}
+
 // Every listener that may follow `s`: those on its own object first, then the others of the
 // scene in object order (active objects only). Each listener decides whether it follows this
-// status.
+// status. Only objects that carry a listener are looked into: a scene of thousands of
+// components has a few hundred listeners, and a death asks for them several times.
 std::vector<StatusListener*> listenersOf(StatusC& s) {
     pw::SceneObject& self = s.object();
     std::vector<StatusListener*> out = self.getAll<StatusListener>();
+    // The objects that carry one, as an open-addressed set of addresses (the scene's objects are
+    // many and each is looked up once).
+    const auto& all = listenerRegistry();
+    std::size_t size = 16;
+    while (size < all.size() * 2) size *= 2;
+    std::vector<const pw::SceneObject*> carriers(size, nullptr);
+    auto slot = [&](const pw::SceneObject* o) {
+        return std::size_t((reinterpret_cast<std::uintptr_t>(o) >> 4) * 0x9E3779B97F4A7C15ull) & (size - 1);
+    };
+    for (StatusListener* l : all) {
+        const pw::Component* c = l->component();
+        if (!c) continue;
+        const pw::SceneObject* o = &c->object();
+        std::size_t i = slot(o);
+        while (carriers[i] && carriers[i] != o) i = (i + 1) & (size - 1);
+        carriers[i] = o;
+    }
+    auto carries = [&](const pw::SceneObject* o) {
+        for (std::size_t i = slot(o); carriers[i]; i = (i + 1) & (size - 1))
+            if (carriers[i] == o) return true;
+        return false;
+    };
     for (const auto& o : pw::engine().objects()) {
-        if (o.get() == &self || o->destroyed() || !o->activeInHierarchy()) continue;
+        if (o.get() == &self || !carries(o.get())) continue;
+        if (o->destroyed() || !o->activeInHierarchy()) continue;
         for (const auto& c : o->components())
             if (!c->destroyed())
                 if (StatusListener* l = asListener(*c)) out.push_back(l);
@@ -199,6 +230,30 @@ std::vector<StatusListener*> listenersOf(StatusC& s) {
     return out;
 }
 }  // namespace
+
+StatusListener::StatusListener() {
+    m_listenerSlot = listenerRegistry().size();
+    listenerRegistry().push_back(this);
+}
+
+StatusListener::StatusListener(const StatusListener&) : StatusListener() {}
+
+StatusListener::~StatusListener() {
+    auto& all = listenerRegistry();
+    StatusListener* moved = all.back();
+    all[m_listenerSlot] = moved;
+    moved->m_listenerSlot = m_listenerSlot;
+    all.pop_back();
+}
+
+const std::vector<StatusListener*>& StatusListener::all() { return listenerRegistry(); }
+
+const pw::Component* StatusListener::component() {
+    // Found once the listener is whole (its component part does not exist yet while the
+    // listener part is built).
+    if (!m_component) m_component = dynamic_cast<const pw::Component*>(this);
+    return m_component;
+}
 
 void StatusC::gainEXP(int gain) {
     exp = pw::satAdd(exp, gain);

@@ -40,8 +40,22 @@ public:
     // An enemy's death is complete: `s` is untagged and its kill reported to the quest.
     virtual void enemyKillDone(StatusC& s) {}
 
+    // Every listener that exists in the process (in the world, in prototypes, in other engines),
+    // in no set order: a status finds its scene's listeners through their objects, not by
+    // looking at every component of the scene.
+    static const std::vector<StatusListener*>& all();
+    // The component this listener is (null for a listener that is no component).
+    const pw::Component* component();
+
 protected:
-    ~StatusListener() = default;
+    StatusListener();
+    StatusListener(const StatusListener&);
+    StatusListener& operator=(const StatusListener&) { return *this; }  // keeps its own slot
+    ~StatusListener();
+
+private:
+    std::size_t m_listenerSlot = 0;  // where it is in all()
+    const pw::Component* m_component = nullptr;
 };
 
 // Damage multiplier of one element, in percent: 100 normal, 0 immune, 200 double.

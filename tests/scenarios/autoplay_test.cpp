@@ -272,3 +272,51 @@ TEST_F(AutoplayTest, FlagsThatCannotGoWithIt) {
 }
 
 }  // namespace
+
+// A crowd of the village's own creatures round the dog: they are there in play, the player
+// leaves them alone and still wins, and the same seed gives the same end state again.
+TEST_F(AutoplayTest, ACrowdLivesRoundTheDogAndTheRunRepeats) {
+    auto endState = [](const fs::path& file) {
+        nlohmann::json j = nlohmann::json::parse(pw::test::slurp(file));
+        j.erase("wallClock");
+        nlohmann::json kept = nlohmann::json::array();
+        for (const auto& line : j["log"])
+            if (line["category"] != "nav") kept.push_back(line);
+        j["log"] = kept;
+        return j;
+    };
+    const std::string run = "--scene GamePlay --seed 2 --crowd 40 --seconds 45 --dump-state ";
+    Outcome a = play("a", run + "'" + (dir / "a.json").string() + "'");
+    Outcome b = play("b", run + "'" + (dir / "b.json").string() + "'");
+    // The run stops on its clock, in the middle of the village's quests.
+    EXPECT_NE(a.output.find("autoplay quest 0 Find won "), std::string::npos) << a.output;
+    EXPECT_EQ(a.output.find(" lost "), std::string::npos) << a.output;
+    EXPECT_NE(a.output.find("pawprint: autoplay speed GamePlay: "), std::string::npos) << a.output;
+    EXPECT_EQ(questLines(a.output), questLines(b.output));
+    EXPECT_EQ(endState(dir / "a.json"), endState(dir / "b.json"));
+
+    // Forty of them in the world at the end, each running its own behaviour.
+    const pw::test::StateDump dump(dir / "a.json");
+    int crowd = 0, behaving = 0;
+    for (const auto& o : dump.doc["objects"]) {
+        const std::string name = o.value("name", "");
+        if (!name.ends_with("_Crowd") || !o["activeInHierarchy"].get<bool>()) continue;
+        ++crowd;
+        for (const auto& c : o["components"])
+            if ((c["class"] == "AIsetC" || c["class"] == "HerdingAnimal" || c["class"] == "MyPatrollingAIScript") &&
+                c["enabled"].get<bool>())
+                ++behaving;
+    }
+    EXPECT_EQ(crowd, 40);
+    EXPECT_EQ(behaving, 40);
+}
+
+TEST_F(AutoplayTest, ACrowdAsksForAHeadlessRunThatIsNotRecorded) {
+    const std::string cases[] = {"--crowd 10", "--headless --crowd 10 --record '" + (dir / "r.rec").string() + "'",
+                                 "--headless --crowd 6000"};
+    for (const std::string& c : cases) {
+        Outcome r = pawprint(c + " --data-dir '" + (dir / "d").string() + "'");
+        EXPECT_EQ(r.code, 2) << c << "\n" << r.output;
+        EXPECT_NE(r.output.find("--crowd"), std::string::npos) << c << "\n" << r.output;
+    }
+}

@@ -1,8 +1,37 @@
 // Template members of SceneObject and Component (included by scene_object.h).
 #pragma once
+#include <cassert>
+#include <cstdint>
+#include <typeinfo>
+
 #include "platform/core/reflect.h"
 
 namespace pw {
+
+namespace detail {
+// `c` as a T, or null. Whether a class's components are T is learnt once per class and kept in
+// a small table keyed by the class record (one per concrete class): a lookup asks most
+// components of an object in vain, and a failing dynamic_cast compares type names all the way up
+// the hierarchy. A component without a class record is cast as it is.
+template <class T>
+T* componentAs(Component* c, const ComponentClass* cls) {
+    if (!cls) return dynamic_cast<T*>(c);
+    struct Entry {
+        const ComponentClass* cls = nullptr;
+        bool is = false;
+    };
+    static Entry table[128];
+    Entry& e = table[std::size_t((reinterpret_cast<std::uintptr_t>(cls) >> 4) * 0x9E3779B97F4A7C15ull >> 57)];
+    if (e.cls != cls) {
+        // The record belongs to the component's own class, so the answer holds for its class.
+        assert(cls->type == typeid(*c));
+        T* t = dynamic_cast<T*>(c);
+        e = {cls, t != nullptr};
+        return t;
+    }
+    return e.is ? dynamic_cast<T*>(c) : nullptr;
+}
+}  // namespace detail
 
 template <class T>
 T* SceneObject::add() {
@@ -18,7 +47,7 @@ template <class T>
 T* SceneObject::get() const {
     for (const auto& c : m_components)
         if (!c->m_destroyed)
-            if (auto* t = dynamic_cast<T*>(c.get())) return t;
+            if (auto* t = detail::componentAs<T>(c.get(), c->m_class)) return t;
     return nullptr;
 }
 
@@ -27,7 +56,7 @@ std::vector<T*> SceneObject::getAll() const {
     std::vector<T*> out;
     for (const auto& c : m_components)
         if (!c->m_destroyed)
-            if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+            if (auto* t = detail::componentAs<T>(c.get(), c->m_class)) out.push_back(t);
     return out;
 }
 
