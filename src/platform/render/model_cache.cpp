@@ -169,20 +169,20 @@ inline std::uint32_t notFiniteBit(std::uint32_t bits) { return (bits & 0x7f80000
 // No NaN or infinity among `n` floats.
 bool finite(const void* f, std::size_t n) {
     const auto* p = static_cast<const std::uint8_t*>(f);
-    std::uint32_t bad0 = 0, bad1 = 0;
+    constexpr std::size_t kBlock = 16;  // words a block, read as one run so the loop becomes vector code
+    std::uint32_t bad = 0;
     std::size_t i = 0;
-    for (; i + 1 < n; i += 2) {
-        std::uint32_t b[2];
-        std::memcpy(b, p + 4 * i, 8);
-        bad0 |= notFiniteBit(b[0]);
-        bad1 |= notFiniteBit(b[1]);
+    for (; i + kBlock <= n; i += kBlock) {
+        std::uint32_t b[kBlock];
+        std::memcpy(b, p + 4 * i, sizeof b);
+        for (std::size_t k = 0; k < kBlock; ++k) bad |= notFiniteBit(b[k]);
     }
-    if (i < n) {
+    for (; i < n; ++i) {
         std::uint32_t b;
         std::memcpy(&b, p + 4 * i, 4);
-        bad0 |= notFiniteBit(b);
+        bad |= notFiniteBit(b);
     }
-    return ((bad0 | bad1) & 0x80000000u) == 0;
+    return (bad & 0x80000000u) == 0;
 }
 bool finite(const Vec3& v) { return finite(&v, 3); }
 
