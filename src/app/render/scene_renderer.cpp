@@ -269,11 +269,7 @@ void SceneRenderer::bindInstances(GpuMesh& m, std::size_t first) {
     glVertexAttribPointer(10, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(base + offsetof(InstanceData, emission)));
 }
 
-SceneRenderer::GpuModel& SceneRenderer::gpuModel(const SkinnedBatch& b) {
-    GpuModel& g = m_models[b.model.get()];
-    g.frameSeen = m_frame;
-    if (!g.primitives.empty() && g.source.lock() == b.model) return g;
-    // New, or a freed model's address reused: upload afresh.
+void SceneRenderer::dropModel(GpuModel& g) {
     for (auto& p : g.primitives) {
         glDeleteVertexArrays(1, &p.mesh.vao);
         glDeleteBuffers(1, &p.mesh.vbo);
@@ -281,9 +277,22 @@ SceneRenderer::GpuModel& SceneRenderer::gpuModel(const SkinnedBatch& b) {
     }
     if (!g.textures.empty()) glDeleteTextures(GLsizei(g.textures.size()), g.textures.data());
     g = GpuModel{};
+}
+
+void SceneRenderer::releaseModels() {
+    for (auto& [k, g] : m_models) dropModel(g);
+    m_models.clear();
+}
+
+SceneRenderer::GpuModel& SceneRenderer::gpuModel(const std::shared_ptr<ModelAsset>& model) {
+    GpuModel& g = m_models[model.get()];
     g.frameSeen = m_frame;
-    g.source = b.model;
-    const ModelAsset& m = *b.model;
+    if (!g.primitives.empty() && g.source.lock() == model) return g;
+    // New, or a freed model's address reused: upload afresh.
+    dropModel(g);
+    g.frameSeen = m_frame;
+    g.source = model;
+    const ModelAsset& m = *model;
     for (const ModelImage& img : m.images) {
         int w = 0, h = 0, n = 0;
         unsigned char* px = stbi_load_from_memory(img.png.data(), int(img.png.size()), &w, &h, &n, 4);
@@ -378,7 +387,7 @@ int SceneRenderer::drawSkinned(const DrawList& list, const Mat4& viewProj) {
     for (std::size_t bi = 0; bi < list.skinned.size(); ++bi) {
         const SkinnedBatch& b = list.skinned[bi];
         if (b.instances.empty()) continue;
-        GpuModel& g = gpuModel(b);
+        GpuModel& g = gpuModel(b.model);
         const std::size_t base = firstInstance[bi] * sizeof(SkinnedInstanceGpu);
         const auto stride = GLsizei(sizeof(SkinnedInstanceGpu));
         // A renderer's material texture (a skin) replaces the model's own.
@@ -541,12 +550,7 @@ int SceneRenderer::draw(const DrawList& list, int width, int height) {
     // Models not drawn for a while give their buffers back.
     for (auto it = m_models.begin(); it != m_models.end();) {
         if (m_frame - it->second.frameSeen > 600 || it->second.source.expired()) {
-            for (auto& p : it->second.primitives) {
-                glDeleteVertexArrays(1, &p.mesh.vao);
-                glDeleteBuffers(1, &p.mesh.vbo);
-                glDeleteBuffers(1, &p.mesh.ibo);
-            }
-            if (!it->second.textures.empty()) glDeleteTextures(GLsizei(it->second.textures.size()), it->second.textures.data());
+            dropModel(it->second);
             it = m_models.erase(it);
         } else {
             ++it;

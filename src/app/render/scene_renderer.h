@@ -33,6 +33,11 @@ public:
     bool init(TextureCache& textures, std::string& error);
     // Draws into the bound framebuffer of the given size; returns the draw calls issued.
     int draw(const DrawList& list, int width, int height);
+    // Puts a model file's meshes and images on the GPU now (else done on its first draw): its
+    // images decoded, its vertex and index buffers filled, as a draw would.
+    void uploadModel(const std::shared_ptr<ModelAsset>& model) { gpuModel(model); }
+    // Frees every model file's GPU copy; each uploads afresh on its next draw.
+    void releaseModels();
 
 private:
     void uploadMesh(GpuMesh& m, const MeshData& data);
@@ -53,7 +58,8 @@ private:
         std::vector<GLuint> textures;
         int frameSeen = 0;
     };
-    GpuModel& gpuModel(const SkinnedBatch& b);
+    GpuModel& gpuModel(const std::shared_ptr<ModelAsset>& model);
+    void dropModel(GpuModel& g);
     int drawSkinned(const DrawList& list, const Mat4& viewProj);
 
     TextureCache* m_textures = nullptr;

@@ -57,9 +57,19 @@ std::shared_ptr<ObjectTemplate> AssetTraits<ObjectTemplate>::load(const std::fil
     // that name each other resolve.
     std::string cacheName = tpl->name;
     {
+        // By the paths' text first: the cache hands out paths under the content folder, and
+        // resolving links (a stat of every part of both paths) is only needed for other forms.
         std::error_code ec;
-        auto rel = std::filesystem::relative(path, Engine::current().contentDir() / AssetTraits<ObjectTemplate>::folder, ec);
-        if (!ec && !rel.empty() && *rel.begin() != "..") cacheName = (rel.parent_path() / rel.stem()).generic_string();
+        const std::filesystem::path folder = Engine::current().contentDir() / AssetTraits<ObjectTemplate>::folder;
+        auto under = [](const std::filesystem::path& rel) { return !rel.empty() && *rel.begin() != ".."; };
+        std::error_code ec2;
+        std::filesystem::path rel = std::filesystem::absolute(path, ec).lexically_normal().lexically_relative(
+            std::filesystem::absolute(folder, ec2).lexically_normal());
+        if (ec || ec2 || !under(rel)) {
+            ec.clear();
+            rel = std::filesystem::relative(path, folder, ec);
+        }
+        if (!ec && under(rel)) cacheName = (rel.parent_path() / rel.stem()).generic_string();
     }
     Engine::current().service<AssetCache>().put<ObjectTemplate>(cacheName, tpl);
     auto staged = loader.stageObject(tpl->root, tpl->file, tpl.get());
@@ -330,6 +340,7 @@ void Loader::readComponentFields(Scope& scope) {
         if (!c) why = "object \"" + id + "\" has no component \"" + std::string(cls) + "\"";
         return c;
     };
+    std::string fpath;  // one buffer for every field's path, so that its memory is reused
     for (auto& p : scope.pending) {
         const ComponentClass& cls = p.component->componentClass();
         bool ok = true;
@@ -337,7 +348,9 @@ void Loader::readComponentFields(Scope& scope) {
             bool reserved = false;
             for (auto r : p.reserved) reserved |= key == r;
             if (reserved) continue;
-            std::string fpath = p.path + "/" + escapeKey(key);
+            fpath.assign(p.path);
+            fpath += '/';
+            fpath += escapeKey(key);
             const FieldInfo* f = cls.findField(key);
             if (!f) {
                 m_ctx.error(fpath, "unknown field of " + cls.name);

@@ -55,19 +55,18 @@ void restPose(const ModelAsset& m, std::vector<NodePose>& out) {
 namespace {
 
 // The key pair around `t`: index of the earlier key and the fraction towards the next one.
-void findKeys(const std::vector<float>& times, float t, std::size_t& k, float& f) {
-    const std::size_t n = times.size();
-    if (t <= times.front()) {
+void findKeys(const float* times, std::size_t n, float t, std::size_t& k, float& f) {
+    if (t <= times[0]) {
         k = 0;
         f = 0;
         return;
     }
-    if (t >= times.back()) {
+    if (t >= times[n - 1]) {
         k = n - 1;
         f = 0;
         return;
     }
-    k = std::size_t(std::upper_bound(times.begin(), times.end(), t) - times.begin()) - 1;
+    k = std::size_t(std::upper_bound(times, times + n, t) - times) - 1;
     const float span = times[k + 1] - times[k];
     f = span > 0 ? (t - times[k]) / span : 0.0f;
 }
@@ -78,18 +77,21 @@ Quat toQuat(const Vec4& v) { return Quat(v.w, v.x, v.y, v.z); }
 
 void sampleClip(const ModelClip& clip, float time, std::vector<NodePose>& pose) {
     for (const ModelChannel& c : clip.channels) {
-        if (std::size_t(c.node) >= pose.size() || c.times.empty()) continue;
+        if (std::size_t(c.node) >= pose.size() || c.count == 0 ||
+            std::size_t(c.first) + c.count > std::min(clip.times.size(), clip.values.size()))
+            continue;
+        const Vec4* values = clip.keyValues(c);
         std::size_t k;
         float f;
-        findKeys(c.times, time, k, f);
-        const bool step = c.interpolation == ChannelInterpolation::Step || k + 1 >= c.times.size();
+        findKeys(clip.keyTimes(c), c.count, time, k, f);
+        const bool step = c.interpolation == ChannelInterpolation::Step || k + 1 >= c.count;
         NodePose& p = pose[std::size_t(c.node)];
         if (c.path == ChannelPath::Rotation) {
-            const Quat a = toQuat(c.values[k]);
-            p.rotation = step ? a : glm::slerp(a, toQuat(c.values[k + 1]), f);
+            const Quat a = toQuat(values[k]);
+            p.rotation = step ? a : glm::slerp(a, toQuat(values[k + 1]), f);
         } else {
-            const Vec3 a(c.values[k]);
-            const Vec3 v = step ? a : glm::mix(a, Vec3(c.values[k + 1]), f);
+            const Vec3 a(values[k]);
+            const Vec3 v = step ? a : glm::mix(a, Vec3(values[k + 1]), f);
             (c.path == ChannelPath::Translation ? p.translation : p.scale) = v;
         }
     }
@@ -668,16 +670,19 @@ std::shared_ptr<ModelAsset> convert(const tinygltf::Model& g, const std::string&
             if (gs.interpolation == "LINEAR" || gs.interpolation.empty()) ch.interpolation = ChannelInterpolation::Linear;
             else if (gs.interpolation == "STEP") ch.interpolation = ChannelInterpolation::Step;
             else return r.fail(cat + " uses " + gs.interpolation + " interpolation; only LINEAR and STEP"), nullptr;
-            std::vector<float> values;
-            if (!r.read(gs.input, 1, "key times", ch.times, kMaxModelKeys - keys)) return nullptr;
+            std::vector<float> times, values;
+            if (!r.read(gs.input, 1, "key times", times, kMaxModelKeys - keys)) return nullptr;
             if (!r.read(gs.output, comps, "key values", values, kMaxModelKeys - keys)) return nullptr;
-            if (ch.times.empty() || values.size() != ch.times.size() * std::size_t(comps))
-                return r.fail(cat + " has " + std::to_string(ch.times.size()) + " key times and " +
+            if (times.empty() || values.size() != times.size() * std::size_t(comps))
+                return r.fail(cat + " has " + std::to_string(times.size()) + " key times and " +
                               std::to_string(values.size() / std::size_t(comps)) + " values"),
                        nullptr;
-            keys += ch.times.size();
-            for (std::size_t k = 0; k < ch.times.size(); ++k) {
-                if (ch.times[k] < 0 || (k > 0 && ch.times[k] < ch.times[k - 1]))
+            keys += times.size();
+            ch.first = std::uint32_t(clip.times.size());
+            ch.count = std::uint32_t(times.size());
+            clip.times.insert(clip.times.end(), times.begin(), times.end());
+            for (std::size_t k = 0; k < times.size(); ++k) {
+                if (times[k] < 0 || (k > 0 && times[k] < times[k - 1]))
                     return r.fail(cat + " has key times that run backwards or below 0"), nullptr;
                 Vec4 v(values[k * std::size_t(comps)], values[k * std::size_t(comps) + 1],
                        values[k * std::size_t(comps) + 2], comps == 4 ? values[k * 4 + 3] : 0.0f);
@@ -689,10 +694,10 @@ std::shared_ptr<ModelAsset> convert(const tinygltf::Model& g, const std::string&
                 } else if (ch.path == ChannelPath::Translation) {
                     v.x = -v.x;
                 }
-                ch.values.push_back(v);
+                clip.values.push_back(v);
             }
-            clip.duration = std::max(clip.duration, ch.times.back());
-            clip.channels.push_back(std::move(ch));
+            clip.duration = std::max(clip.duration, times.back());
+            clip.channels.push_back(ch);
         }
         if (!readEvents(ga, clip, r)) return nullptr;
         m->clips.push_back(std::move(clip));

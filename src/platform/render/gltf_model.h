@@ -81,19 +81,26 @@ struct ModelSkin {
 enum class ChannelPath : std::uint8_t { Translation, Rotation, Scale };
 enum class ChannelInterpolation : std::uint8_t { Linear, Step };
 
+// A channel's keys are the run [first, first + count) of its clip's key arrays (count >= 1).
 struct ModelChannel {
     int node = 0;
     ChannelPath path = ChannelPath::Translation;
     ChannelInterpolation interpolation = ChannelInterpolation::Linear;
-    std::vector<float> times;  // seconds, non-decreasing
-    std::vector<Vec4> values;  // xyz for translation and scale; quaternion xyzw for rotation
+    std::uint32_t first = 0, count = 0;
 };
 
+// The keys of all channels of a clip lie in two flat arrays, so that a clip is copied, read from
+// the model cache and freed as a few large blocks rather than one pair per channel.
 struct ModelClip {
     std::string name;
     float duration = 0;  // the last key time of any channel
     std::vector<ModelChannel> channels;
+    std::vector<float> times;  // seconds, non-decreasing within each channel's run
+    std::vector<Vec4> values;  // xyz for translation and scale; quaternion xyzw for rotation
     std::vector<AnimationEvent> events;  // sorted by time
+
+    const float* keyTimes(const ModelChannel& c) const { return times.data() + c.first; }
+    const Vec4* keyValues(const ModelChannel& c) const { return values.data() + c.first; }
 };
 
 struct ModelAsset {

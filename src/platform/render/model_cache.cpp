@@ -7,9 +7,11 @@
 #include <spdlog/fmt/fmt.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <bit>
 #include <cmath>
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
 #include <limits>
@@ -167,23 +169,76 @@ inline std::uint32_t notFiniteBit(std::uint32_t bits) { return (bits & 0x7f80000
 // No NaN or infinity among `n` floats.
 bool finite(const void* f, std::size_t n) {
     const auto* p = static_cast<const std::uint8_t*>(f);
-    std::uint32_t bad0 = 0, bad1 = 0;
+    constexpr std::size_t kBlock = 16;  // words a block, read as one run so the loop becomes vector code
+    std::uint32_t bad = 0;
     std::size_t i = 0;
-    for (; i + 1 < n; i += 2) {
-        std::uint32_t b[2];
-        std::memcpy(b, p + 4 * i, 8);
-        bad0 |= notFiniteBit(b[0]);
-        bad1 |= notFiniteBit(b[1]);
+    for (; i + kBlock <= n; i += kBlock) {
+        std::uint32_t b[kBlock];
+        std::memcpy(b, p + 4 * i, sizeof b);
+        for (std::size_t k = 0; k < kBlock; ++k) bad |= notFiniteBit(b[k]);
     }
-    if (i < n) {
+    for (; i < n; ++i) {
         std::uint32_t b;
         std::memcpy(&b, p + 4 * i, 4);
-        bad0 |= notFiniteBit(b);
+        bad |= notFiniteBit(b);
     }
-    return ((bad0 | bad1) & 0x80000000u) == 0;
+    return (bad & 0x80000000u) == 0;
 }
 bool finite(const Vec3& v) { return finite(&v, 3); }
+
+// Whether every float of the vertices (position, normal, uv, weights) is finite, widening
+// lo..hi to their positions. Blocks of four vertices are read as one run of words against a
+// mask of the float words, and the bounds kept in four sets, so that the compiler makes vector
+// code of both and no chain waits on itself.
+static_assert(sizeof(ModelVertex) == 56 && offsetof(ModelVertex, joints) == 32 && offsetof(ModelVertex, weights) == 40,
+              "the vertex scan knows where the floats of a vertex are");
+bool scanVertices(const ModelVertex* v, std::size_t n, float lo[3], float hi[3]) {
+    constexpr std::size_t kWords = 14, kBlock = 4;
+    static constexpr auto kMask = [] {
+        std::array<std::uint32_t, kWords * kBlock> m{};
+        for (std::size_t i = 0; i < m.size(); ++i) m[i] = (i % kWords == 8 || i % kWords == 9) ? 0u : 0x7f800000u;
+        return m;
+    }();
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(v);
+    std::uint32_t bad = 0;
+    float l[kBlock][4], h[kBlock][4];
+    for (std::size_t b = 0; b < kBlock; ++b)
+        for (int c = 0; c < 4; ++c) l[b][c] = lo[c < 3 ? c : 0], h[b][c] = hi[c < 3 ? c : 0];
+    const std::size_t blocks = n / kBlock;
+    for (std::size_t i = 0; i < blocks; ++i) {
+        const std::uint8_t* p = bytes + i * kBlock * sizeof(ModelVertex);
+        std::uint32_t w[kWords * kBlock];
+        std::memcpy(w, p, sizeof w);
+        for (std::size_t k = 0; k < kWords * kBlock; ++k) bad |= (w[k] & kMask[k]) + 0x00800000u;
+        for (std::size_t b = 0; b < kBlock; ++b) {
+            float q[4];  // position and the normal's x, which only fills the lane
+            std::memcpy(q, p + b * sizeof(ModelVertex), sizeof q);
+            for (int c = 0; c < 4; ++c) {
+                l[b][c] = std::min(l[b][c], q[c]);
+                h[b][c] = std::max(h[b][c], q[c]);
+            }
+        }
+    }
+    for (std::size_t i = blocks * kBlock; i < n; ++i) {
+        std::uint32_t w[kWords];
+        std::memcpy(w, bytes + i * sizeof(ModelVertex), sizeof w);
+        for (std::size_t k = 0; k < kWords; ++k) bad |= (w[k] & kMask[k]) + 0x00800000u;
+        for (int c = 0; c < 3; ++c) {
+            l[0][c] = std::min(l[0][c], v[i].position[c]);
+            h[0][c] = std::max(h[0][c], v[i].position[c]);
+        }
+    }
+    for (int c = 0; c < 3; ++c) {
+        lo[c] = std::min(std::min(l[0][c], l[1][c]), std::min(l[2][c], l[3][c]));
+        hi[c] = std::max(std::max(h[0][c], h[1][c]), std::max(h[2][c], h[3][c]));
+    }
+    return (bad & 0x80000000u) == 0;
+}
 bool finite(const Quat& q) { return std::isfinite(q.w) && std::isfinite(q.x) && std::isfinite(q.y) && std::isfinite(q.z); }
+
+static_assert(sizeof(ModelChannel) == 16 && offsetof(ModelChannel, path) == 4 && offsetof(ModelChannel, interpolation) == 5 &&
+                  offsetof(ModelChannel, first) == 8 && offsetof(ModelChannel, count) == 12,
+              "an entry's channels are read as ModelChannel whole");
 
 bool readPayload(In& in, ModelAsset& m) {
     std::uint32_t counts[6];
@@ -299,19 +354,7 @@ bool readPayload(In& in, ModelAsset& m) {
             } else {
                 for (int c = 0; c < 3; ++c) lo[c] = m.boundsMin[c], hi[c] = m.boundsMax[c];
             }
-            // As finite() does, over the floats of every vertex (position, normal, uv, weights).
-            std::uint32_t bad = 0;
-            auto bits = [](float f) { return notFiniteBit(std::bit_cast<std::uint32_t>(f)); };
-            for (const ModelVertex& v : prim.vertices) {
-                bad |= (bits(v.position.x) | bits(v.position.y) | bits(v.position.z)) |
-                       (bits(v.normal.x) | bits(v.normal.y) | bits(v.normal.z)) | (bits(v.uv.x) | bits(v.uv.y)) |
-                       (bits(v.weights.x) | bits(v.weights.y) | bits(v.weights.z) | bits(v.weights.w));
-                for (int c = 0; c < 3; ++c) {
-                    lo[c] = std::min(lo[c], v.position[c]);
-                    hi[c] = std::max(hi[c], v.position[c]);
-                }
-            }
-            ok &= (bad & 0x80000000u) == 0;
+            ok &= scanVertices(prim.vertices.data(), nv, lo, hi);
             if (prim.skinned) {
                 bool fits = true;
                 for (const ModelVertex& v : prim.vertices)
@@ -338,27 +381,25 @@ bool readPayload(In& in, ModelAsset& m) {
         for (std::size_t k = 0; k < ci; ++k)
             if (m.clips[k].name == clip.name) return in.fail(fmt::format("clip \"{}\" is there twice", clip.name));
         channels += nChannels;
-        clip.channels.resize(nChannels);
+        // The clip's keys in two blocks, then each channel's run of them.
+        if (!in.array(clip.times, kMaxModelKeys - keys, "key times") || !in.take(clip.values, clip.times.size()))
+            return false;
+        keys += clip.times.size();
+        if (!finite(clip.times.data(), clip.times.size()) || !finite(clip.values.data(), clip.values.size() * 4))
+            return in.fail(fmt::format("clip \"{}\" has keys that are not finite", clip.name));
+        if (!in.take(clip.channels, nChannels)) return false;
         for (std::size_t chi = 0; chi < nChannels; ++chi) {
-            ModelChannel& ch = clip.channels[chi];
-            std::uint32_t path, interp;
-            if (!in.i32(ch.node) || !in.get(path) || !in.get(interp)) return false;
-            if (ch.node < 0 || std::size_t(ch.node) >= nNodes || path > std::uint32_t(ChannelPath::Scale) ||
-                interp > std::uint32_t(ChannelInterpolation::Step))
+            const ModelChannel& ch = clip.channels[chi];
+            if (ch.node < 0 || std::size_t(ch.node) >= nNodes || std::uint8_t(ch.path) > std::uint8_t(ChannelPath::Scale) ||
+                std::uint8_t(ch.interpolation) > std::uint8_t(ChannelInterpolation::Step))
                 return in.fail(fmt::format("clip \"{}\" channel {} is malformed", clip.name, chi));
-            ch.path = ChannelPath(path);
-            ch.interpolation = ChannelInterpolation(interp);
-            if (!in.array(ch.times, kMaxModelKeys - keys, "key times") ||
-                !in.array(ch.values, ch.times.size(), "key values"))
-                return false;
-            keys += ch.times.size();
-            if (ch.times.empty() || ch.values.size() != ch.times.size())
-                return in.fail(fmt::format("clip \"{}\" channel {} has unmatched keys", clip.name, chi));
-            bool ok = finite(ch.times.data(), ch.times.size()) && ch.times.front() >= 0 &&
-                      finite(ch.values.data(), ch.values.size() * 4);
-            for (std::size_t k = 1; k < ch.times.size(); ++k) ok &= ch.times[k] >= ch.times[k - 1];
+            if (ch.count == 0 || ch.first > clip.times.size() || ch.count > clip.times.size() - ch.first)
+                return in.fail(fmt::format("clip \"{}\" channel {} has keys outside the clip's", clip.name, chi));
+            const float* t = clip.keyTimes(ch);
+            bool ok = t[0] >= 0;
+            for (std::size_t k = 1; k < ch.count; ++k) ok &= t[k] >= t[k - 1];
             if (!ok) return in.fail(fmt::format("clip \"{}\" channel {} has malformed keys", clip.name, chi));
-            clip.duration = std::max(clip.duration, ch.times.back());
+            clip.duration = std::max(clip.duration, t[ch.count - 1]);
         }
         if (!in.count(nEvents, 1024, 12, "events")) return false;
         clip.events.resize(nEvents);
@@ -468,14 +509,18 @@ std::string ModelCache::serialize(const ModelAsset& m, const Source& source) {
     for (const ModelClip& clip : m.clips) {
         o.str(clip.name);
         o.u32(clip.channels.size());
+        o.u32(clip.times.size());
+        o.raw(clip.times.data(), clip.times.size() * sizeof(float));
+        if (clip.values.size() == clip.times.size()) o.raw(clip.values.data(), clip.values.size() * sizeof(Vec4));
+        else for (std::size_t k = 0; k < clip.times.size(); ++k) o.put(k < clip.values.size() ? clip.values[k] : Vec4(0));
+        // Field by field, so that the entry holds no padding bytes; the reader takes them whole.
         for (const ModelChannel& ch : clip.channels) {
             o.i32(ch.node);
-            o.u32(std::uint32_t(ch.path));
-            o.u32(std::uint32_t(ch.interpolation));
-            o.u32(ch.times.size());
-            o.raw(ch.times.data(), ch.times.size() * sizeof(float));
-            o.u32(ch.values.size());
-            o.raw(ch.values.data(), ch.values.size() * sizeof(Vec4));
+            o.put(std::uint8_t(ch.path));
+            o.put(std::uint8_t(ch.interpolation));
+            o.put(std::uint16_t(0));
+            o.put(ch.first);
+            o.put(ch.count);
         }
         o.u32(clip.events.size());
         for (const AnimationEvent& ev : clip.events) {

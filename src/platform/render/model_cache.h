@@ -30,7 +30,7 @@ namespace pw {
 class ModelCache {
 public:
     // Bump when the entry layout changes or the glTF reader makes something else of a file.
-    static constexpr std::uint32_t kFormatVersion = 2;
+    static constexpr std::uint32_t kFormatVersion = 3;
     static constexpr std::size_t kHeaderSize = 96;
     static constexpr std::size_t kMaxEntryBytes = std::size_t(256) << 20;
     // Key of a model file's bytes: their size, a fast hash of them and the format version.

@@ -178,7 +178,7 @@ TEST(ModelCache, LoadsHitTheEntryUntilTheModelFileChanges) {
     ASSERT_TRUE(fourth) << error;
     EXPECT_EQ(outcome, ModelCache::Outcome::Written);
     EXPECT_EQ(entryOf(*fourth, changed), entryOf(*parse(changed), changed));
-    EXPECT_NE(fourth->clip("walk")->channels[0].values[0], first->clip("walk")->channels[0].values[0]);
+    EXPECT_NE(fourth->clip("walk")->values[0], first->clip("walk")->values[0]);
     EXPECT_EQ(entryOnDisk(entry, changed), entryOf(*fourth, changed));
 
     // A model file that does not load writes nothing and says what is wrong; nor does a missing
@@ -327,9 +327,17 @@ TEST(ModelCache, ForgedEntriesAreRefusedNamingTheFault) {
         {"missing image", [](ModelAsset& m) { m.materials[0].image = 1; }, "missing image"},
         {"channel on a missing node", [](ModelAsset& m) { m.clips[0].channels[0].node = 999; }, "is malformed"},
         {"keys running backwards", [](ModelAsset& m) {
-             auto& t = m.clips[0].channels[0].times;
-             t.front() = t.back() + 1;
+             ModelClip& c = m.clips[0];
+             const ModelChannel& ch = c.channels[0];
+             c.times[ch.first] = c.times[ch.first + ch.count - 1] + 1;
          }, "malformed keys"},
+        {"key not finite", [](ModelAsset& m) { m.clips[0].values.back().w = std::nanf(""); }, "not finite"},
+        {"channel's keys past the clip's", [](ModelAsset& m) { m.clips[0].channels.back().count += 1; }, "outside the clip's"},
+        {"channel with no keys", [](ModelAsset& m) { m.clips[0].channels[0].count = 0; }, "outside the clip's"},
+        {"channel starting past the keys", [](ModelAsset& m) {
+             m.clips[0].channels[0].first = std::uint32_t(m.clips[0].times.size()) + 1;
+         }, "outside the clip's"},
+        {"channel path unknown", [](ModelAsset& m) { m.clips[0].channels[0].path = ChannelPath(7); }, "is malformed"},
         {"event past the clip", [](ModelAsset& m) { m.clips[1].events[0].time = 50; }, "event 0 is malformed"},
         {"clip twice", [](ModelAsset& m) { m.clips[1].name = m.clips[0].name; }, "there twice"},
         {"image not PNG", [](ModelAsset& m) { m.images[0].png = {1, 2, 3, 4, 5, 6, 7, 8, 9}; }, "not a PNG"},
