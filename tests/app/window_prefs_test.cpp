@@ -136,9 +136,6 @@ TEST_P(PadFlow, ControllerAloneLowersTheMusicEveryTextInsideItsPanel) {
 #if !defined(PAWPRINT_XVFB_RUN)
     GTEST_SKIP() << "xvfb-run is not installed (scripts/test installs it)";
 #else
-#if defined(PAWPRINT_SANITIZE)
-    GTEST_SKIP() << "a flow in real time with software GL: the plain build runs it, the sanitizer build is too slow for it";
-#endif
     const std::string scale = GetParam();
     const fs::path dir = tempDir(("pad-flow-" + scale).c_str());
     const fs::path data = dir / "data";
