@@ -22,27 +22,35 @@ void PlayerDetector::start() {
         pw::log::warn("creatures", "{}: PlayerDetector has no SphereCollider; it detects nothing", object().name());
         return;
     }
+    // The volume is rebuilt once for its radius and its dog together, and only when either
+    // changed: each rebuild takes it out of the physics world and back.
+    bool changed = false;
     auto setRadius = [&](float r, const pw::SceneObject& owner) {
+        changed |= myCollider->radius != r;
         myCollider->radius = r;
-        myCollider->refresh();
         pw::log::game("P_Detrector --> " + owner.name());
     };
     if (AI) setRadius(AI->DetectRange, AI->object());
     if (Herdable) setRadius(Herdable->DetectRange, Herdable->object());
     if (Hostile) setRadius(Hostile->DetectRange, Hostile->object());
-    listenForDog();
+    changed |= pointAtDog();
+    if (changed) myCollider->refresh();
 }
 
 void PlayerDetector::listenForDog() {
+    if (pointAtDog()) myCollider->refresh();
+}
+
+bool PlayerDetector::pointAtDog() {
     // The volume only ever reports the dog, so it meets the dog alone: in a herd, volumes of 25
     // units would otherwise pair with every animal and every other volume around them. The dog
     // known last is kept while none is found (out of play), so it is seen again when it is back.
-    if (!myCollider) return;
+    if (!myCollider) return false;
     pw::SceneObject* dog = questDog();
     if (!dog) dog = pw::engine().findWithTag("Player");
-    if (!dog || dog == myCollider->meetsOnly.get()) return;
+    if (!dog || dog == myCollider->meetsOnly.get()) return false;
     myCollider->meetsOnly = dog;
-    myCollider->refresh();
+    return true;
 }
 
 bool PlayerDetector::isDog(const pw::SceneObject& o) const {

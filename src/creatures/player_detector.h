@@ -33,6 +33,8 @@ private:
     bool isDog(const pw::SceneObject& o) const;
     // Points the volume at the dog (the quest's, else the body tagged "Player") when it changed.
     void listenForDog();
+    // Sets the volume's dog without rebuilding it; true when it changed.
+    bool pointAtDog();
     void entered(pw::SceneObject& dog);
     void left(pw::SceneObject& dog);
     pw::Ref<pw::SceneObject> m_dogInside;  // the dog's body is within the volume
