@@ -14,6 +14,7 @@
 #include "platform/storage/wallet.h"
 #include "platform/ui/button.h"
 #include "platform/ui/image.h"
+#include "platform/ui/ui.h"
 #include "platform/ui/widgets.h"
 #include "quest/game_menu.h"
 #include "quest/level_lock.h"
@@ -68,6 +69,7 @@ void inappurchase::describe(pw::Describe<inappurchase>& d) {
     d.field("buyy", &H::buyy);
     d.field("BuyPnl", &H::BuyPnl);
     d.field("ExitPnl", &H::ExitPnl);
+    d.field("Shop", &H::Shop);
     d.field("ChooseGamePnl", &H::ChooseGamePnl);
     d.field("languagePnl", &H::languagePnl);
     d.field("playbtn", &H::playbtn);
@@ -174,8 +176,15 @@ void inappurchase::awake() {
 }
 
 void inappurchase::update() {
-    // An Escape that the pause or settings menu takes is not the exit panel's.
-    if (pw::Input::getKeyUp(pw::Key::Escape) && !GameMenu::holdsEscape()) {
+    // While the shop is open, Escape and the controller's B leave it rather than the game.
+    pw::InputService& input = pw::Input::service();
+    if (Shop && Shop->activeInHierarchy()) {
+        const bool back = input.keyUp(pw::Key::Escape) || input.padButtonDown(pw::PadButton::East);
+        // The first page's close button; on the other pages each page's own Back leads there.
+        pw::Transform* close = Shop->transform().find("ShopUI/CharacterPanel/BackBtn");
+        if (back && close && close->object().activeInHierarchy() && !GameMenu::holdsEscape()) pw::Ui::press(&close->object());
+    } else if (pw::Input::getKeyUp(pw::Key::Escape) && !GameMenu::holdsEscape()) {
+        // An Escape that the pause or settings menu takes is not the exit panel's.
         if (pw::widget::shown(ExitPnl)) ExitPnl->setActive(false);
         else pw::widget::show(ExitPnl, true);
     }

@@ -26,6 +26,7 @@ public:
     pw::Ref<pw::SceneObject> buyy;            // the wardrobe's buy button
     pw::Ref<pw::SceneObject> BuyPnl;          // buy with coins: confirm
     pw::Ref<pw::SceneObject> ExitPnl;
+    pw::Ref<pw::SceneObject> Shop;            // the shop screen, in place of the hub while shown
     pw::Ref<pw::SceneObject> ChooseGamePnl;   // levels or free mode
     pw::Ref<pw::SceneObject> languagePnl;     // shown once on the first start (may be empty)
     pw::Ref<pw::SceneObject> playbtn;

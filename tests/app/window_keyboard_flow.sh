@@ -22,10 +22,10 @@ scene() {
 }
 # Main menu: the first Tab takes the first button in reading order (top left), Shift+Tab wraps
 # round to the last one, "Play" (lowest, on the right), whatever the number of buttons. Play
-# opens the choice panel, which covers the hub: Tab takes its first button, "Levels", and the
-# level grid comes in.
+# opens the choice panel, which covers the hub and takes the focus on its first button,
+# "Levels": Return brings the level grid in.
 k Tab; k shift+Tab; k Return 2
-k Tab; k Return 0.2
+k Return 0.2
 scene LevelSelection
 # Level 1 (the only open level), then the loading scene into the village.
 k Tab; k Return 0.2

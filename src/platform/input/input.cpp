@@ -347,6 +347,7 @@ void InputService::navigateScreens() {
         ui.clearFocus();
         return;
     }
+    ui.keepFocus();
     const bool shift = key(Key::LeftShift) || key(Key::RightShift);
     Vec2 dir(0);
     if (keyDown(Key::UpArrow) || padButtonDown(PadButton::DpadUp)) dir = Vec2(0, 1);
@@ -361,6 +362,7 @@ void InputService::navigateScreens() {
             pressButtonObject(f);
             // The controller's A pressed the button; the game does not also jump with it.
             if (padButtonDown(PadButton::South)) spendPadButton(PadButton::South);
+            ui.keepFocus();  // the press may have opened or closed a panel
         }
     }
     // A pointer press hands the screens back to the pointer.

@@ -37,7 +37,10 @@ void UiService::removeScrollView(ScrollView* s) {
     std::erase_if(m_scrollViews, [s](const Ref<ScrollView>& r) { return !r || r.get() == s; });
 }
 
-void UiService::sceneUnloading() { m_pressStack.clear(); }
+void UiService::sceneUnloading() {
+    m_pressStack.clear();
+    m_returnTo.clear();
+}
 
 void UiService::playClick() {
     if (!m_clickLoaded) {
@@ -116,22 +119,57 @@ SceneObject* UiService::focused() const {
     return f && f->activeInHierarchy() ? f : nullptr;
 }
 
+namespace {
+
+Vec2 centre(SceneObject* o) {
+    const Rect r = o->get<UiRect>()->screenRect();
+    return Vec2(r.x + r.width * 0.5f, r.y + r.height * 0.5f);
+}
+
+// Reading order: top to bottom, then left to right.
+void sortReadingOrder(std::vector<SceneObject*>& buttons) {
+    std::stable_sort(buttons.begin(), buttons.end(), [](SceneObject* a, SceneObject* b) {
+        const Vec2 ca = centre(a), cb = centre(b);
+        if (std::abs(ca.y - cb.y) > 1.0f) return ca.y > cb.y;
+        return ca.x < cb.x;
+    });
+}
+
+}  // namespace
+
+void UiService::keepFocus() {
+    if (!m_focus && m_returnTo.empty()) return;  // the pointer drives the screens
+    std::vector<SceneObject*> buttons = focusableButtons();
+    // Between two panels (one hidden, the next not yet shown) there is nothing to go to.
+    if (buttons.empty()) return;
+    auto reachable = [&](SceneObject* o) { return o && std::find(buttons.begin(), buttons.end(), o) != buttons.end(); };
+    if (reachable(m_focus.get())) return;
+    // Back to the button that last lost the focus and can be reached again; the ones remembered
+    // above it belonged to panels that are gone.
+    for (std::size_t i = m_returnTo.size(); i-- > 0;) {
+        if (!reachable(m_returnTo[i].get())) continue;
+        m_focus = m_returnTo[i];
+        m_returnTo.resize(i);
+        return;
+    }
+    // Panels opened over panels: remember a few levels, the oldest go first.
+    constexpr std::size_t kMaxReturns = 8;
+    std::erase_if(m_returnTo, [](const Ref<SceneObject>& r) { return !r; });
+    if (m_focus) {
+        if (m_returnTo.size() == kMaxReturns) m_returnTo.erase(m_returnTo.begin());
+        m_returnTo.push_back(m_focus);
+    }
+    sortReadingOrder(buttons);
+    m_focus = Ref<SceneObject>(buttons.front());
+}
+
 void UiService::moveFocus(Vec2 direction, int step) {
     std::vector<SceneObject*> buttons = focusableButtons();
     if (buttons.empty()) {
         m_focus = {};
         return;
     }
-    auto centre = [](SceneObject* o) {
-        const Rect r = o->get<UiRect>()->screenRect();
-        return Vec2(r.x + r.width * 0.5f, r.y + r.height * 0.5f);
-    };
-    // Reading order: top to bottom, then left to right.
-    std::stable_sort(buttons.begin(), buttons.end(), [&](SceneObject* a, SceneObject* b) {
-        const Vec2 ca = centre(a), cb = centre(b);
-        if (std::abs(ca.y - cb.y) > 1.0f) return ca.y > cb.y;
-        return ca.x < cb.x;
-    });
+    sortReadingOrder(buttons);
     SceneObject* current = focused();
     auto it = std::find(buttons.begin(), buttons.end(), current);
     if (it == buttons.end()) {

@@ -53,7 +53,15 @@ public:
     // `keyboardTaken` while it shows.
     void moveFocus(Vec2 direction, int step);
     SceneObject* focused() const;
-    void clearFocus() { m_focus = {}; }
+    void clearFocus() {
+        m_focus = {};
+        m_returnTo.clear();
+    }
+    // Keeps the focus on a reachable button each frame while the keyboard or controller drives
+    // the screens: when a panel opens over the focused button (or hides it), the focus goes to
+    // the first button of what is on top now, and comes back to that button once it is
+    // reachable again (the panel closed).
+    void keepFocus();
     // Buttons the focus can go to: shown, interactable, and not covered at their centre.
     std::vector<SceneObject*> focusableButtons() const;
     bool keyboardTaken = false;
@@ -87,6 +95,7 @@ private:
     Vec2 m_screen{1920, 1080};
     float m_uiScale = 1.0f;
     Ref<SceneObject> m_focus;
+    std::vector<Ref<SceneObject>> m_returnTo;  // buttons that lost the focus to a panel, innermost last
     std::vector<Ref<SceneObject>> m_pressStack;
     Ref<SceneObject> m_lastPressed;
     std::vector<GuiCommand> m_draw;
