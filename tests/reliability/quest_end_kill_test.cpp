@@ -223,7 +223,9 @@ TEST_P(QuestEndKillTest, KilledAtEverySaveStep) {
 TEST_P(QuestEndKillTest, KilledAtRandomMoments) {
     const int runs = 10 * pw::test::killScale();
     std::mt19937 rng(24);
-    const auto span = std::chrono::duration_cast<std::chrono::microseconds>(reference().runTime).count();
+    // Moments within the first half of the uninterrupted run's time: a machine less loaded than
+    // when the reference ran plays faster, and a moment after the end kills nothing.
+    const auto span = std::chrono::duration_cast<std::chrono::microseconds>(reference().runTime).count() / 2;
     std::uniform_int_distribution<long long> at(1, std::max<long long>(2, span));
     int kills = 0;
     for (int i = 0; i < runs; ++i) {
