@@ -79,6 +79,8 @@ public:
     // each world again from its first level, as a player replaying the game does.
     void setRounds(int rounds) { m_rounds = rounds; }
     int round() const { return m_round; }
+    // Rounds without end: the run's frame limit (or a stop request) ends it, and that is no fault.
+    bool endless() const { return m_rounds == 0; }
 
     bool finished() const { return m_finished; }
     // The play scene of the world being played (the last one once the run is over).

@@ -262,7 +262,7 @@ int runHeadless(Engine& engine, const RunOptions& opts) {
         std::size_t won = 0;
         for (const auto& r : autoplay->results()) won += r.won ? 1 : 0;
         std::string why = autoplay->stopReason();
-        if (why.empty() && !autoplay->finished()) why = "the run ended before the quests did";
+        if (why.empty() && !autoplay->finished() && !autoplay->endless()) why = "the run ended before the quests did";
         std::printf("pawprint: autoplay played %zu quest(s), won %zu%s%s\n", autoplay->results().size(), won,
                     why.empty() ? "" : ", stopped: ", why.c_str());
         for (const WorldSpeed& w : speeds)

@@ -251,6 +251,12 @@ TEST_F(AutoplayTest, ASecondRoundVisitsTheShopThenPlaysBothWorldsAgainFromTheirF
     const std::size_t city = r.output.find("pawprint: autoplay world CityMode", village);
     ASSERT_NE(city, std::string::npos);
     EXPECT_EQ(r.output.find("pawprint: autoplay quest ", city), r.output.find("pawprint: autoplay quest 0 ", city));
+
+    // Rounds without end stop with the run's time, which is no fault.
+    Outcome endless = play("endless", "--seed 1 --autoplay-rounds 0 --seconds 500");
+    EXPECT_EQ(endless.code, 0) << endless.output;
+    EXPECT_NE(endless.output.find("pawprint: autoplay world CityMode"), std::string::npos) << endless.output;
+    EXPECT_EQ(endless.output.find("stopped:"), std::string::npos) << endless.output;
 }
 
 TEST_F(AutoplayTest, FlagsThatCannotGoWithIt) {
