@@ -18,20 +18,7 @@ namespace {
 
 constexpr char kMagic[8] = {'P', 'W', 'S', 'O', 'U', 'N', 'D', 'C'};
 
-struct Header {
-    char magic[8];
-    std::uint32_t version;
-    std::uint32_t how;
-    std::uint64_t key;
-    std::uint64_t fileSize;
-    std::int64_t mtimeNs, ctimeNs;
-    std::uint64_t inode, device;
-    std::int64_t readNs;
-    std::uint64_t payloadSize;
-    std::uint64_t checksum;
-    std::uint64_t reserved;
-};
-static_assert(sizeof(Header) == SoundCache::kHeaderSize);
+static_assert(CacheEntryHeader::kSize == SoundCache::kHeaderSize);
 
 // The most samples a decoded clip holds, with a frame of slack for rounding.
 constexpr std::size_t kMaxSamples =
@@ -67,31 +54,11 @@ std::string SoundCache::serialize(const SoundClip& clip, SoundClip::Load how, co
     put(s, std::uint32_t(clip.samples.size()));
     s.append(reinterpret_cast<const char*>(clip.samples.data()), clip.samples.size() * sizeof(std::int16_t));
     pad(s);
-    Header h{};
-    std::memcpy(h.magic, kMagic, sizeof kMagic);
-    h.version = kFormatVersion;
-    h.how = std::uint32_t(how);
-    h.key = source.key;
-    h.fileSize = source.stamp.size;
-    h.mtimeNs = source.stamp.mtimeNs;
-    h.ctimeNs = source.stamp.ctimeNs;
-    h.inode = source.stamp.inode;
-    h.device = source.stamp.device;
-    h.readNs = source.readNs;
-    std::memcpy(s.data(), &h, sizeof h);
-    reseal(s);
+    CacheEntryHeader::write(s, kMagic, kFormatVersion, std::uint32_t(how), source);
     return s;
 }
 
-void SoundCache::reseal(std::string& entry) {
-    if (entry.size() < kHeaderSize) return;
-    auto* base = reinterpret_cast<std::uint8_t*>(entry.data());
-    Header h;
-    std::memcpy(&h, base, sizeof h);
-    h.payloadSize = entry.size() - kHeaderSize;
-    h.checksum = entryChecksum(base + kHeaderSize, entry.size() - kHeaderSize);
-    std::memcpy(base, &h, sizeof h);
-}
+void SoundCache::reseal(std::string& entry) { CacheEntryHeader::seal(entry); }
 
 std::shared_ptr<SoundClip> SoundCache::read(const std::uint8_t* entry, std::size_t size, const std::filesystem::path& file,
                                             SoundClip::Load how, std::string& reason, CacheSource* source) {
@@ -99,14 +66,10 @@ std::shared_ptr<SoundClip> SoundCache::read(const std::uint8_t* entry, std::size
         reason = std::move(why);
         return nullptr;
     };
-    if (size < kHeaderSize) return refuse("too short");
-    Header h;
-    std::memcpy(&h, entry, sizeof h);
-    if (std::memcmp(h.magic, kMagic, sizeof kMagic) != 0) return refuse("bad magic");
-    if (h.version != kFormatVersion) return refuse("format version " + std::to_string(h.version));
-    if (h.how != std::uint32_t(how)) return refuse("made for another way of loading");
-    if (h.payloadSize != size - kHeaderSize) return refuse("wrong size");
-    if (entryChecksum(entry + kHeaderSize, size - kHeaderSize) != h.checksum) return refuse("checksum mismatch");
+    CacheEntryHeader h;
+    std::string why;
+    if (!CacheEntryHeader::check(entry, size, kMagic, kFormatVersion, h, why)) return refuse(std::move(why));
+    if (h.tag != std::uint32_t(how)) return refuse("made for another way of loading");
 
     const std::uint8_t* p = entry + kHeaderSize;
     std::size_t left = size - kHeaderSize;
@@ -153,7 +116,7 @@ std::shared_ptr<SoundClip> SoundCache::read(const std::uint8_t* entry, std::size
     clip->sourceChannels = channels;
     clip->file = file.string();
     clip->name = file.stem().string();
-    if (source) *source = CacheSource{h.key, FileStamp{h.fileSize, h.mtimeNs, h.ctimeNs, h.inode, h.device}, h.readNs};
+    if (source) *source = h.source();
     return clip;
 }
 

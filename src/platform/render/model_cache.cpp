@@ -33,22 +33,8 @@ namespace {
 // ---- 1. The entry -----------------------------------------------------------------------------
 
 constexpr char kMagic[8] = {'P', 'W', 'M', 'O', 'D', 'E', 'L', 'C'};
-constexpr std::uint64_t kChecksumSeed = 0x510e527fade682d1ull;
 
-struct Header {
-    char magic[8];
-    std::uint32_t version;
-    std::uint32_t reserved;
-    std::uint64_t key;
-    std::uint64_t glbSize;
-    std::int64_t mtimeNs, ctimeNs;
-    std::uint64_t inode, device;
-    std::int64_t readNs;
-    std::uint64_t payloadSize;
-    std::uint64_t checksum;
-    std::uint64_t reserved2;
-};
-static_assert(sizeof(Header) == ModelCache::kHeaderSize);
+static_assert(CacheEntryHeader::kSize == ModelCache::kHeaderSize);
 
 // Event arguments as the glTF reader makes them: none, an integer, a number, true/false, a text.
 enum ArgKind : std::uint32_t { kArgNone, kArgInt, kArgFloat, kArgBool, kArgString };
@@ -534,30 +520,11 @@ std::string ModelCache::serialize(const ModelAsset& m, const Source& source) {
             else o.u32(kArgNone);  // the reader makes no other kind
         }
     }
-    Header h{};
-    std::memcpy(h.magic, kMagic, sizeof kMagic);
-    h.version = kFormatVersion;
-    h.key = source.key;
-    h.glbSize = source.stamp.size;
-    h.mtimeNs = source.stamp.mtimeNs;
-    h.ctimeNs = source.stamp.ctimeNs;
-    h.inode = source.stamp.inode;
-    h.device = source.stamp.device;
-    h.readNs = source.readNs;
-    std::memcpy(o.s.data(), &h, sizeof h);
-    reseal(o.s);
+    CacheEntryHeader::write(o.s, kMagic, kFormatVersion, 0, source);
     return std::move(o.s);
 }
 
-void ModelCache::reseal(std::string& entry) {
-    if (entry.size() < kHeaderSize) return;
-    auto* base = reinterpret_cast<std::uint8_t*>(entry.data());
-    Header h;
-    std::memcpy(&h, base, sizeof h);
-    h.payloadSize = entry.size() - kHeaderSize;
-    h.checksum = entryChecksum(base + kHeaderSize, entry.size() - kHeaderSize);
-    std::memcpy(base, &h, sizeof h);
-}
+void ModelCache::reseal(std::string& entry) { CacheEntryHeader::seal(entry); }
 
 std::shared_ptr<ModelAsset> ModelCache::read(const std::uint8_t* entry, std::size_t size, const std::string& file,
                                              std::string& reason, Source* source) {
@@ -566,23 +533,15 @@ std::shared_ptr<ModelAsset> ModelCache::read(const std::uint8_t* entry, std::siz
         reason = std::move(why);
         return nullptr;
     };
-    if (size < kHeaderSize) return refuse("too short");
     if (size > kMaxEntryBytes) return refuse("too large");
-    Header h;
-    std::memcpy(&h, entry, sizeof h);
-    if (std::memcmp(h.magic, kMagic, sizeof kMagic) != 0) return refuse("bad magic");
-    if (h.version != kFormatVersion) return refuse("format version " + std::to_string(h.version));
-    if (h.payloadSize != size - kHeaderSize) return refuse("wrong size");
-    if (entryChecksum(entry + kHeaderSize, size - kHeaderSize) != h.checksum) return refuse("checksum mismatch");
+    CacheEntryHeader h;
+    std::string why;
+    if (!CacheEntryHeader::check(entry, size, kMagic, kFormatVersion, h, why)) return refuse(std::move(why));
     auto m = std::make_shared<ModelAsset>();
     m->file = file;
     In in{entry + kHeaderSize, size - kHeaderSize, {}};
     if (!readPayload(in, *m)) return refuse(in.why.empty() ? "malformed" : in.why);
-    if (source) {
-        source->key = h.key;
-        source->stamp = FileStamp{h.glbSize, h.mtimeNs, h.ctimeNs, h.inode, h.device};
-        source->readNs = h.readNs;
-    }
+    if (source) *source = h.source();
     return m;
 }
 

@@ -180,4 +180,43 @@ bool readSourceFile(const std::filesystem::path& path, std::size_t limit, std::u
     return true;
 }
 
+void CacheEntryHeader::write(std::string& entry, const char (&magic)[8], std::uint32_t version, std::uint32_t tag,
+                             const CacheSource& source) {
+    if (entry.size() < kSize) return;
+    CacheEntryHeader h{};
+    std::memcpy(h.magic, magic, sizeof h.magic);
+    h.version = version;
+    h.tag = tag;
+    h.key = source.key;
+    h.fileSize = source.stamp.size;
+    h.mtimeNs = source.stamp.mtimeNs;
+    h.ctimeNs = source.stamp.ctimeNs;
+    h.inode = source.stamp.inode;
+    h.device = source.stamp.device;
+    h.readNs = source.readNs;
+    std::memcpy(entry.data(), &h, sizeof h);
+    seal(entry);
+}
+
+void CacheEntryHeader::seal(std::string& entry) {
+    if (entry.size() < kSize) return;
+    auto* base = reinterpret_cast<std::uint8_t*>(entry.data());
+    CacheEntryHeader h;
+    std::memcpy(&h, base, sizeof h);
+    h.payloadSize = entry.size() - kSize;
+    h.checksum = entryChecksum(base + kSize, entry.size() - kSize);
+    std::memcpy(base, &h, sizeof h);
+}
+
+bool CacheEntryHeader::check(const std::uint8_t* entry, std::size_t size, const char (&magic)[8], std::uint32_t version,
+                             CacheEntryHeader& out, std::string& reason) {
+    if (size < kSize) return reason = "too short", false;
+    std::memcpy(&out, entry, sizeof out);
+    if (std::memcmp(out.magic, magic, sizeof out.magic) != 0) return reason = "bad magic", false;
+    if (out.version != version) return reason = "format version " + std::to_string(out.version), false;
+    if (out.payloadSize != size - kSize) return reason = "wrong size", false;
+    if (entryChecksum(entry + kSize, size - kSize) != out.checksum) return reason = "checksum mismatch", false;
+    return true;
+}
+
 }  // namespace pw

@@ -42,6 +42,37 @@ struct CacheSource {
     bool trusts(const FileStamp& now) const;
 };
 
+// The fixed head of every cache's entries (96 bytes): the cache's magic and format version, a word
+// of its own (`tag`), what the entry was made from, and its payload's size and checksum.
+struct CacheEntryHeader {
+    static constexpr std::size_t kSize = 96;
+
+    char magic[8];
+    std::uint32_t version;
+    std::uint32_t tag;
+    std::uint64_t key;
+    std::uint64_t fileSize;
+    std::int64_t mtimeNs, ctimeNs;
+    std::uint64_t inode, device;
+    std::int64_t readNs;
+    std::uint64_t payloadSize;
+    std::uint64_t checksum;
+    std::uint64_t reserved;
+
+    // Writes the head for `source` over the first kSize bytes of `entry` and seals it.
+    static void write(std::string& entry, const char (&magic)[8], std::uint32_t version, std::uint32_t tag,
+                      const CacheSource& source);
+    // Sets the payload's size and checksum to what follows the head (nothing on a short entry).
+    static void seal(std::string& entry);
+    // Reads the head of `entry` into `out` when it is long enough and its magic, version, payload
+    // size and checksum hold; false with `reason` ("too short", "bad magic", "format version N",
+    // "wrong size", "checksum mismatch") otherwise.
+    static bool check(const std::uint8_t* entry, std::size_t size, const char (&magic)[8], std::uint32_t version,
+                      CacheEntryHeader& out, std::string& reason);
+    CacheSource source() const { return CacheSource{key, FileStamp{fileSize, mtimeNs, ctimeNs, inode, device}, readNs}; }
+};
+static_assert(sizeof(CacheEntryHeader) == CacheEntryHeader::kSize);
+
 // What a load through such a cache did.
 enum class CacheOutcome : std::uint8_t {
     Hit,       // read from the entry; the content file was not read
